@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The single-byte Windows-1252 text of every data file: one byte per character.
+// A character with no code in it is written as "?". The five bytes that the code
+// page leaves undefined read as the C1 control of the same value, and write back
+// unchanged, so any file round-trips byte for byte.
+namespace cp1252 {
+
+QByteArray encode(QStringView text);
+void appendEncoded(QByteArray& out, QStringView text);
+QString decode(QByteArrayView bytes);
+
+} // namespace cp1252

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The shared flags through which the news client's events reach the code that
+// waits for them (posting run, newsgroup download). One set per window that owns
+// a client.
+enum class OperationState { Pending = 0, Done = 1, Failed = 2 };
+enum class PendingOperation { None = 0, Connect = 1, Disconnect = 2, Post = 3, ListGroups = 4 };
+
+class OperationFlags : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    OperationState state() const { return m_state; }
+    void setState(OperationState state);
+
+    PendingOperation pending = PendingOperation::None;
+    QString LastReplyText;
+
+    // Starts a request: state pending, the operation named, the reply text emptied.
+    void begin(PendingOperation operation);
+    // Runs the event loop until the state leaves Pending. No time-out: only the
+    // client's events or the user's "Stop" end a wait.
+    void WaitWhilePending();
+
+signals:
+    void stateChanged(OperationState state);
+
+private:
+    OperationState m_state = OperationState::Done;
+};

@@ -1,0 +1,16 @@
+#include "Project.h"
+
+bool IsProjectNamed(const Project& project)
+{
+    return !project.Name.isEmpty() && project.Name != NoProjectName;
+}
+
+void EmptyProject(Project& project)
+{
+    project = Project{};
+}
+
+void ResetDays(Project& project)
+{
+    project.Days = {};
+}
