@@ -65,11 +65,11 @@ struct DaySlot {
 struct Project {
     QString Name = QStringLiteral("default");
     PostingConfig Config;
-    WorkGroups WorkGroups;
+    ::WorkGroups WorkGroups;
     SenderList Senders;
     OrganizationList Organizations;
-    DownloadFilter DownloadFilter;
-    RecentSubjects RecentSubjects;
+    ::DownloadFilter DownloadFilter;
+    ::RecentSubjects RecentSubjects;
     std::array<DaySlot, DayCount> Days;
 
     bool operator==(const Project&) const = default;
