@@ -4,18 +4,20 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-QString ReadDataDirectory() {
+QString ReadDataDirectory()
+{
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     QString path = settings.value(QStringLiteral("data/path")).toString();
     if (path.isEmpty())
-        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/tarnwel/");
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+               + QStringLiteral("/tarnwel/");
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
 }
 
-FolderResult EnsureDataFolders(const QString& dataDirectory) {
+FolderResult EnsureDataFolders(const QString& dataDirectory)
+{
     QDir data(dataDirectory);
     if (!data.exists() && !QDir().mkpath(dataDirectory))
         return {false, QStringLiteral("Cannot create the data folder %1").arg(dataDirectory)};

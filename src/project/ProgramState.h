@@ -5,9 +5,9 @@
 
 // The few program-wide values that live beside the one Project.
 struct ProgramState {
-    QStringList DayNames{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+    QStringList DayNames{QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
                          QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                         QStringLiteral("Friday"),    QStringLiteral("Saturday"),
+                         QStringLiteral("Friday"),   QStringLiteral("Saturday"),
                          QStringLiteral("Sunday")};
     int TodayIndex = 0;          // fixed at start-up
     bool ProjectLoading = false; // set while a project is put into the tabs

@@ -24,9 +24,7 @@ struct Message {
 };
 
 // A flag is on only when it holds 1; every other value read from a file means off.
-inline bool IsFlagOn(std::int16_t flag) {
-    return flag == 1;
-}
+inline bool IsFlagOn(std::int16_t flag) { return flag == 1; }
 
 struct PostingConfig {
     QString Host;
