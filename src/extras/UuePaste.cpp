@@ -1,7 +1,5 @@
 #include "UuePaste.h"
 
-#include "extras/Uuencode.h"
-
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,6 +71,18 @@ struct ProgressScale {
 
 } // namespace
 
+UuencodeProgress ProgressOnBar(QProgressBar* progressBar) {
+    return [bar = QPointer<QProgressBar>(progressBar)](qint64 done, qint64 total) {
+        if (bar) {
+            const ProgressScale scale(total);
+            bar->setMaximum(qMax(1, scale(total)));
+            bar->setValue(scale(done));
+        }
+        // The body must not change under the paste, so user input waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
 void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
               const UueFileChooser& choose) {
     const QString path = choose ? choose(parent) : QString();
@@ -92,16 +102,7 @@ void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
         bar->show();
         bar->raise();
     }
-    // The window repaints and the bar counts up, but clicks and keys wait until the
-    // block is in place: the body must not change under the paste.
-    const UuencodeResult result = UuencodeFile(path, [&bar](qint64 done, qint64 total) {
-        if (bar) {
-            const ProgressScale scale(total);
-            bar->setMaximum(qMax(1, scale(total)));
-            bar->setValue(scale(done));
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const UuencodeResult result = UuencodeFile(path, ProgressOnBar(bar));
     if (bar)
         bar->hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

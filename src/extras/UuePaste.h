@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extras/Uuencode.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,10 @@ using UueFileChooser = std::function<QString(QWidget* parent)>;
 
 // The file-open dialog with the filter list, the first filter selected.
 QString ChooseUueFile(QWidget* parent);
+
+// Progress as the window shows it: the bar counts the encoded lines, and each
+// report lets the window repaint (clicks and keys wait until the paste is done).
+UuencodeProgress ProgressOnBar(QProgressBar* bar);
 
 // "Paste UUE": asks for a file, encodes it with the progress bar showing and
 // appends the block directly to the end of body. A missing file with a name
