@@ -141,3 +141,8 @@ void PrintDialog::previewReport() {
             [&lines](QPrinter* target) { PrintReportLines(lines, *target); });
     preview.exec();
 }
+
+void ShowPrintWindow(const Project& project, const ProgramState& state, QWidget* parent) {
+    PrintDialog window(project, state.DayNames, state.TodayIndex, parent);
+    window.exec();
+}

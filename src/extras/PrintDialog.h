@@ -2,6 +2,7 @@
 
 #include "extras/ReportLines.h"
 #include "extras/ReportPrinter.h"
+#include "project/ProgramState.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -41,3 +42,6 @@ private:
     QRadioButton* m_batchOption = nullptr;
     QRadioButton* m_messageOption = nullptr;
 };
+
+// "Print" on the main window: Form14, modal, over the open project.
+void ShowPrintWindow(const Project& project, const ProgramState& state, QWidget* parent);
