@@ -1,0 +1,148 @@
+#include "PrintDialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QRadioButton* MakeOption(const QString& objectName, const QString& caption, QWidget* parent) {
+    auto* option = new QRadioButton(caption, parent);
+    option->setObjectName(objectName);
+    option->setAccessibleName(caption);
+    return option;
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace
+
+PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, int todayIndex,
+                         QWidget* parent, ReportPrinterSource printers)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_project(project)
+    , m_dayNames(dayNames)
+    , m_printers(std::move(printers)) {
+    setObjectName(QStringLiteral("Form14"));
+    setWindowTitle(QStringLiteral("Print Data"));
+    setModal(true);
+
+    auto* dayFrame =
+        new QGroupBox(QStringLiteral("What day of the week would you like to print?"), this);
+    dayFrame->setObjectName(QStringLiteral("Frame2"));
+    auto* dayGrid = new QGridLayout(dayFrame);
+    static const char* const shortNames[DayCount] = {"Mon", "Tue", "Wed", "Thu",
+                                                     "Fri", "Sat", "Sun"};
+    for (int d = 0; d < DayCount; ++d) {
+        m_dayOptions[d] = MakeOption(QStringLiteral("Option%1").arg(3 + d),
+                                     QString::fromLatin1(shortNames[d]), dayFrame);
+        dayGrid->addWidget(m_dayOptions[d], 0, d);
+    }
+    m_everyDay = MakeOption(QStringLiteral("Option10"),
+                            QStringLiteral("Print data for every day of the week"), dayFrame);
+    dayGrid->addWidget(m_everyDay, 1, 0, 1, DayCount);
+
+    auto* kindFrame = new QGroupBox(QStringLiteral("What would you like to print?"), this);
+    kindFrame->setObjectName(QStringLiteral("Frame1"));
+    auto* kindColumn = new QVBoxLayout(kindFrame);
+    m_batchOption =
+        MakeOption(QStringLiteral("Option1"), QStringLiteral("Print batch data only"), kindFrame);
+    m_messageOption =
+        MakeOption(QStringLiteral("Option2"), QStringLiteral("Print message data only"), kindFrame);
+    kindColumn->addWidget(m_batchOption);
+    kindColumn->addWidget(m_messageOption);
+
+    auto* printButton = new QPushButton(QStringLiteral("Print"), this);
+    printButton->setObjectName(QStringLiteral("Command1"));
+    printButton->setDefault(true);
+    auto* previewButton = new QPushButton(QStringLiteral("Preview"), this);
+    previewButton->setObjectName(QStringLiteral("previewButton"));
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    connect(printButton, &QPushButton::clicked, this, &PrintDialog::printReport);
+    connect(previewButton, &QPushButton::clicked, this, &PrintDialog::previewReport);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(printButton);
+    buttons->addWidget(previewButton);
+    buttons->addWidget(cancelButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dayFrame);
+    layout->addWidget(kindFrame);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_dayOptions[qBound(0, todayIndex, DayCount - 1)]->setChecked(true);
+    m_batchOption->setChecked(true);
+}
+
+void PrintDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
+std::optional<int> PrintDialog::chosenDay() const {
+    for (int d = 0; d < DayCount; ++d) {
+        if (m_dayOptions[d]->isChecked())
+            return d;
+    }
+    return std::nullopt;
+}
+
+ReportKind PrintDialog::chosenKind() const {
+    return m_messageOption->isChecked() ? ReportKind::Messages : ReportKind::Batch;
+}
+
+QStringList PrintDialog::reportLines() const {
+    return ReportLines(m_project, m_dayNames, chosenDay(), chosenKind(),
+                       QDateTime::currentDateTime());
+}
+
+void PrintDialog::printReport() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<PrintFailure> failure;
+    if (std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr)
+        failure = PrintReportLines(reportLines(), *printer);
+    else
+        failure =
+            PrintFailure{PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set up")};
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+    if (failure) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"),
+                        PrintFailureText(*failure), QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+void PrintDialog::previewReport() {
+    // Without a printer the pages are still shown, laid out for the default page.
+    std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
+    if (!printer)
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QStringList lines = reportLines();
+    QPrintPreviewDialog preview(printer.get(), this);
+    preview.setObjectName(QStringLiteral("previewWindow"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+            [&lines](QPrinter* target) { PrintReportLines(lines, *target); });
+    preview.exec();
+}
+
+void ShowPrintWindow(const Project& project, const ProgramState& state, QWidget* parent) {
+    PrintDialog window(project, state.DayNames, state.TodayIndex, parent);
+    window.exec();
+}

@@ -1,0 +1,75 @@
+#include "ReportLines.h"
+
+#include "common/TimeStamp.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The report reads a batch entry by the number at its start, as every reader of
+// entries does: the value of its leading decimal digits, 0 when there are none or
+// when they exceed any possible message number (both name no message).
+// Duplicates the editor's entry reader so the report builds on its own.
+int ReportEntryNumber(QStringView entry) {
+    int number = 0;
+    for (const QChar c : entry) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        number = number * 10 + (c.unicode() - '0');
+        if (number > MaxLastIndex + 1)
+            return 0;
+    }
+    return number;
+}
+
+void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
+    lines << QStringLiteral("Batch information for ") + dayName + QLatin1Char(':');
+    if (slot.Batch.isEmpty()) {
+        lines << QStringLiteral("No batch data available for ") + dayName + QLatin1Char('!')
+              << QStringLiteral(" ") << QStringLiteral(" ");
+        return;
+    }
+    for (const QString& entry : slot.Batch) {
+        const int number = ReportEntryNumber(entry);
+        // An entry that names no message of its day (only a hand-made file holds
+        // one) still gets its line, with the number and empty fields.
+        const bool named = number >= 1 && number <= slot.LastIndex() + 1;
+        const Message empty;
+        const Message& message = named ? slot.Messages[number - 1] : empty;
+        lines << QString::number(number) + QLatin1Char(' ') + message.Subject +
+                     QStringLiteral("  <") + message.Newsgroups + QLatin1Char('>');
+    }
+    lines << QStringLiteral("Total messages=") + QString::number(slot.Batch.size()) << QString();
+}
+
+void AddMessageSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    lines << QStringLiteral("Messages made for ") + dayName + QLatin1Char(':');
+    for (int i = 0; i <= slot.LastIndex(); ++i) {
+        const Message& message = slot.Messages[i];
+        lines << QStringLiteral("Message #") + QString::number(i + 1)
+              << QStringLiteral("Newsgroup(s): ") + message.Newsgroups
+              << QStringLiteral("Subject: ") + message.Subject;
+        lines << message.Body.left(ReportBodyLimit).split(lineBreak);
+        lines << QStringLiteral(" ") << QString();
+    }
+    lines << QStringLiteral("Total messages=") + QString::number(slot.LastIndex() + 1) << QString();
+}
+
+} // namespace
+
+QStringList ReportLines(const Project& project, const QStringList& dayNames, std::optional<int> day,
+                        ReportKind kind, const QDateTime& now) {
+    QStringList lines;
+    lines << QString() << TimeStamped(QStringLiteral("Pellbrook Data Print"), now) << QString();
+    const int first = day.value_or(0);
+    const int last = day.value_or(DayCount - 1);
+    for (int d = first; d <= last && d >= 0 && d < DayCount; ++d) {
+        const QString name = dayNames.value(d);
+        if (kind == ReportKind::Batch)
+            AddBatchSection(lines, project.Days[d], name);
+        else
+            AddMessageSection(lines, project.Days[d], name);
+    }
+    return lines;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+
+// Numbers of the printing failures that the "Print Error!" box shows.
+enum class PrintErrorCode {
+    NoPrinter = 1,
+    DocumentNotStarted = 2,
+    PageNotStarted = 3,
+    DocumentNotFinished = 4,
+};
+
+struct PrintFailure {
+    PrintErrorCode code;
+    QString description; // without the final "."
+};
+
+// The report's font: Arial 9 points (font matching picks its metric twin where
+// Arial itself is missing).
+QFont ReportFont();
+
+// Hands out the printer for one report; nullptr when the system has none.
+using ReportPrinterSource = std::function<std::unique_ptr<QPrinter>()>;
+
+// The system's default printer, or nullptr when no default printer is set up.
+std::unique_ptr<QPrinter> DefaultReportPrinter();
+
+// Lays the lines out in the report's font onto the printer, one after another:
+// lines wider than the page wrap, and a new page starts whenever one is full.
+// On a failure the print run is aborted and the failure returned.
+std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter& printer);
+
+// "Error N: description."
+QString PrintFailureText(const PrintFailure& failure);

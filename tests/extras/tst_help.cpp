@@ -1,0 +1,77 @@
+#include "extras/HelpAbout.h"
+#include "support/DialogHelper.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestHelp : public QObject {
+    Q_OBJECT
+private slots:
+    void helpPageExplainsEachWindow();
+    void aboutNamesVersionAndLicence();
+    void webPageComesFromTheSetting();
+};
+
+void TestHelp::helpPageExplainsEachWindow()
+{
+    QString text;
+    bool closedByButton = false;
+    DialogHelper::answerNextModal([&](QWidget* window) {
+        text = DialogHelper::find<QTextBrowser>(window, QStringLiteral("helpText"))->toPlainText();
+        DialogHelper::find<QPushButton>(window, QStringLiteral("closeButton"))->click();
+        closedByButton = !window->isVisible();
+    });
+    QWidget parent;
+    ShowHelpContents(&parent);
+    QVERIFY(closedByButton);
+    for (const char* window :
+         {"The main window", "Day tabs", "Batches", "Newgroup Posting Status:", "Load Project",
+          "Configure Options", "Search Newsgroups", "Email Addresses", "Organizations", "Log",
+          "Note Pad", "Paste UUE", "Print Data", "Recently used subjects:"})
+        QVERIFY2(text.contains(QString::fromLatin1(window)), window);
+}
+
+void TestHelp::aboutNamesVersionAndLicence()
+{
+    QString text, title;
+    DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
+    QWidget parent;
+    ShowAbout(&parent);
+    QCOMPARE(title, QStringLiteral("About Tarnwell"));
+    QVERIFY(text.contains(QStringLiteral("<b>Tarnwell</b>")));
+    QVERIFY(text.contains(QStringLiteral("Version " TARNWELL_VERSION)));
+    QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
+}
+
+void TestHelp::webPageComesFromTheSetting()
+{
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    settings.remove(QStringLiteral("web/homepage"));
+
+    QVERIFY(OpenMakerWebPage());
+    settings.setValue(QStringLiteral("web/homepage"), QStringLiteral("https://news.example.net/tw"));
+    QVERIFY(OpenMakerWebPage());
+    settings.remove(QStringLiteral("web/homepage"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    QCOMPARE(browser.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tarnwell.example.org/")),
+                                         QUrl(QStringLiteral("https://news.example.net/tw"))}));
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

@@ -1,0 +1,196 @@
+#include "extras/PrintDialog.h"
+#include "project/ProgramState.h"
+#include "support/DialogHelper.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ReportPrinterSource PdfInto(const QString& path) {
+    return [path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    };
+}
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& path) {
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch match = pages.match(Run(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString PdfText(const QString& path) {
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
+
+QPushButton* Button(QWidget* window, const char* name) {
+    return DialogHelper::find<QPushButton>(window, QString::fromLatin1(name));
+}
+
+QRadioButton* Option(QWidget* window, int number) {
+    return DialogHelper::find<QRadioButton>(window, QStringLiteral("Option%1").arg(number));
+}
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithTodayAndBatchChosen_data();
+    void opensWithTodayAndBatchChosen();
+    void printsEveryDaysMessagesIntoPdf();
+    void showsPrintErrorWithoutPrinter();
+    void showsPrintErrorWhenThePrinterFails();
+    void previewShowsThePages();
+};
+
+void TestPrint::opensWithTodayAndBatchChosen_data() {
+    QTest::addColumn<int>("today");
+    QTest::newRow("Monday") << 0;
+    QTest::newRow("Thursday") << 3;
+    QTest::newRow("Sunday") << 6;
+}
+
+void TestPrint::opensWithTodayAndBatchChosen() {
+    QFETCH(int, today);
+    Project project;
+    PrintDialog window(project, ProgramState().DayNames, today);
+    window.show();
+    QCOMPARE(window.objectName(), QStringLiteral("Form14"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Print Data"));
+    QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    for (int number = 3; number <= 10; ++number)
+        QCOMPARE(Option(&window, number)->isChecked(), number == 3 + today);
+    QVERIFY(Option(&window, 1)->isChecked());
+    QVERIFY(!Option(&window, 2)->isChecked());
+    QCOMPARE(window.chosenDay(), std::optional<int>(today));
+    QCOMPARE(window.chosenKind(), ReportKind::Batch);
+}
+
+// Every day's messages, one with a body long enough to need several pages and one
+// unbroken line wider than the page: all of it must reach the PDF.
+void TestPrint::printsEveryDaysMessagesIntoPdf() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    Project project;
+    QStringList bodyLines;
+    for (int i = 1; i <= 100; ++i)
+        bodyLines << QStringLiteral("Body line %1").arg(i);
+    project.Days[2].Messages[0] = {QStringLiteral("alt.test"), QStringLiteral("Many lines"),
+                                   bodyLines.join(QStringLiteral("\r\n"))};
+    const QString wide =
+        QStringLiteral("W%1").arg(QString(400, QLatin1Char('x'))) + QStringLiteral("END");
+    project.Days[5].Messages[0] = {QStringLiteral("alt.wide"), QStringLiteral("Wide"), wide};
+
+    PrintDialog window(project, ProgramState().DayNames, 0, nullptr, PdfInto(pdf));
+    window.show();
+    Option(&window, 10)->click();
+    Option(&window, 2)->click();
+    bool boxShown = false;
+    DialogHelper::answerNextModal(
+        [&](QWidget* modal) {
+            boxShown = true;
+            modal->close();
+        },
+        1500);
+    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+    QTest::qWait(1600); // past the helper's watch: no error box may have come
+    QVERIFY(!boxShown);
+    QVERIFY(window.isVisible());
+
+    QVERIFY(PdfPages(pdf) >= 2);
+    const QString text = PdfText(pdf);
+    QVERIFY(text.contains(QRegularExpression(
+        QStringLiteral("Pellbrook Data Print \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}"))));
+    qsizetype at = 0;
+    for (const QString& day : ProgramState().DayNames) {
+        at = text.indexOf(QStringLiteral("Messages made for ") + day + QLatin1Char(':'), at);
+        QVERIFY2(at >= 0, qPrintable(day));
+    }
+    QVERIFY(text.contains(QStringLiteral("Body line 1\n")));
+    QVERIFY(text.contains(QStringLiteral("Body line 100\n")));
+    QString joined = text;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(joined.contains(wide), "the wide line was cut instead of wrapped");
+    QVERIFY(Run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationSans")));
+
+    QTest::mouseClick(Button(&window, "Command2"), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void TestPrint::showsPrintErrorWithoutPrinter() {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer");
+    Project project;
+    PrintDialog window(project, ProgramState().DayNames, 0);
+    window.show();
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    DialogHelper::answerNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Print Error!"));
+    QCOMPARE(text, QStringLiteral("Error 1: No default printer is set up."));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(window.isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestPrint::showsPrintErrorWhenThePrinterFails() {
+    Project project;
+    PrintDialog window(project, ProgramState().DayNames, 0, nullptr,
+                       PdfInto(QStringLiteral("/nonexistent-folder/report.pdf")));
+    window.show();
+    QString text, title;
+    DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
+    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Print Error!"));
+    QVERIFY2(text.startsWith(QStringLiteral("Error 2: ")) && text.endsWith(QLatin1Char('.')),
+             qPrintable(text));
+    QVERIFY(window.isVisible());
+}
+
+void TestPrint::previewShowsThePages() {
+    QTemporaryDir dir;
+    Project project;
+    PrintDialog window(project, ProgramState().DayNames, 0, nullptr,
+                       PdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
+    window.show();
+    int pages = 0;
+    DialogHelper::answerNextModal([&](QWidget* modal) {
+        auto* preview = modal->findChild<QPrintPreviewWidget*>();
+        QVERIFY(preview);
+        pages = preview->pageCount();
+        modal->close();
+    });
+    QTest::mouseClick(Button(&window, "previewButton"), Qt::LeftButton);
+    QCOMPARE(pages, 1);
+    QVERIFY(window.isVisible());
+}
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"
