@@ -1,8 +1,9 @@
 #include "UuePaste.h"
 
+#include "project/ProjectFile.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -55,10 +56,6 @@ namespace {
 // Whether the chosen file's length can be measured. The project-file helper
 // FileExists answers the same question; this stays local so the paste builds on
 // its own.
-bool PasteFileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 // The progress bar holds an int; longer files are counted in coarser steps.
 struct ProgressScale {
     qint64 divisor = 1;
@@ -86,7 +83,7 @@ UuencodeProgress ProgressOnBar(QProgressBar* progressBar) {
 void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
               const UueFileChooser& choose) {
     const QString path = choose ? choose(parent) : QString();
-    if (!PasteFileExists(path)) {
+    if (path.isEmpty() || !FileExists(path)) {
         if (path.size() > 2) {
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Hmm..."),
                             QStringLiteral("File not found!"), QMessageBox::Ok, parent);
