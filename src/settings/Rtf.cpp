@@ -226,6 +226,17 @@ private:
             m_defaultFont = param;
             return;
         }
+        if (word == "u") {
+            // Font names may be Unicode too; the fallback that follows is dropped.
+            m_skipFallback = 0;
+            character(QChar(char16_t(param < 0 ? param + 65536 : param)));
+            m_skipFallback = m_state.unicodeSkip;
+            return;
+        }
+        if (word == "uc") {
+            m_state.unicodeSkip = std::max(param, 0);
+            return;
+        }
         switch (m_state.destination) {
         case Destination::FontTable:
             if (word == "f") {
@@ -255,16 +266,6 @@ private:
 
     void textControlWord(QByteArrayView word, bool hasParam, int param) {
         const bool on = !hasParam || param != 0;
-        if (word == "u") {
-            const auto unit = char16_t(param < 0 ? param + 65536 : param);
-            m_text += QChar(unit);
-            m_skipFallback = m_state.unicodeSkip;
-            return;
-        }
-        if (word == "uc") {
-            m_state.unicodeSkip = std::max(param, 0);
-            return;
-        }
         if (word == "par") {
             endParagraph();
             return;
@@ -313,12 +314,12 @@ private:
     }
 
     void character(QChar c) {
+        if (m_skipFallback > 0) {
+            --m_skipFallback;
+            return;
+        }
         switch (m_state.destination) {
         case Destination::Text:
-            if (m_skipFallback > 0) {
-                --m_skipFallback;
-                return;
-            }
             m_text += c;
             return;
         case Destination::FontTable:

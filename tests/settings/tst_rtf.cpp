@@ -71,7 +71,8 @@ private slots:
             << RichDocument{{para({{"big", fmt({}, 36)},
                                    {"red", fmt({}, 0, {}, kRed)},
                                    {"mono", fmt({'b'}, 20, "DejaVu Sans Mono", RichColor{1, 2, 3})},
-                                   {"serif", fmt({}, 0, "Liberation Serif")}})}};
+                                   {"serif", fmt({}, 0, "Liberation Serif")},
+                                   {"cjk", fmt({}, 0, QStringLiteral("\u5b8b\u4f53 \u00e9"))}})}};
         QTest::newRow("non-ascii") << RichDocument{
             {para({{QStringLiteral("caf\u00e9 \u20ac5 \u4e2d\u6587 \U0001F600"), fmt({})},
                    {QStringLiteral("\u00e9\u4e2d"), fmt({'i'})}})}};
