@@ -318,6 +318,8 @@ private:
             --m_skipFallback;
             return;
         }
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            return; // a control character (from \u0, say) is no text
         switch (m_state.destination) {
         case Destination::Text:
             m_text += c;

@@ -132,6 +132,8 @@ private slots:
                           "\\uc0\\u8364 z\\uc1\\u233\\'e9!{\\uc3\\u8364 abcd}}")
             << RichDocument{{para(
                    {{QStringLiteral("\u4e2d\U0001F600 x\u20acy\u20acz\u00e9!\u20acd"), fmt({})}})}};
+        QTest::newRow("control characters are no text")
+            << QByteArray("{\\rtf1 a\\u0?b\\u7?c\x01}") << RichDocument{{para({{"abc", fmt({})}})}};
         QTest::newRow("skipped groups and unknown words")
             << QByteArray("{\\rtf1{\\info{\\title Secret}}{\\*\\unknowndest hidden}{\\stylesheet"
                           "{\\s1 Heading;}}\\foo123 shown{\\pict\\wmetafile8\\bin3 a}b} tail "
