@@ -12,6 +12,10 @@
 
 namespace {
 
+// Narrow enough that the blanks after the example address push the warning onto
+// the format label's next line.
+constexpr int kLabelWidth = 300;
+
 QLabel* borderedLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -37,11 +41,11 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
 
     auto* layout = new QVBoxLayout(this);
     QLabel* top = borderedLabel(QStringLiteral("Label1"), texts.topLabel, this);
-    top->setFixedWidth(360);
+    top->setFixedWidth(kLabelWidth);
     layout->addWidget(top);
     if (!texts.formatLabel.isEmpty()) {
         QLabel* format = borderedLabel(QStringLiteral("Label2"), texts.formatLabel, this);
-        format->setFixedWidth(360);
+        format->setFixedWidth(kLabelWidth);
         QPalette palette = format->palette();
         palette.setColor(QPalette::WindowText, Qt::darkRed);
         format->setPalette(palette);
