@@ -112,7 +112,7 @@ private slots:
                    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0"
                    "\\fnil\\fcharset0 Calibri;}{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
                    "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-                   "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+                   "{\\*\\generator Any Writer 1.0}\\viewkind4\\uc1 \r\n"
                    "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang9 Plain \\b bold\\b0  "
                    "\\i italic\\i0  \\ul under\\ulnone\\par\r\n"
                    "\\cf1\\f1\\fs32 Big red\\cf0\\f0\\fs22\\par\r\n}\r\n")
