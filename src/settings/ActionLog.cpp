@@ -8,8 +8,11 @@
 
 namespace {
 
-QByteArray quotedLine(const QString& stampedText)
-{
+QByteArray quotedLine(QString stampedText) {
+    // One entry per line: a line break inside a status text (a server's reply, say)
+    // would split it into a quoted half and a bare half.
+    stampedText.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    stampedText.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QByteArray line = "\"";
     cp1252::appendEncoded(line, stampedText);
     line += "\"\r\n";
@@ -18,19 +21,21 @@ QByteArray quotedLine(const QString& stampedText)
 
 } // namespace
 
-LogResult AppendLog(const QString& logPath, const QString& text)
-{
+LogResult AppendLog(const QString& logPath, const QString& text) {
     QFile file(logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return {false, file.errorString()};
     const QByteArray line = quotedLine(TimeStamped(text));
-    if (file.write(line) != line.size())
+    // The write is buffered: a full disk only shows when the bytes leave the buffer.
+    if (file.write(line) != line.size() || !file.flush())
+        return {false, file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         return {false, file.errorString()};
     return {true, {}};
 }
 
-LogLines ReadLog(const QString& logPath)
-{
+LogLines ReadLog(const QString& logPath) {
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -52,8 +57,7 @@ LogLines ReadLog(const QString& logPath)
     return result;
 }
 
-LogResult WriteLog(const QString& logPath, const QStringList& lines)
-{
+LogResult WriteLog(const QString& logPath, const QStringList& lines) {
     QByteArray content;
     for (const QString& line : lines) {
         cp1252::appendEncoded(content, line);
@@ -63,8 +67,7 @@ LogResult WriteLog(const QString& logPath, const QStringList& lines)
     return {r.ok, r.error};
 }
 
-QString ResetLog(const QString& logPath, LogResult* result)
-{
+QString ResetLog(const QString& logPath, LogResult* result) {
     const QString heading = TimeStamped(LogHeadingText);
     const SafeWriteResult r = WriteFileSafely(logPath, quotedLine(heading));
     if (result)

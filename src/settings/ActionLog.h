@@ -7,6 +7,7 @@
 // Appended lines are quoted and time-stamped; lines the log window writes back
 // stay as they are.
 
+inline const QString LogFileName = QStringLiteral("log.txt");
 inline const QString LogHeadingText = QStringLiteral("Brannock Newsgroup Poster Log ");
 
 struct LogResult {
@@ -14,7 +15,8 @@ struct LogResult {
     QString error;
 };
 
-// Appends one quoted, time-stamped line (the file is created when missing).
+// Appends one quoted, time-stamped line (the file is created when missing). Line
+// breaks inside the text become blanks.
 LogResult AppendLog(const QString& logPath, const QString& text);
 
 // The file's lines, quotes kept; ok is false when it cannot be read.
@@ -29,3 +31,8 @@ LogResult WriteLog(const QString& logPath, const QStringList& lines);
 
 // Replaces the file with the quoted heading alone; gives the heading unquoted.
 QString ResetLog(const QString& logPath, LogResult* result = nullptr);
+
+// The log window never deletes its first entry: the heading, or the oldest line.
+inline bool IsLogEntryDeletable(int row) {
+    return row > 0;
+}

@@ -1,0 +1,125 @@
+#include "LogWindow.h"
+
+#include "ActionLog.h"
+#include "common/TimeStamp.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
+    : SecondaryWindow(parent)
+    , m_path(dataDirectory + LogFileName) {
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(QStringLiteral("Log"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(
+        QStringLiteral("This is the action log. Each time any actions are taken with the news "
+                       "server it will be recorded in this log. You can manually add or delete "
+                       "entries if desired."),
+        this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setWordWrap(true);
+    label->setFixedWidth(520);
+    layout->addWidget(label);
+
+    m_entries = new QListWidget(this);
+    m_entries->setObjectName(QStringLiteral("List1"));
+    m_entries->setAccessibleName(QStringLiteral("Log entries"));
+    m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_entries->setUniformItemSizes(true);
+    m_entries->setFixedSize(520, 260);
+    layout->addWidget(m_entries);
+
+    m_entry = new QLineEdit(this);
+    m_entry->setObjectName(QStringLiteral("Text1"));
+    m_entry->setAccessibleName(QStringLiteral("New log entry"));
+    QPushButton* addButton = button(QStringLiteral("Command3"), QStringLiteral("Add"), this);
+    auto* entryRow = new QHBoxLayout;
+    entryRow->addWidget(m_entry, 1);
+    entryRow->addWidget(addButton);
+    layout->addLayout(entryRow);
+
+    QPushButton* resetButton =
+        button(QStringLiteral("Command5"), QStringLiteral("Reset Log"), this);
+    QPushButton* deleteButton = button(QStringLiteral("Command1"), QStringLiteral("Delete"), this);
+    QPushButton* exitButton = button(QStringLiteral("Command2"), QStringLiteral("Exit"), this);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(resetButton);
+    buttonRow->addWidget(deleteButton);
+    buttonRow->addStretch();
+    buttonRow->addWidget(exitButton);
+    layout->addLayout(buttonRow);
+
+    connect(addButton, &QPushButton::clicked, this, &LogWindow::add);
+    OnEnterKey(m_entry, [this] { add(); });
+    connect(deleteButton, &QPushButton::clicked, this, &LogWindow::removeSelected);
+    connect(resetButton, &QPushButton::clicked, this, &LogWindow::reset);
+    connect(exitButton, &QPushButton::clicked, this, &LogWindow::exit);
+    finishLayout();
+    load();
+}
+
+void LogWindow::load() {
+    const LogLines log = ReadLog(m_path);
+    if (log.ok)
+        m_entries->addItems(log.lines);
+    else
+        reset(); // a log that cannot be read starts anew with its heading
+}
+
+void LogWindow::add() {
+    if (m_entry->text().isEmpty())
+        return;
+    m_entries->addItem(TimeStamped(m_entry->text()));
+    m_entries->scrollToBottom();
+    m_entry->clear();
+    m_entry->setFocus();
+}
+
+void LogWindow::removeSelected() {
+    const QList<QListWidgetItem*> selected = m_entries->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = m_entries->row(selected.first());
+    if (IsLogEntryDeletable(row))
+        m_entries->model()->removeRow(row);
+}
+
+void LogWindow::reset() {
+    const QString heading = ResetLog(m_path);
+    m_entries->clear();
+    m_entries->addItem(heading);
+}
+
+void LogWindow::exit() {
+    QStringList lines;
+    lines.reserve(m_entries->count());
+    for (int row = 0; row < m_entries->count(); ++row)
+        lines.append(m_entries->item(row)->text());
+    const LogResult written = WriteLog(m_path, lines);
+    if (!written.ok) {
+        // The window stays open, so the entries are still there to try again.
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The log could not be saved to \"%1\".\n\n%2")
+                                 .arg(QDir::toNativeSeparators(m_path), written.error));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "RichDocument.h"
+#include "common/SafeFile.h"
+
+#include <QString>
+
+// "notepad.txt" in the data folder: the notepad as one RTF document.
+inline const QString NotepadFileName = QStringLiteral("notepad.txt");
+
+// A missing or unreadable file gives an empty document; a file that is not RTF
+// gives its text as plain paragraphs (UTF-8 when it is valid UTF-8, else Windows-1252).
+RichDocument LoadNotepad(const QString& path);
+
+// Replaces the file whole; on failure the previous file stays as it was.
+SafeWriteResult SaveNotepad(const QString& path, const RichDocument& document);

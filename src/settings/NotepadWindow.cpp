@@ -1,0 +1,138 @@
+#include "NotepadWindow.h"
+
+#include "NotepadFile.h"
+#include "RichTextConvert.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
+    : SecondaryWindow(parent)
+    , m_path(dataDirectory + NotepadFileName) {
+    setObjectName(QStringLiteral("Form11"));
+    setWindowTitle(QStringLiteral("Note Pad"));
+
+    auto* layout = new QVBoxLayout(this);
+
+    auto* tools = new QHBoxLayout;
+    m_bold = formatAction(QStringLiteral("BoldButton"), QStringLiteral("Bold"), QKeySequence::Bold);
+    m_italic = formatAction(QStringLiteral("ItalicButton"), QStringLiteral("Italic"),
+                            QKeySequence::Italic);
+    m_underline = formatAction(QStringLiteral("UnderlineButton"), QStringLiteral("Underline"),
+                               QKeySequence::Underline);
+    for (QAction* action : {m_bold, m_italic, m_underline}) {
+        auto* toolButton = new QToolButton(this);
+        toolButton->setObjectName(action->objectName());
+        toolButton->setDefaultAction(action);
+        toolButton->setFocusPolicy(Qt::TabFocus);
+        tools->addWidget(toolButton);
+    }
+    auto* sizeLabel = new QLabel(QStringLiteral("Font size"), this);
+    m_size = new QSpinBox(this);
+    m_size->setObjectName(QStringLiteral("FontSize"));
+    m_size->setRange(6, 72);
+    sizeLabel->setBuddy(m_size);
+    tools->addSpacing(12);
+    tools->addWidget(sizeLabel);
+    tools->addWidget(m_size);
+    tools->addStretch();
+    layout->addLayout(tools);
+
+    m_editor = new QTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("RichTextBox1"));
+    m_editor->setAccessibleName(QStringLiteral("Notes"));
+    // Pasted text comes in plain: the file keeps only the formatting offered here.
+    m_editor->setAcceptRichText(false);
+    m_editor->setTabChangesFocus(false);
+    m_editor->setFixedSize(560, 340);
+    layout->addWidget(m_editor);
+
+    auto* bottom = new QHBoxLayout;
+    auto* label =
+        new QLabel(QStringLiteral(" Use this as a quick source for important notes."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* exitButton = new QPushButton(QStringLiteral("Exit"), this);
+    exitButton->setObjectName(QStringLiteral("Command1"));
+    bottom->addWidget(label, 1);
+    bottom->addWidget(exitButton);
+    layout->addLayout(bottom);
+
+    connect(m_bold, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        applyFormat(format);
+    });
+    connect(m_italic, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontItalic(on);
+        applyFormat(format);
+    });
+    connect(m_underline, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontUnderline(on);
+        applyFormat(format);
+    });
+    connect(m_size, &QSpinBox::valueChanged, this, [this](int points) {
+        QTextCharFormat format;
+        format.setFontPointSize(points);
+        applyFormat(format);
+    });
+    connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &NotepadWindow::showFormat);
+    connect(exitButton, &QPushButton::clicked, this, &NotepadWindow::exit);
+    finishLayout();
+
+    ShowRichDocument(*m_editor->document(), LoadNotepad(m_path));
+    m_editor->moveCursor(QTextCursor::Start);
+    showFormat(m_editor->currentCharFormat());
+    m_editor->setFocus();
+}
+
+QAction* NotepadWindow::formatAction(const QString& name, const QString& text,
+                                     const QKeySequence& keys) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(text, keys.toString(QKeySequence::NativeText)));
+    addAction(action);
+    return action;
+}
+
+void NotepadWindow::applyFormat(const QTextCharFormat& format) {
+    m_editor->mergeCurrentCharFormat(format);
+    m_editor->setFocus();
+}
+
+void NotepadWindow::showFormat(const QTextCharFormat& format) {
+    m_bold->setChecked(format.fontWeight() >= QFont::DemiBold);
+    m_italic->setChecked(format.fontItalic());
+    m_underline->setChecked(format.fontUnderline());
+    const qreal points = format.fontPointSize() > 0
+                             ? format.fontPointSize()
+                             : m_editor->document()->defaultFont().pointSizeF();
+    const QSignalBlocker blocker(m_size);
+    m_size->setValue(qRound(points));
+}
+
+void NotepadWindow::exit() {
+    const SafeWriteResult saved = SaveNotepad(m_path, ToRichDocument(*m_editor->document()));
+    if (!saved.ok) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The notes could not be saved to \"%1\".\n\n%2")
+                                 .arg(QDir::toNativeSeparators(m_path), saved.error));
+        return;
+    }
+    accept();
+}

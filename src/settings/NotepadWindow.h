@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SecondaryWindow.h"
+
+class QAction;
+class QSpinBox;
+class QTextCharFormat;
+class QTextEdit;
+
+// Form11, "Note Pad": the notes of the data folder's "notepad.txt", kept as RTF.
+// "Exit" saves on every use; when the file cannot be written the window says why
+// and stays open, so nothing typed is lost.
+class NotepadWindow : public SecondaryWindow {
+    Q_OBJECT
+public:
+    // dataDirectory ends with a path separator, as ProgramState::DataDirectory does.
+    explicit NotepadWindow(const QString& dataDirectory, QWidget* parent = nullptr);
+
+private:
+    QAction* formatAction(const QString& name, const QString& text, const QKeySequence& keys);
+    void applyFormat(const QTextCharFormat& format);
+    void showFormat(const QTextCharFormat& format);
+    void exit();
+
+    QString m_path;
+    QTextEdit* m_editor;
+    QAction* m_bold;
+    QAction* m_italic;
+    QAction* m_underline;
+    QSpinBox* m_size;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "RichDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// A small Rich Text Format reader and writer covering what the notepad's editor
+// produces: paragraphs, line breaks, tabs, bold, italic, underline, font family
+// (\fonttbl), size (\fs), colour (\colortbl) and the escapes \'xx (Windows-1252),
+// \uN with its \ucN fallback, \\, \{ and \}. Other control words and groups are
+// skipped, so files from other writers still show their text.
+
+// True when the bytes start as an RTF document does ("{\rtf").
+bool IsRtf(QByteArrayView bytes);
+
+// The document, or nothing when the bytes are not RTF.
+std::optional<RichDocument> ReadRtf(QByteArrayView bytes);
+
+// Every paragraph is followed by \par, so reading the result gives the same paragraphs.
+QByteArray WriteRtf(const RichDocument& document);

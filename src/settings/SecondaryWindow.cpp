@@ -1,0 +1,61 @@
+#include "SecondaryWindow.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent)
+        , m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (m_action)
+                    m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+SecondaryWindow::SecondaryWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setModal(true);
+}
+
+void SecondaryWindow::finishLayout() {
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void OnEnterKey(QLineEdit* box, std::function<void()> action) {
+    box->installEventFilter(new EnterFilter(box, std::move(action)));
+}

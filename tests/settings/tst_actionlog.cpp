@@ -1,0 +1,182 @@
+#include "settings/ActionLog.h"
+#include "settings/LogWindow.h"
+
+#include "support/DialogHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using DialogHelper::find;
+
+namespace {
+
+const QString kStamp = QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}");
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entries(QWidget* window) {
+    QStringList out;
+    auto* list = find<QListWidget>(window, "List1");
+    for (int row = 0; row < list->count(); ++row)
+        out.append(list->item(row)->text());
+    return out;
+}
+
+void selectAndDelete(QWidget* window, int row) {
+    find<QListWidget>(window, "List1")->setCurrentRow(row);
+    find<QPushButton>(window, "Command1")->click();
+}
+
+bool matches(const QString& pattern, const QString& text) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+} // namespace
+
+class TestActionLog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_log;
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_folder = m_dir.path() + QLatin1Char('/');
+        m_log = m_folder + LogFileName;
+        QFile::remove(m_log);
+        QDir(m_log).removeRecursively();
+    }
+
+    void appendWritesQuotedStampedLines() {
+        QVERIFY(AppendLog(m_log, QStringLiteral("Caf\u00e9 \u20ac \"q\"")).ok);
+        QVERIFY(AppendLog(m_log, QStringLiteral("reply\r\nsecond")).ok);
+        const QList<QByteArray> lines = readBytes(m_log).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[2].isEmpty()); // every line ends with CR LF
+        QVERIFY2(QRegularExpression("^\"Caf\\xe9 \\x80 \"q\"" + kStamp + "\"\\r$")
+                     .match(QString::fromLatin1(lines[0]))
+                     .hasMatch(),
+                 lines[0].constData());
+        QVERIFY2(matches("\"reply  second" + kStamp + "\"\\r", QString::fromLatin1(lines[1])),
+                 lines[1].constData());
+
+        QVERIFY(QDir().mkpath(m_folder + "blocked.txt"));
+        const LogResult failed = AppendLog(m_folder + "blocked.txt", "x");
+        QVERIFY(!failed.ok);
+        QVERIFY(!failed.error.isEmpty());
+    }
+
+    void appendedLogHasNoHeadingAndKeepsItsFirstLine() {
+        QVERIFY(AppendLog(m_log, "Starting batch process.").ok);
+        LogWindow window(m_folder);
+        window.show();
+        QCOMPARE(window.objectName(), QStringLiteral("Form7"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Log"));
+        QCOMPARE(entries(&window).size(), 1);
+        QVERIFY(matches("\"Starting batch process\\." + kStamp + "\"", entries(&window)[0]));
+
+        selectAndDelete(&window, 0);
+        QCOMPARE(entries(&window).size(), 1);
+
+        const QByteArray before = readBytes(m_log);
+        auto* box = find<QLineEdit>(&window, "Text1");
+        QTest::keyClicks(box, "by hand");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QCOMPARE(box->text(), QString());
+        find<QPushButton>(&window, "Command3")->click(); // empty box: nothing
+        QTest::keyClicks(box, "second");
+        find<QPushButton>(&window, "Command3")->click();
+        QCOMPARE(entries(&window).size(), 3);
+        QVERIFY(matches("by hand" + kStamp, entries(&window)[1]));
+        QCOMPARE(readBytes(m_log), before); // added entries wait for Exit
+
+        find<QListWidget>(&window, "List1")->clearSelection();
+        find<QPushButton>(&window, "Command1")->click();
+        QCOMPARE(entries(&window).size(), 3);
+        selectAndDelete(&window, 2);
+        const QStringList kept = entries(&window);
+        QCOMPARE(kept.size(), 2);
+
+        find<QPushButton>(&window, "Command2")->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(readBytes(m_log), (kept.join("\r\n") + "\r\n").toLatin1());
+    }
+
+    void openAndExitRewritesSameBytes() {
+        const QByteArray fixture = "\"Brannock Newsgroup Poster Log 10:00:00 01-02-2026\"\r\n"
+                                   "a bare line with caf\xe9 and \x80\r\n"
+                                   "\"Article posted: \"x\" 10:00:01 01-02-2026\"\r\n"
+                                   "\r\n"
+                                   "last\r\n";
+        QVERIFY(writeBytes(m_log, fixture));
+        LogWindow window(m_folder);
+        window.show();
+        QCOMPARE(entries(&window).size(), 5);
+        QCOMPARE(entries(&window)[1], QStringLiteral("a bare line with caf\u00e9 and \u20ac"));
+        find<QPushButton>(&window, "Command2")->click();
+        QCOMPARE(readBytes(m_log), fixture);
+    }
+
+    void missingLogStartsWithHeading() {
+        LogWindow window(m_folder);
+        window.show();
+        QCOMPARE(entries(&window).size(), 1);
+        const QString heading = entries(&window)[0];
+        QVERIFY2(matches("Brannock Newsgroup Poster Log " + kStamp, heading), qPrintable(heading));
+        QCOMPARE(readBytes(m_log), ("\"" + heading + "\"\r\n").toLatin1());
+    }
+
+    void resetThenExitStoresHeadingWithoutQuotes() {
+        QVERIFY(writeBytes(m_log, "one\r\ntwo\r\n"));
+        LogWindow window(m_folder);
+        window.show();
+        find<QPushButton>(&window, "Command5")->click();
+        QCOMPARE(entries(&window).size(), 1);
+        const QString heading = entries(&window)[0];
+        QVERIFY(matches("Brannock Newsgroup Poster Log " + kStamp, heading));
+        QCOMPARE(readBytes(m_log), ("\"" + heading + "\"\r\n").toLatin1()); // at once, quoted
+        find<QPushButton>(&window, "Command2")->click();
+        QCOMPARE(readBytes(m_log), (heading + "\r\n").toLatin1());
+    }
+
+    void unwritableLogKeepsWindowOpen() {
+        QVERIFY(QDir().mkpath(m_log)); // a folder where the file should be
+        LogWindow window(m_folder);
+        window.show();
+        QCOMPARE(entries(&window).size(), 1);
+        QTest::keyClicks(find<QLineEdit>(&window, "Text1"), "keep me");
+        find<QPushButton>(&window, "Command3")->click();
+
+        QString text;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        find<QPushButton>(&window, "Command2")->click();
+        QVERIFY(window.isVisible());
+        QVERIFY2(text.contains(QDir::toNativeSeparators(m_log)) && text.contains("directory"),
+                 qPrintable(text));
+
+        QVERIFY(QDir(m_log).removeRecursively());
+        find<QPushButton>(&window, "Command2")->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(readBytes(m_log).contains("keep me"));
+    }
+};
+
+QTEST_MAIN(TestActionLog)
+#include "tst_actionlog.moc"
