@@ -8,7 +8,8 @@
 
 namespace DialogHelper {
 
-void answerNextModal(const std::function<void(QWidget*)>& answer, int timeoutMs) {
+void answerNextModal(const std::function<void(QWidget*)>& answer, int timeoutMs)
+{
     QWidget* before = QApplication::activeModalWidget();
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -30,7 +31,8 @@ void answerNextModal(const std::function<void(QWidget*)>& answer, int timeoutMs)
     timer->start(10);
 }
 
-void answerNextMessageBox(QMessageBox::StandardButton button, QString* text, QString* title) {
+void answerNextMessageBox(QMessageBox::StandardButton button, QString* text, QString* title)
+{
     answerNextModal([=](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box) {
