@@ -124,21 +124,24 @@ QByteArray FoldHeaderLine(const QByteArray& line) {
     const qsizetype firstFold = colon < 0 ? 1 : colon + 2;
     QByteArray out;
     qsizetype start = 0;
-    while (line.size() - start > MaxLineOctets) {
+    qsizetype room = MaxLineOctets; // octets of the input that fit on the current line
+    while (line.size() - start > room) {
         qsizetype fold = -1;
-        for (qsizetype p = start + MaxLineOctets; p > start && p >= firstFold; --p) {
+        for (qsizetype p = start + room; p > start && p >= firstFold; --p) {
             if (isBlank(line[p]) && !isBlank(line[p - 1])) {
                 fold = p;
                 break;
             }
         }
-        out.append(line.constData() + start, (fold > 0 ? fold : start + MaxLineOctets) - start);
-        out.append("\r\n");
         if (fold > 0) {
+            out.append(line.constData() + start, fold - start).append("\r\n");
             start = fold; // the blank opens the continuation line
+            room = MaxLineOctets;
         } else {
-            out.append(' ');
-            start += MaxLineOctets;
+            // No blank to fold at: break by force, opening the next line with one.
+            out.append(line.constData() + start, room).append("\r\n ");
+            start += room;
+            room = MaxLineOctets - 1;
         }
     }
     out.append(line.constData() + start, line.size() - start);
@@ -192,7 +195,9 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
 
     const QString subject = SanitizeHeaderValue(fields.Subject).trimmed();
     mime = mime || !isPlainAscii(subject);
-    add("Subject", EncodeWords(subject), false);
+    // Encoded words come folded already; plain text is folded here.
+    const QByteArray encodedSubject = EncodeWords(subject);
+    add("Subject", encodedSubject, !encodedSubject.contains('\n'));
 
     // The extra header goes out as given, unless it is empty, malformed or would
     // repeat one of ours (a server refuses an article with a header twice).
@@ -204,7 +209,9 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
         if (!name.isEmpty() && !name.contains(u' ') && !value.isEmpty() &&
             !ownHeaders.contains(name.toLower())) {
             mime = mime || !isPlainAscii(value);
-            lines.append(FoldHeaderLine(name.toLatin1() + ": " + EncodeWords(value)));
+            const QByteArray encoded = EncodeWords(value);
+            const QByteArray line = name.toLatin1() + ": " + encoded;
+            lines.append(encoded.contains('\n') ? line : FoldHeaderLine(line));
         }
     }
 

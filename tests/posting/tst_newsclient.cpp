@@ -61,6 +61,7 @@ private slots:
     void postAndReadBack();
     void refusedPostsKeepTheSession_data();
     void refusedPostsKeepTheSession();
+    void longHeadersAreFoldedAndAccepted();
     void postWithoutLogOnFails();
     void listActive();
     void disconnectEndsTheSession();
@@ -212,6 +213,33 @@ void TestNewsClient::refusedPostsKeepTheSession() {
     QVERIFY(rec.run([&] { client.Post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(TestServer::readArticle(next));
+}
+
+void TestNewsClient::longHeadersAreFoldedAndAccepted() {
+    NewsClient client;
+    configure(client, TestServer::tlsHost(), TestServer::userName(), TestServer::password());
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+
+    // Unfolded, either header would be far over the 998-octet limit the server enforces.
+    QString subject;
+    for (int i = 0; subject.size() < 2500; ++i)
+        subject += QStringLiteral("word%1 ").arg(i);
+    subject = subject.trimmed();
+    QStringList groups{QStringLiteral("local.test3")};
+    for (int i = 0; i < 60; ++i)
+        groups << QStringLiteral("local.unknown.crosspost.group%1").arg(i);
+    const QString id = TestServer::uniqueMessageId(QStringLiteral("long"));
+    client.Article = article(id, subject, QStringLiteral("body"), groups.join(u','));
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.lastStatus()));
+    QCOMPARE(rec.completions, QList<bool>{false});
+
+    const auto stored = TestServer::readArticle(id);
+    QVERIFY(stored);
+    QCOMPARE(QString::fromUtf8(TestServer::headerValue(*stored, "Subject")), subject);
+    QCOMPARE(QString::fromUtf8(TestServer::headerValue(*stored, "Newsgroups")),
+             groups.join(QLatin1String(", ")));
 }
 
 void TestNewsClient::postWithoutLogOnFails() {
