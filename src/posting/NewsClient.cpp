@@ -512,16 +512,18 @@ void NewsClient::Private::authRequired(int code, const QString& line) {
 // The next step of setting up the session after a CAPABILITIES answer, in the order
 // the protocol asks: MODE READER, then STARTTLS, then the log-on.
 void NewsClient::Private::continueSession() {
-    const bool logOnNow =
-        !authenticated && !user.isEmpty() &&
-        (request == Request::Connect ? capabilities.isEmpty() || hasCapability("AUTHINFO", "USER")
-                                     : authWanted);
+    const bool wantLogOn =
+        !authenticated && !user.isEmpty() && (request == Request::Connect || authWanted);
+    // A careful server lists AUTHINFO USER only once the connection is encrypted, so
+    // STARTTLS does not wait for it.
+    const bool logOnNow = wantLogOn && (request != Request::Connect || capabilities.isEmpty() ||
+                                        hasCapability("AUTHINFO", "USER"));
     if (request == Request::Connect && !modeReaderDone && !tls && !authenticated &&
         hasCapability("MODE-READER")) {
         modeReaderDone = true;
         step = Step::ModeReader;
         send("MODE READER");
-    } else if (logOnNow && !tls && hasCapability("STARTTLS")) {
+    } else if (wantLogOn && !tls && hasCapability("STARTTLS")) {
         if (!QSslSocket::supportsSsl()) {
             failTransport(QStringLiteral("TLS is not available on this system."));
             return;

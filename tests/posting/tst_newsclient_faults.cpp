@@ -94,7 +94,7 @@ void TestNewsClientFaults::logOn_data() {
         << ok << reader << (Rules{{"CAPABILITIES", Reply{"500 What?\r\n"}}} + userPass) << "tester"
         << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass, "CAPABILITIES"} << 0;
     QTest::newRow("STARTTLS refused: no fall back to a clear password")
-        << ok << QByteArray("VERSION 2\r\nREADER\r\nSTARTTLS\r\nAUTHINFO USER\r\n")
+        << ok << QByteArray("VERSION 2\r\nREADER\r\nSTARTTLS\r\n")
         << Rules{{"STARTTLS", Reply{"580 Can not initiate TLS\r\n"}}} << "tester"
         << QList<QByteArray>{"CAPABILITIES", "STARTTLS"} << 580;
     QTest::newRow("greeting 400") << QByteArray("400 Service temporarily unavailable\r\n") << reader
