@@ -126,7 +126,8 @@ struct NewsClient::Private {
 
     QByteArray in;
     qsizetype inPos = 0;
-    bool processing = false;
+    bool drainPosted = false;
+    int depth = 0; // nested runs of drain()
     bool linesArrived = false;
 
     // Every list line, unstuffed and without its line end, back to back; ends[i] is
@@ -228,6 +229,7 @@ struct NewsClient::Private {
     void onConnected();
     void onEncrypted();
     void onReadyRead();
+    void drain();
     void onError(QAbstractSocket::SocketError error);
     void onTimeout();
     void handleLine(const char* data, qsizetype size);
@@ -309,15 +311,30 @@ void NewsClient::Private::onEncrypted() {
 }
 
 void NewsClient::Private::onReadyRead() {
+    // The socket does not signal readyRead again while one of its readyRead slots runs.
+    // Our signals' slots may run the event loop (and wait for more replies there), so
+    // the lines are handled from a posted call, outside that slot.
+    if (drainPosted)
+        return;
+    drainPosted = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            drainPosted = false;
+            drain();
+        },
+        Qt::QueuedConnection);
+}
+
+void NewsClient::Private::drain() {
     if (!socket)
         return;
     in.append(socket->readAll());
     if (request != Request::None)
         idleTimer.start(timeoutMs);
-    // A slot of ours may run the event loop; the outer run goes on with the new data.
-    if (processing)
-        return;
-    processing = true;
+    // A slot may run the event loop and so run this again, nested: every step keeps its
+    // state in members, and only the outermost run compacts the buffer.
+    ++depth;
     while (socket && inPos < in.size() && step != Step::Handshake) {
         const char* begin = in.constData() + inPos;
         const char* nl =
@@ -333,16 +350,16 @@ void NewsClient::Private::onReadyRead() {
         else
             handleLine(begin, size);
     }
-    if (socket) {
+    --depth;
+    if (socket && depth == 0) {
         in.remove(0, inPos);
         inPos = 0;
     }
-    processing = false;
     if (linesArrived) {
         linesArrived = false;
         emit q->DataArrived();
     }
-    if (socket && in.size() > MaxPendingLine)
+    if (socket && in.size() - inPos > MaxPendingLine)
         failTransport(QStringLiteral("The server sent a line that is far too long."));
 }
 
@@ -561,8 +578,8 @@ void NewsClient::Private::onError(QAbstractSocket::SocketError error) {
         return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // The last replies may still sit in the buffer.
-        if (socket->bytesAvailable() > 0)
-            onReadyRead();
+        if (socket->bytesAvailable() > 0 || inPos < in.size())
+            drain();
         if (!socket)
             return;
         if (request == Request::Disconnect) {

@@ -287,9 +287,30 @@ void TestNewsClientFaults::hundredThousandGroups() {
     connectTo(client, server);
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+
+    // A reader like the newsgroup download: it yields to the event loop while it
+    // handles lines, so further DataArrived and the completion arrive nested inside.
+    qsizetype next = 0;
+    qsizetype handled = 0;
+    bool busy = false;
+    const auto readLines = [&] {
+        if (busy)
+            return;
+        busy = true;
+        while (next < client.GroupCount()) {
+            handled += client.GroupLine(next).startsWith(QLatin1String("alt.bench.g")) ? 1 : 0;
+            if (++next % 500 == 0)
+                QCoreApplication::processEvents();
+        }
+        busy = false;
+    };
+    connect(&client, &NewsClient::DataArrived, this, readLines);
+    connect(&client, &NewsClient::ActionComplete, this, readLines);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+    readLines();
 
     QCOMPARE(rec.completions, QList<bool>{false});
+    QCOMPARE(handled, 100000);
     QCOMPARE(client.GroupCount(), 100000);
     QCOMPARE(client.GroupLine(0), QStringLiteral("alt.bench.g0 10 1 y"));
     QCOMPARE(client.GroupLine(32768), QStringLiteral("alt.bench.g32768 32778 1 y"));
