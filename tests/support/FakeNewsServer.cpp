@@ -84,6 +84,8 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
                 s.readingBlock = false;
                 lastBlock = s.block;
                 send(socket, s.blockReply.afterBlock, s.blockReply.closeAfterBlock);
+                if (m_sessions.find(socket) == m_sessions.end())
+                    return;
             }
             continue;
         }
