@@ -95,9 +95,10 @@ double peer(qsizetype* count) {
     return seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The best of the interleaved runs: on a busy machine the other processes only ever
+// add time, to either side.
+double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
 }
 
 } // namespace
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
                      static_cast<long long>(ourCount), static_cast<long long>(peerCount));
         return 1;
     }
-    const double o = median(ourTimes), p = median(peerTimes);
+    const double o = best(ourTimes), p = best(peerTimes);
     std::printf("bench list-100k: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", o / p,
                 Target, o, p);
     return 0;

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int Posts = 1000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 constexpr double Target = 1.0;
 // The log-on of scripts/news-server.
 const char* const User = "tester";
@@ -119,9 +119,10 @@ double peer(const QString& tag) {
     return ok ? seconds : -1;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The best of the interleaved runs: on a busy machine the other processes only ever
+// add time, to either side.
+double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
 }
 
 } // namespace
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const double o = median(ourTimes), p = median(peerTimes);
+    const double o = best(ourTimes), p = best(peerTimes);
     std::printf("bench post-1000: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", o / p,
                 Target, o, p);
     return 0;

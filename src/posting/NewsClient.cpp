@@ -2,6 +2,7 @@
 
 #include "posting/NntpArticle.h"
 
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -107,6 +108,7 @@ struct NewsClient::Private {
     NewsClient* q;
     QSslSocket* socket = nullptr;
     QTimer idleTimer;
+    QElapsedTimer lastActivity;
     int timeoutMs = DefaultTimeoutMs;
     QList<QSslCertificate> extraCas;
     QList<QSslError> sslErrors;
@@ -143,6 +145,14 @@ struct NewsClient::Private {
         QObject::connect(&idleTimer, &QTimer::timeout, q, [this] { onTimeout(); });
     }
 
+    // Marks that the server is alive. Cheaper than restarting the timer on every
+    // event: the timer only checks, when it fires, whether the silence really lasted.
+    void touch() {
+        lastActivity.start();
+        if (!idleTimer.isActive())
+            idleTimer.start(timeoutMs);
+    }
+
     QString scrub(QString text) const {
         // Servers do not echo it, but a reply text must never carry it onwards.
         if (password.size() >= 3)
@@ -154,7 +164,7 @@ struct NewsClient::Private {
 
     void send(const QByteArray& command) {
         socket->write(command + "\r\n");
-        idleTimer.start(timeoutMs);
+        touch();
     }
 
     bool hasCapability(const char* keyword, const char* argument = nullptr) const {
@@ -272,7 +282,7 @@ void NewsClient::Private::startConnect() {
     QObject::connect(socket, &QSslSocket::readyRead, q, [this] { onReadyRead(); });
     QObject::connect(socket, &QSslSocket::bytesWritten, q, [this] {
         if (request != Request::None)
-            idleTimer.start(timeoutMs);
+            touch();
     });
     QObject::connect(socket, &QSslSocket::errorOccurred, q,
                      [this](QAbstractSocket::SocketError e) { onError(e); });
@@ -281,7 +291,7 @@ void NewsClient::Private::startConnect() {
 
     status(QStringLiteral("Connecting to %1 port %2...").arg(host.name).arg(host.port));
     step = Step::TcpConnect;
-    idleTimer.start(timeoutMs);
+    touch();
     if (host.implicitTls)
         socket->connectToHostEncrypted(host.name, host.port);
     else
@@ -294,7 +304,7 @@ void NewsClient::Private::onConnected() {
         step = Step::Greeting;
     else
         step = Step::Handshake;
-    idleTimer.start(timeoutMs);
+    touch();
 }
 
 void NewsClient::Private::onEncrypted() {
@@ -307,7 +317,7 @@ void NewsClient::Private::onEncrypted() {
         step = Step::Capabilities;
         send("CAPABILITIES");
     }
-    idleTimer.start(timeoutMs);
+    touch();
 }
 
 void NewsClient::Private::onReadyRead() {
@@ -331,7 +341,7 @@ void NewsClient::Private::drain() {
         return;
     in.append(socket->readAll());
     if (request != Request::None)
-        idleTimer.start(timeoutMs);
+        touch();
     // A slot may run the event loop and so run this again, nested: every step keeps its
     // state in members, and only the outermost run compacts the buffer.
     ++depth;
@@ -478,7 +488,7 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
             step = Step::PostArticle;
             socket->write(article);
             article.clear();
-            idleTimer.start(timeoutMs);
+            touch();
         } else if (code == AuthRequired) {
             authRequired(code, line);
         } else if (code == PostingNotPermitted) {
@@ -620,6 +630,11 @@ void NewsClient::Private::onError(QAbstractSocket::SocketError error) {
 }
 
 void NewsClient::Private::onTimeout() {
+    if (request != Request::Disconnect && request != Request::None && lastActivity.isValid() &&
+        lastActivity.elapsed() < timeoutMs) {
+        idleTimer.start(static_cast<int>(timeoutMs - lastActivity.elapsed()));
+        return;
+    }
     if (request == Request::Disconnect) {
         dropSocket();
         status(QStringLiteral("Disconnected."));

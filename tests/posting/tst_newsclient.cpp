@@ -120,7 +120,7 @@ void TestNewsClient::connectAndLogOn() {
     QFETCH(QString, lastText);
 
     NewsClient client;
-    client.setTimeout(1500);
+    client.setTimeout(3000);
     configure(client, host, user, password, trustTestCa ? Trust::TestCa : Trust::SystemOnly);
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));

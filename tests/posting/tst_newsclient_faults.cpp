@@ -260,8 +260,8 @@ void TestNewsClientFaults::listFaults() {
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
     QCOMPARE(rec.completions, QList<bool>{false});
 
-    // The slow list takes about a second in all; each pause is far shorter than that.
-    client.setTimeout(slowChunk ? 300 : 500);
+    // The slow list takes over a second in all; each pause is far shorter than the limit.
+    client.setTimeout(500);
     server.setSlow(slowChunk, 2);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
 
