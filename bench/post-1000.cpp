@@ -1,0 +1,146 @@
+// 1,000 small articles over one connection through the news client, against Python's
+// nntplib doing the same, both over implicit TLS with a log-on, to the local INN that
+// scripts/news-server runs (scripts/bench starts it).
+#include "posting/NewsClient.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Posts = 1000;
+constexpr int Runs = 5;
+constexpr double Target = 1.0;
+// The log-on of scripts/news-server.
+const char* const User = "tester";
+const char* const Password = "Tw-post-2417";
+
+int base() {
+    bool ok = false;
+    const int b = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
+    return ok ? b : 11119;
+}
+
+QString innRoot() {
+    const QString root = qEnvironmentVariable("INN_ROOT");
+    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(base()) : root;
+}
+
+QString dateNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) +
+           now.toString(QStringLiteral("t")).remove(u':');
+}
+
+bool waitFor(NewsClient& client) {
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool failed) {
+        ok = !failed;
+        loop.quit();
+    });
+    QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] { loop.quit(); });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ok;
+}
+
+double ours(const QString& tag) {
+    NewsClient client;
+    client.UserName = QString::fromLatin1(User);
+    client.Password = QString::fromLatin1(Password);
+    client.Host = QStringLiteral("nntps://localhost:%1").arg(base() + 2);
+    client.addCaCertificates(QSslCertificate::fromPath(innRoot() + "/etc/ca.pem"));
+    client.setAction(NewsClient::Connect);
+    if (!waitFor(client))
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Posts; ++i) {
+        ArticleFields& a = client.Article;
+        a.From = QStringLiteral("Bench <bench@example.test>");
+        a.Newsgroups = QStringLiteral("local.test2");
+        a.Subject = QStringLiteral("bench %1").arg(i);
+        a.Header0 = QStringLiteral("Organization: Tarnwell bench");
+        a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
+        a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
+        a.Date = dateNow();
+        client.Post();
+        if (!waitFor(client))
+            return -1;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    client.setAction(NewsClient::Disconnect);
+    waitFor(client);
+    return seconds;
+}
+
+const char* const PeerScript = R"(
+import io, ssl, sys, time, warnings
+from email.utils import formatdate
+warnings.filterwarnings("ignore")
+import nntplib
+port, cafile, user, password, tag, n = sys.argv[1:7]
+ctx = ssl.create_default_context(cafile=cafile)
+s = nntplib.NNTP_SSL("localhost", int(port), ssl_context=ctx)
+s.login(user, password, usenetrc=False)
+start = time.perf_counter()
+for i in range(int(n)):
+    art = ("From: Bench <bench@example.test>\r\nNewsgroups: local.test2\r\n"
+           f"Subject: bench {i}\r\nOrganization: Tarnwell bench\r\n"
+           f"Message-ID: <{tag}.{i}@example.test>\r\nDate: {formatdate(localtime=True)}\r\n"
+           "User-Agent: nntplib\r\n\r\n"
+           f"A small article.\r\nNumber {i}.\r\n").encode()
+    s.post(io.BytesIO(art))
+print(time.perf_counter() - start)
+s.quit()
+)";
+
+double peer(const QString& tag) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(PeerScript),
+                  QString::number(base() + 2), innRoot() + "/etc/ca.pem", QString::fromLatin1(User),
+                  QString::fromLatin1(Password), tag, QString::number(Posts)});
+    if (!python.waitForFinished(300000) || python.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// The best of the interleaved runs: on a busy machine the other processes only ever
+// add time, to either side.
+double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    std::vector<double> ourTimes, peerTimes;
+    for (int i = 0; i < Runs; ++i) {
+        peerTimes.push_back(peer(QStringLiteral("peer.%1.%2").arg(run).arg(i)));
+        ourTimes.push_back(ours(QStringLiteral("ours.%1.%2").arg(run).arg(i)));
+        if (peerTimes.back() < 0 || ourTimes.back() < 0) {
+            std::fprintf(stderr, "post-1000: a run failed (is scripts/news-server running?)\n");
+            return 1;
+        }
+    }
+    const double o = best(ourTimes), p = best(peerTimes);
+    std::printf("bench post-1000: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", o / p,
+                Target, o, p);
+    return 0;
+}

@@ -1,0 +1,424 @@
+// The news client against a scripted fake server: the faults a real server will not
+// produce on demand, and the order of the log-on commands.
+#include "posting/NewsClient.h"
+#include "support/ClientRecorder.h"
+#include "support/FakeNewsServer.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using Reply = FakeNewsServer::Reply;
+using Rules = QList<QPair<QByteArray, Reply>>;
+Q_DECLARE_METATYPE(Rules)
+
+namespace {
+
+const QString Secret = QStringLiteral("secret-word");
+
+void connectTo(NewsClient& client, const FakeNewsServer& server, const QString& user = {},
+               const QString& password = {}) {
+    client.UserName = user;
+    client.Password = password;
+    client.Host = server.host();
+}
+
+QByteArray activeLines(int count) {
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines +=
+            "alt.bench.g" + QByteArray::number(i) + " " + QByteArray::number(i + 10) + " 1 y\r\n";
+    return lines;
+}
+
+} // namespace
+
+class TestNewsClientFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void logOn_data();
+    void logOn();
+    void connectionFailures_data();
+    void connectionFailures();
+    void listFaults_data();
+    void listFaults();
+    void hundredThousandGroups();
+    void postFaults_data();
+    void postFaults();
+    void disconnect_data();
+    void disconnect();
+};
+
+void TestNewsClientFaults::logOn_data() {
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("capabilities");
+    QTest::addColumn<Rules>("rules");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QList<QByteArray>>("expectedCommands");
+    QTest::addColumn<int>("errorCode");
+
+    const QByteArray ok = "200 ready\r\n";
+    const QByteArray reader = "VERSION 2\r\nREADER\r\nAUTHINFO USER\r\n";
+    const Rules userPass = {{"AUTHINFO USER", Reply{"381 Password please\r\n"}},
+                            {"AUTHINFO PASS", Reply{"281 Welcome\r\n"}}};
+    const QByteArray pass = "AUTHINFO PASS " + Secret.toUtf8();
+
+    QTest::newRow("MODE READER first, never again after log-on")
+        << QByteArray("201 no posting\r\n")
+        << QByteArray("VERSION 2\r\nMODE-READER\r\nAUTHINFO USER\r\n")
+        << (Rules{{"MODE READER", Reply{"200 reader now\r\n"}}} + userPass) << "tester"
+        << QList<QByteArray>{"CAPABILITIES",         "MODE READER", "CAPABILITIES",
+                             "AUTHINFO USER tester", pass,          "CAPABILITIES"}
+        << 0;
+    QTest::newRow("no MODE READER unless advertised; anonymous")
+        << ok << reader << Rules{} << QString() << QList<QByteArray>{"CAPABILITIES"} << 0;
+    QTest::newRow("281 to USER: no password sent")
+        << ok << reader << Rules{{"AUTHINFO USER", Reply{"281 Trusted\r\n"}}} << "tester"
+        << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", "CAPABILITIES"} << 0;
+    QTest::newRow("482 to USER") << ok << reader
+                                 << Rules{{"AUTHINFO USER", Reply{"482 Out of sequence\r\n"}}}
+                                 << "tester"
+                                 << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester"}
+                                 << 482;
+    QTest::newRow("502 to PASS") << ok << reader
+                                 << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
+                                          {"AUTHINFO PASS", Reply{"502 Not for you\r\n"}}}
+                                 << "tester"
+                                 << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass}
+                                 << 502;
+    QTest::newRow("a server that echoes the password")
+        << ok << reader
+        << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{"481 Rejected " + Secret.toUtf8() + "\r\n"}}}
+        << "tester" << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass} << 481;
+    QTest::newRow("no CAPABILITIES command: log on anyway")
+        << ok << reader << (Rules{{"CAPABILITIES", Reply{"500 What?\r\n"}}} + userPass) << "tester"
+        << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass, "CAPABILITIES"} << 0;
+    QTest::newRow("STARTTLS refused: no fall back to a clear password")
+        << ok << QByteArray("VERSION 2\r\nREADER\r\nSTARTTLS\r\n")
+        << Rules{{"STARTTLS", Reply{"580 Can not initiate TLS\r\n"}}} << "tester"
+        << QList<QByteArray>{"CAPABILITIES", "STARTTLS"} << 580;
+    QTest::newRow("greeting 400") << QByteArray("400 Service temporarily unavailable\r\n") << reader
+                                  << Rules{} << QString() << QList<QByteArray>{} << 400;
+    QTest::newRow("greeting 502") << QByteArray("502 Go away\r\n") << reader << Rules{} << QString()
+                                  << QList<QByteArray>{} << 502;
+}
+
+void TestNewsClientFaults::logOn() {
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, capabilities);
+    QFETCH(Rules, rules);
+    QFETCH(QString, user);
+    QFETCH(QList<QByteArray>, expectedCommands);
+    QFETCH(int, errorCode);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.setGreeting(greeting);
+    server.setCapabilities(capabilities);
+    for (const auto& [prefix, reply] : rules)
+        server.on(prefix, reply);
+
+    NewsClient client;
+    client.setTimeout(3000);
+    connectTo(client, server, user, Secret);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+
+    QCOMPARE(rec.completions, QList<bool>{errorCode != 0});
+    QCOMPARE(rec.errors.size(), errorCode ? 1 : 0);
+    if (errorCode)
+        QCOMPARE(rec.errors.first().first, errorCode);
+    server.commands.removeAll("QUIT");
+    QCOMPARE(server.commands, expectedCommands);
+    for (const QString& text : rec.allTexts())
+        QVERIFY2(!text.contains(Secret), qPrintable(text));
+}
+
+void TestNewsClientFaults::connectionFailures_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("reason");
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 freePort = closed.serverPort();
+    closed.close();
+
+    QTest::newRow("refused")
+        << QStringLiteral("127.0.0.1:%1").arg(freePort)
+        << QStringLiteral("Connection refused by 127.0.0.1 port %1.").arg(freePort);
+    QTest::newRow("name does not resolve") << "no-such-host.invalid:119"
+                                           << "Host not found: no-such-host.invalid";
+    QTest::newRow("port out of range") << "localhost:99999"
+                                       << "Invalid host";
+    QTest::newRow("no host") << "  "
+                             << "Invalid host";
+    QTest::newRow("silent server") << "silent"
+                                   << "No answer from the server";
+    QTest::newRow("garbage greeting") << "garbage"
+                                      << "Unexpected reply from the server: HELO";
+    QTest::newRow("closed before the greeting") << "closing"
+                                                << "closed the connection";
+}
+
+void TestNewsClientFaults::connectionFailures() {
+    QFETCH(QString, host);
+    QFETCH(QString, reason);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    if (host == QLatin1String("silent")) {
+        server.setGreeting({});
+        host = server.host();
+    } else if (host == QLatin1String("garbage")) {
+        server.setGreeting("HELO there\r\n");
+        host = server.host();
+    } else if (host == QLatin1String("closing")) {
+        QTcpServer* raw = new QTcpServer(&server);
+        QVERIFY(raw->listen(QHostAddress::LocalHost, 0));
+        connect(raw, &QTcpServer::newConnection, raw,
+                [raw] { raw->nextPendingConnection()->disconnectFromHost(); });
+        host = QStringLiteral("127.0.0.1:%1").arg(raw->serverPort());
+    }
+
+    NewsClient client;
+    client.setTimeout(400);
+    client.Host = host;
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, 10000));
+    QCOMPARE(rec.completions, QList<bool>{true});
+    QVERIFY(rec.errors.isEmpty());
+    QVERIFY2(rec.lastStatus().contains(reason), qPrintable(rec.lastStatus()));
+
+    // The client stays usable: the next request fails cleanly too, it does not hang.
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+    QCOMPARE(rec.completions, QList<bool>{true});
+}
+
+void TestNewsClientFaults::listFaults_data() {
+    QTest::addColumn<Rules>("rules");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("slowChunk");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("lastText");
+
+    const QByteArray two = "alt.a 2 1 y\r\nalt.b 3 1 y\r\n";
+    QTest::newRow("error reply instead of the list")
+        << Rules{{"LIST ACTIVE", Reply{"503 Program fault, command not performed\r\n"}}}
+        << QString() << 0 << true << 503 << QStringList{} << "503 Program fault";
+    QTest::newRow("connection dropped in mid-list")
+        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two + "alt.c 4", false, true}}}
+        << QString() << 0 << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
+        << "The server closed the connection.";
+    QTest::newRow("server falls silent in mid-list")
+        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two}}} << QString() << 0 << true
+        << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "No answer from the server";
+    QTest::newRow("garbage lines are kept as sent, dots unstuffed")
+        << Rules{{"LIST ACTIVE",
+                  Reply{"215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
+                        "..dot.group 5 1 y\r\nlf.only 7 1 y\n.\r\n"}}}
+        << QString() << 0 << false << 0
+        << QStringList{"", "no-blanks-at-all", "\x01\x02 1 2 y", ".dot.group 5 1 y",
+                       "lf.only 7 1 y"}
+        << "5 newsgroups received.";
+    QTest::newRow("480 in mid-session: log on, then list")
+        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n", true}},
+                 {"LIST ACTIVE", Reply{"215 list follows\r\n" + two + ".\r\n"}},
+                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << "tester" << 0 << false << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
+        << "2 newsgroups received.";
+    QTest::newRow("480 without a user name")
+        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n"}}} << QString() << 0
+        << true << 480 << QStringList{} << "480 Authentication required";
+    QTest::newRow("slow lines, a few octets at a time")
+        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(150) + ".\r\n"}}}
+        << QString() << 7 << false << 0
+        << QString::fromLatin1(activeLines(150)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+        << "150 newsgroups received.";
+}
+
+void TestNewsClientFaults::listFaults() {
+    QFETCH(Rules, rules);
+    QFETCH(QString, user);
+    QFETCH(int, slowChunk);
+    QFETCH(bool, failed);
+    QFETCH(int, errorCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, lastText);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    // "on" puts a rule first, so the table's first rule has to go in last.
+    for (auto it = rules.crbegin(); it != rules.crend(); ++it)
+        server.on(it->first, it->second);
+
+    NewsClient client;
+    connectTo(client, server, user, Secret);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+
+    // The slow list takes over a second in all; each pause is far shorter than the limit.
+    client.setTimeout(500);
+    server.setSlow(slowChunk, 2);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+
+    QCOMPARE(rec.completions, QList<bool>{failed});
+    QCOMPARE(rec.errors.size(), errorCode ? 1 : 0);
+    if (errorCode)
+        QCOMPARE(rec.errors.first().first, errorCode);
+    QStringList got;
+    for (qsizetype i = 0; i < client.GroupCount(); ++i)
+        got << client.GroupLine(i);
+    QCOMPARE(got, lines);
+    QVERIFY2(rec.lastStatus().contains(lastText), qPrintable(rec.lastStatus()));
+    if (!lines.isEmpty())
+        QVERIFY(rec.dataArrived >= 1);
+}
+
+void TestNewsClientFaults::hundredThousandGroups() {
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(100000) + ".\r\n"});
+
+    NewsClient client;
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+
+    // A reader like the newsgroup download: it yields to the event loop while it
+    // handles lines, so further DataArrived and the completion arrive nested inside.
+    qsizetype next = 0;
+    qsizetype handled = 0;
+    bool busy = false;
+    const auto readLines = [&] {
+        if (busy)
+            return;
+        busy = true;
+        while (next < client.GroupCount()) {
+            handled += client.GroupLine(next).startsWith(QLatin1String("alt.bench.g")) ? 1 : 0;
+            if (++next % 500 == 0)
+                QCoreApplication::processEvents();
+        }
+        busy = false;
+    };
+    connect(&client, &NewsClient::DataArrived, this, readLines);
+    connect(&client, &NewsClient::ActionComplete, this, readLines);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+    readLines();
+
+    QCOMPARE(rec.completions, QList<bool>{false});
+    QCOMPARE(handled, 100000);
+    QCOMPARE(client.GroupCount(), 100000);
+    QCOMPARE(client.GroupLine(0), QStringLiteral("alt.bench.g0 10 1 y"));
+    QCOMPARE(client.GroupLine(32768), QStringLiteral("alt.bench.g32768 32778 1 y"));
+    QCOMPARE(client.GroupLine(99999), QStringLiteral("alt.bench.g99999 100009 1 y"));
+    // DataArrived comes per batch of lines, not per line.
+    QVERIFY(rec.dataArrived >= 1);
+    QVERIFY2(rec.dataArrived < 5000, qPrintable(QString::number(rec.dataArrived)));
+}
+
+void TestNewsClientFaults::postFaults_data() {
+    QTest::addColumn<Rules>("rules");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QList<bool>>("completions");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<bool>("articleSent");
+
+    QTest::newRow("440 posting not permitted")
+        << Rules{{"POST", Reply{"440 Posting not permitted\r\n"}}} << QString() << QList<bool>{}
+        << 440 << false;
+    QTest::newRow("441 refused article")
+        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "441 No thanks\r\n"}}} << QString()
+        << QList<bool>{} << 441 << true;
+    QTest::newRow("480 in mid-session: log on, then post")
+        << Rules{{"POST", Reply{"480 Log on first\r\n", true}},
+                 {"POST", Reply{"340 Send it\r\n", false, false, "240 Article received\r\n"}},
+                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << "tester" << QList<bool>{false} << 0 << true;
+    QTest::newRow("log-on refused after 480") << Rules{{"POST", Reply{"480 Log on first\r\n"}},
+                                                       {"AUTHINFO USER", Reply{"381 Password\r\n"}},
+                                                       {"AUTHINFO PASS", Reply{"481 Wrong\r\n"}}}
+                                              << "tester" << QList<bool>{true} << 481 << false;
+    QTest::newRow("connection dropped after the article")
+        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "", true}}} << QString()
+        << QList<bool>{true} << 0 << true;
+}
+
+void TestNewsClientFaults::postFaults() {
+    QFETCH(Rules, rules);
+    QFETCH(QString, user);
+    QFETCH(QList<bool>, completions);
+    QFETCH(int, errorCode);
+    QFETCH(bool, articleSent);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    for (auto it = rules.crbegin(); it != rules.crend(); ++it)
+        server.on(it->first, it->second);
+
+    NewsClient client;
+    client.setTimeout(2000);
+    connectTo(client, server, user, Secret);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+
+    client.Article.From = QStringLiteral("a@example.test");
+    client.Article.Newsgroups = QStringLiteral("alt.test");
+    client.Article.Subject = QStringLiteral("s");
+    client.Article.Body = QStringLiteral(".\r\nbody");
+    QVERIFY(rec.run([&] { client.Post(); }));
+
+    QCOMPARE(rec.completions, completions);
+    QCOMPARE(rec.errors.size(), errorCode ? 1 : 0);
+    if (errorCode)
+        QCOMPARE(rec.errors.first().first, errorCode);
+    QCOMPARE(!server.lastBlock.isEmpty(), articleSent);
+    if (articleSent)
+        QVERIFY(server.lastBlock.endsWith("\r\n\r\n..\r\nbody\r\n.\r\n"));
+    for (const QString& text : rec.allTexts())
+        QVERIFY2(!text.contains(Secret), qPrintable(text));
+}
+
+void TestNewsClientFaults::disconnect_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("QUIT answered") << "answered";
+    QTest::newRow("QUIT never answered") << "silent";
+    QTest::newRow("while a list still streams") << "listing";
+}
+
+void TestNewsClientFaults::disconnect() {
+    QFETCH(QString, scenario);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    if (scenario == QLatin1String("silent"))
+        server.on("QUIT", Reply{""});
+    if (scenario == QLatin1String("listing"))
+        server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(3)});
+
+    NewsClient client;
+    client.setTimeout(800);
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    if (scenario == QLatin1String("listing")) {
+        client.setAction(NewsClient::ListGroups);
+        QTRY_COMPARE(client.GroupCount(), 3);
+    }
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }, 3000));
+    QCOMPARE(rec.completions, QList<bool>{false});
+    QCOMPARE(rec.lastStatus(), QStringLiteral("Disconnected."));
+    if (scenario != QLatin1String("listing"))
+        QCOMPARE(server.commands.last(), QByteArray("QUIT"));
+    // Nothing more arrives for the abandoned list.
+    QTest::qWait(1000);
+    QCOMPARE(rec.completions, QList<bool>{false});
+}
+
+QTEST_GUILESS_MAIN(TestNewsClientFaults)
+#include "tst_newsclient_faults.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+class QTimer;
+
+// A scripted NNTP server on loopback for what a real server will not do on demand:
+// errors in odd places, dropped connections, slow or garbled lines, silence.
+// Commands are answered by the first rule whose prefix matches (case-insensitive);
+// without one, CAPABILITIES lists a plain reader, QUIT says goodbye and closes, and
+// anything else gets "500 What?".
+class FakeNewsServer : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        Reply(QByteArray text = {}, bool once = false, bool close = false,
+              QByteArray afterBlock = {}, bool closeAfterBlock = false)
+            : text(std::move(text))
+            , once(once)
+            , close(close)
+            , afterBlock(std::move(afterBlock))
+            , closeAfterBlock(closeAfterBlock) {}
+        QByteArray text; // sent as is (CR LF included by the caller)
+        bool once;       // answers one matching command only
+        bool close;      // closes the connection after sending
+        // Either of these makes the command read a dot-terminated block (an article)
+        // before sending afterBlock, or closing.
+        QByteArray afterBlock;
+        bool closeAfterBlock;
+        bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
+    };
+
+    explicit FakeNewsServer(QObject* parent = nullptr);
+    ~FakeNewsServer() override;
+
+    bool listen();
+    quint16 port() const;
+    QString host() const; // "127.0.0.1:<port>"
+
+    // Sent on every new connection; empty sends nothing (a server that stays silent).
+    void setGreeting(const QByteArray& greeting) { m_greeting = greeting; }
+    void setCapabilities(const QByteArray& lines); // the lines between 101 and "."
+    void on(const QByteArray& commandPrefix, const Reply& reply);
+    // Replies trickle out in chunks of this many octets, one chunk per delay.
+    void setSlow(int chunkOctets, int delayMs);
+
+    QList<QByteArray> commands; // every command line received, without CR LF
+    QByteArray lastBlock;       // the last block received after a command, as on the wire
+    int connections = 0;
+
+private:
+    struct Session;
+    void onNewConnection();
+    void onData(QTcpSocket* socket);
+    void send(QTcpSocket* socket, const QByteArray& data, bool close);
+    void pump(QTcpSocket* socket);
+
+    QTcpServer m_server;
+    QByteArray m_greeting = "200 fake news server ready\r\n";
+    QList<QPair<QByteArray, Reply>> m_rules;
+    int m_chunk = 0;
+    int m_delayMs = 0;
+    std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;
+};
