@@ -16,17 +16,20 @@ QString BulkPostWarningText(qsizetype workGroupCount) {
 
 namespace {
 
-bool askYes(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, BulkPostTitle, text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+void prepare(QMessageBox& box) {
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
 
 bool ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount) {
-    return askYes(parent, BulkPostWarningText(workGroupCount)) &&
-           askYes(parent, QStringLiteral("Final check: Are you sure?"));
+    const auto buttons = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox warning(QMessageBox::Warning, BulkPostTitle, BulkPostWarningText(workGroupCount),
+                        buttons, parent);
+    QMessageBox finalCheck(QMessageBox::Warning, BulkPostTitle,
+                           QStringLiteral("Final check: Are you sure?"), buttons, parent);
+    prepare(warning);
+    prepare(finalCheck);
+    return warning.exec() == QMessageBox::Yes && finalCheck.exec() == QMessageBox::Yes;
 }

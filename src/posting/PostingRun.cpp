@@ -17,6 +17,33 @@ std::optional<Message> BatchEntryMessage(const DaySlot& day, const QString& entr
     return day.Messages.at(number - 1);
 }
 
+QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
+    QList<PlannedPost> posts;
+    switch (request.mode) {
+    case PostingMode::Single:
+        posts.append(PlannedPost{request.message, {}});
+        break;
+    case PostingMode::DayBatch: {
+        if (request.batchDay < 0 || request.batchDay >= DayCount)
+            break;
+        const DaySlot& day = project.Days.at(request.batchDay);
+        for (const QString& entry : day.Batch) {
+            if (const std::optional<Message> message = BatchEntryMessage(day, entry))
+                posts.append(PlannedPost{*message, {}});
+            else
+                posts.append(PlannedPost{
+                    {}, QStringLiteral("The batch entry names no message of the day: ") + entry});
+        }
+        break;
+    }
+    case PostingMode::Bulk:
+        for (const QString& group : project.WorkGroups)
+            posts.append(PlannedPost{{group, request.message.Subject, request.message.Body}, {}});
+        break;
+    }
+    return posts;
+}
+
 PostingRun::PostingRun(const Project& project, PostingRequest request, QString logPath,
                        NewsClient& client, QObject* parent)
     : QObject(parent)
@@ -87,16 +114,21 @@ void PostingRun::RunPosting() {
     }
 
     stepLine(QStringLiteral("Connected to newsgroup host!"));
+    const QList<PlannedPost> posts = PlannedPosts(m_project, m_request);
     switch (m_request.mode) {
-    case PostingMode::Single:
-        PostArticle(m_request.message.Newsgroups, m_request.message.Subject,
-                    m_request.message.Body);
+    case PostingMode::Single: {
+        const Message& message = posts.first().message;
+        PostArticle(message.Newsgroups, message.Subject, message.Body);
         break;
+    }
     case PostingMode::DayBatch:
-        postBatch();
+        postEach(posts, QStringLiteral("Error during post! "), QStringLiteral("Batch completed."));
         break;
     case PostingMode::Bulk:
-        postBulk();
+        // No work groups: nothing is posted and no further line is shown.
+        if (!posts.isEmpty())
+            postEach(posts, QStringLiteral("Error during bulk post! "),
+                     QStringLiteral("BULK POST COMPLETED!!!"));
         break;
     }
 
@@ -108,41 +140,23 @@ void PostingRun::RunPosting() {
     setWorking(false);
 }
 
-void PostingRun::postBatch() {
-    const bool dayValid = m_request.batchDay >= 0 && m_request.batchDay < DayCount;
-    const DaySlot day = dayValid ? m_project.Days.at(m_request.batchDay) : DaySlot{};
-    for (const QString& entry : day.Batch) {
-        if (const std::optional<Message> message = BatchEntryMessage(day, entry)) {
-            PostArticle(message->Newsgroups, message->Subject, message->Body);
+void PostingRun::postEach(const QList<PlannedPost>& posts, const QString& errorText,
+                          const QString& completedText) {
+    for (const PlannedPost& post : posts) {
+        if (post.error.isEmpty()) {
+            PostArticle(post.message.Newsgroups, post.message.Subject, post.message.Body);
         } else {
-            m_flags.LastReplyText =
-                QStringLiteral("The batch entry names no message of the day: ") + entry;
+            m_flags.LastReplyText = post.error;
             m_flags.setState(OperationState::Failed);
             ++m_refused;
         }
         if (m_flags.state() == OperationState::Failed) {
-            stepLine(QStringLiteral("Error during post! ") + m_flags.LastReplyText);
+            stepLine(errorText + m_flags.LastReplyText);
             countLine();
             return;
         }
     }
-    stepLine(QStringLiteral("Batch completed."));
-    countLine();
-}
-
-void PostingRun::postBulk() {
-    const WorkGroups groups = m_project.WorkGroups;
-    if (groups.isEmpty())
-        return;
-    for (const QString& group : groups) {
-        PostArticle(group, m_request.message.Subject, m_request.message.Body);
-        if (m_flags.state() == OperationState::Failed) {
-            stepLine(QStringLiteral("Error during bulk post! ") + m_flags.LastReplyText);
-            countLine();
-            return;
-        }
-    }
-    stepLine(QStringLiteral("BULK POST COMPLETED!!!"));
+    stepLine(completedText);
     countLine();
 }
 
@@ -165,7 +179,9 @@ void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
     m_client.Post();
     m_flags.WaitWhilePending();
 
-    if (m_flags.state() == OperationState::Done && !m_postRefused) {
+    const bool accepted = m_flags.state() == OperationState::Done && !m_postRefused;
+    emit postFinished(m_client.Article, accepted);
+    if (accepted) {
         ++m_accepted;
         stepLine(QStringLiteral("Article posted: ") + m_client.Article.Subject + u'<' +
                  m_client.Article.Newsgroups + u'>');

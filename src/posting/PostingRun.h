@@ -25,6 +25,16 @@ struct PostingRequest {
 // message number (index + 1) in the day's table. Nothing when it names none.
 std::optional<Message> BatchEntryMessage(const DaySlot& day, const QString& entry);
 
+// One article a request asks for, in posting order: the message to post, or why
+// there is none (a batch entry that names no message of its day).
+struct PlannedPost {
+    Message message;
+    QString error;
+};
+// Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
+// the request's subject and body once for every work group.
+QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request);
+
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
 // steps that waits on the client through the operation flags; the posting window
@@ -59,6 +69,8 @@ signals:
     void statusLine(const QString& stampedLine);
     // True from the moment the run connects until it has ended; "Exit" waits for false.
     void workingChanged(bool working);
+    // A post has ended; accepted only when the server took the article.
+    void postFinished(const ArticleFields& article, bool accepted);
 
 private:
     // Shows and logs one line; false when the log could not be written.
@@ -66,8 +78,9 @@ private:
     // A step's line: a failed log write is an error of the step.
     void stepLine(const QString& text);
     void PostArticle(const QString& newsgroups, const QString& subject, const QString& body);
-    void postBatch();
-    void postBulk();
+    // The batch and bulk loop: ends at the first failed or stopped post.
+    void postEach(const QList<PlannedPost>& posts, const QString& errorText,
+                  const QString& completedText);
     void countLine();
     void setWorking(bool working);
 
