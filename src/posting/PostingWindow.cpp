@@ -46,10 +46,11 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     layout->addLayout(buttons);
     setFixedSize(560, 360);
 
-    // Lines reach the list in small bundles so that a long batch is not slowed by
-    // one repaint per line; the bundle goes out at the next turn of the event loop.
+    // Lines reach the list in bundles, ten times a second: painting the list after
+    // every line would cost a long batch more than the server's replies do. The run
+    // itself still turns the event loop at every wait, so "Stop" answers at once.
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(15);
+    m_flushTimer.setInterval(100);
     connect(&m_flushTimer, &QTimer::timeout, this, &PostingWindow::flushLines);
     connect(m_run, &PostingRun::statusLine, this, &PostingWindow::queueLine);
     connect(m_run, &PostingRun::workingChanged, this, [this](bool working) {
