@@ -1,0 +1,115 @@
+// bench run-1000: a day's batch of 1,000 articles through the posting run with its
+// status window, against the local news server (scripts/news-server), set against
+// Python's nntplib posting the same 1,000 articles on one connection.
+
+#include "posting/PostingWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int ArticleCount = 1000;
+constexpr int Rounds = 3;
+constexpr double Target = 1.25;
+
+int portBase() {
+    bool ok = false;
+    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
+    return ok && base > 0 ? base : 11119;
+}
+QString innRoot() {
+    const QString root = qEnvironmentVariable("INN_ROOT");
+    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
+}
+const QString User = QStringLiteral("tester");
+const QString Password = QStringLiteral("Tw-post-2417");
+const QString Group = QStringLiteral("local.test");
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Seconds for one run of the batch; negative when not every article went out.
+double ours(const QString& dataDir) {
+    Project project;
+    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
+    project.Config.UserName = User;
+    project.Config.Password = Password;
+    project.Config.SenderAddress = QStringLiteral("Bench <bench@poster.example>");
+    project.Config.Organization = QStringLiteral("Bench Org");
+    DaySlot& day = project.Days[0];
+    day.Messages.clear();
+    for (int i = 1; i <= ArticleCount; ++i) {
+        day.Messages.append({Group, QStringLiteral("Bench article %1").arg(i),
+                             QStringLiteral("Body of bench article %1\r\nsecond line").arg(i)});
+        day.Batch.append(QStringLiteral("%1<Bench article %1>%2").arg(i).arg(Group));
+    }
+    ProgramState state;
+    state.DataDirectory = dataDir + u'/';
+
+    PostingWindow window(project, state, {PostingMode::DayBatch, 0, {}}, {});
+    window.client().addCaCertificates(
+        QSslCertificate::fromPath(innRoot() + QStringLiteral("/etc/ca.pem")));
+    QEventLoop loop;
+    QObject::connect(&window.run(), &PostingRun::workingChanged, &loop, [&loop](bool working) {
+        if (!working)
+            loop.quit();
+    });
+    QElapsedTimer clock;
+    window.show();
+    clock.start();
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (window.run().acceptedCount() != ArticleCount) {
+        std::fprintf(stderr, "bench run-1000: accepted %d of %d\n", window.run().acceptedCount(),
+                     ArticleCount);
+        for (const QString& line : window.statusLines().mid(0, 12))
+            std::fprintf(stderr, "  %s\n", qPrintable(line));
+        return -1;
+    }
+    return seconds;
+}
+
+double peer() {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-W"), QStringLiteral("ignore"),
+                  QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
+                  QStringLiteral("127.0.0.1"), QString::number(portBase() + 1), User, Password,
+                  innRoot() + QStringLiteral("/etc/ca.pem"), Group, QString::number(ArticleCount)});
+    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "bench run-1000: nntplib peer failed: %s\n",
+                     python.readAllStandardError().constData());
+        return -1;
+    }
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::vector<double> ourTimes, peerTimes;
+    for (int round = 0; round < Rounds; ++round) {
+        const double o = ours(dir.path());
+        const double p = peer();
+        if (o < 0 || p <= 0)
+            return 1;
+        ourTimes.push_back(o);
+        peerTimes.push_back(p);
+    }
+    const double o = median(ourTimes), p = median(peerTimes);
+    std::printf("bench run-1000: ratio %.2f (target %.2f) -- ours %.3f s, peer %.3f s\n", o / p,
+                Target, o, p);
+    return 0;
+}

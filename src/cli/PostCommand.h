@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+// tarnwell-post: posts a day's batch (or one message of the day) of a project from
+// the command line, for a scheduler, through the same posting run as the window.
+
+enum class PostExit { AllAccepted = 0, Refused = 1, Usage = 2 };
+
+struct PostOptions {
+    QString dataDir; // empty: the program's data folder setting
+    QString project = QStringLiteral("default");
+    std::optional<int> day;     // 0 Monday to 6 Sunday; empty: today
+    std::optional<int> message; // message number, 1 = first of the day
+    bool dryRun = false;
+    QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
+    bool help = false;
+    QString error; // a usage error: the rest is not to be used
+};
+
+QString PostUsage();
+
+// "mon" to "sun" (any case) or "today"; nothing for anything else.
+std::optional<int> ParseDayName(const QString& text, const QDate& today);
+
+PostOptions ParsePostOptions(const QStringList& arguments,
+                             const QDate& today = QDate::currentDate());
+
+// Runs the command; status lines and articles go to out, the one-line usage errors
+// to err. Never writes the project file.
+PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStream& err);

@@ -1,0 +1,22 @@
+#include "PostCommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const PostOptions options = ParsePostOptions(app.arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        err << "tarnwell-post: " << options.error << " (see --help)" << Qt::endl;
+        return int(PostExit::Usage);
+    }
+    if (options.help) {
+        out << PostUsage();
+        return 0;
+    }
+    return int(RunPostCommand(options, out, err));
+}

@@ -1,0 +1,102 @@
+#include "PostingWindow.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PostingWindow::PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
+                             std::function<void()> requireHostConfigured, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_client(new NewsClient(this))
+    , m_run(new PostingRun(project, std::move(request), state.DataFile(QStringLiteral("log.txt")),
+                           *m_client, this))
+    , m_list(new QListWidget(this))
+    , m_stopButton(new QPushButton(QStringLiteral("Stop"), this))
+    , m_exitButton(new QPushButton(QStringLiteral("Exit"), this)) {
+    setObjectName(QStringLiteral("Form10"));
+    setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
+    setModal(true);
+    m_client->setObjectName(QStringLiteral("News1"));
+    m_run->setRequireHostConfigured(std::move(requireHostConfigured));
+
+    auto* label = new QLabel(QStringLiteral("Status:"), this);
+    label->setBuddy(m_list);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setAccessibleName(QStringLiteral("Status:"));
+    m_list->setUniformItemSizes(true);
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    m_list->setFont(bold);
+    m_stopButton->setObjectName(QStringLiteral("Command1"));
+    m_exitButton->setObjectName(QStringLiteral("Command2"));
+    m_stopButton->setAutoDefault(false);
+    m_exitButton->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_stopButton);
+    buttons->addWidget(m_exitButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    setFixedSize(560, 360);
+
+    // Lines reach the list in bundles, ten times a second: painting the list after
+    // every line would cost a long batch more than the server's replies do. The run
+    // itself still turns the event loop at every wait, so "Stop" answers at once.
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(100);
+    connect(&m_flushTimer, &QTimer::timeout, this, &PostingWindow::flushLines);
+    connect(m_run, &PostingRun::statusLine, this, &PostingWindow::queueLine);
+    connect(m_run, &PostingRun::workingChanged, this, [this](bool working) {
+        flushLines();
+        m_exitButton->setEnabled(!working);
+    });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        m_run->Stop();
+        flushLines();
+    });
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QStringList PostingWindow::statusLines() const {
+    QStringList lines;
+    for (int i = 0; i < m_list->count(); ++i)
+        lines << m_list->item(i)->text();
+    return lines + m_pendingLines;
+}
+
+void PostingWindow::queueLine(const QString& line) {
+    m_pendingLines << line;
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void PostingWindow::flushLines() {
+    m_flushTimer.stop();
+    if (m_pendingLines.isEmpty())
+        return;
+    m_list->addItems(m_pendingLines);
+    m_pendingLines.clear();
+    m_list->setCurrentRow(m_list->count() - 1);
+}
+
+void PostingWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (!m_startQueued) {
+        m_startQueued = true;
+        // One queued start: the window is drawn first, and later activations (after a
+        // message box or the configuration window) never start a second run.
+        QTimer::singleShot(0, this, [this] { m_run->RunPosting(); });
+    }
+}
+
+// Closing through the title bar or Escape ends in reject(); only "Exit" leaves.
+void PostingWindow::reject() {}

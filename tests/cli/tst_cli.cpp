@@ -1,0 +1,311 @@
+#include "support/TestServer.h"
+
+#include "project/ProjectFile.h"
+#include "settings/ActionLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Program = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
+const QRegularExpression stampAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList lines; // standard output, time stamps taken off
+    QString out;
+    QString err;
+};
+
+QStringList unstamped(const QString& out) {
+    QStringList lines;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = stampAtEnd.match(line);
+        lines << (m.hasMatch() ? line.left(m.capturedStart()) : "NO STAMP: " + line);
+    }
+    return lines;
+}
+
+// Subject and Message-ID of every article of a group, in article-number order
+// (the order the server took them in), read over a plain anonymous session.
+QList<QPair<QString, QString>> overview(const QString& group) {
+    QList<QPair<QString, QString>> articles;
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), TestServer::plainPort());
+    auto line = [&s]() -> QByteArray {
+        while (!s.canReadLine())
+            if (!s.waitForReadyRead(5000))
+                return {};
+        return s.readLine().trimmed();
+    };
+    if (!s.waitForConnected(5000) || !line().startsWith("20"))
+        return articles;
+    s.write("GROUP " + group.toLatin1() + "\r\n");
+    const QList<QByteArray> reply = line().split(' ');
+    if (reply.value(0) != "211")
+        return articles;
+    s.write("OVER " + reply.value(2) + "-" + reply.value(3) + "\r\n");
+    if (!line().startsWith("224"))
+        return articles;
+    for (QByteArray l = line(); !l.isNull() && l != "."; l = line()) {
+        const QList<QByteArray> f = l.split('\t');
+        articles.append({QString::fromUtf8(f.value(1)), QString::fromUtf8(f.value(4))});
+    }
+    s.write("QUIT\r\n");
+    s.waitForBytesWritten(1000);
+    return articles;
+}
+
+Message message(const QString& groups, const QString& subject, const QString& body) {
+    return Message{groups, subject, body};
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_tag; // makes this run's subjects unique on the server
+
+    QString dataDir() const { return m_dir.path() + u'/'; }
+    QString projectsFolder() const { return dataDir() + "projects/"; }
+    QString logPath() const { return dataDir() + "log.txt"; }
+
+    Project weekly() {
+        Project p;
+        p.Name = QStringLiteral("weekly");
+        p.Config.Host = TestServer::plainHost();
+        p.Config.UserName = TestServer::userName();
+        p.Config.Password = TestServer::password();
+        p.Config.SenderAddress = QStringLiteral("Cron <cron@poster.example>");
+        p.Config.Organization = QStringLiteral("Cron Org");
+        DaySlot& wed = p.Days[2];
+        wed.Messages = {message("local.test", m_tag + " first", "one\r\n"),
+                        message("local.test", m_tag + " second", "two\r\n"),
+                        message("local.test", m_tag + " third", "three\r\n")};
+        wed.Batch = {"2<x>local.test", "3<x>local.test", "1<x>local.test"};
+        return p;
+    }
+
+    void save(const Project& p) {
+        QVERIFY(SaveProject(p, projectsFolder(), [](const QString&) {}));
+    }
+
+    Outcome run(const QStringList& arguments) {
+        QProcess process;
+        process.start(Program, arguments);
+        Outcome o;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return o;
+        }
+        o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        o.out = QString::fromUtf8(process.readAllStandardOutput());
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        o.lines = unstamped(o.out);
+        return o;
+    }
+
+    QStringList common(const QString& project = QStringLiteral("weekly")) {
+        return {"--data-dir", dataDir(),   "--project",
+                project,      "--ca-file", TestServer::innRoot() + "/etc/ca.pem"};
+    }
+
+    QByteArray projectBytes(const QString& name = QStringLiteral("weekly")) {
+        QFile f(ProjectFilePath(projectsFolder(), name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(projectsFolder()));
+        QVERIFY(QFile::exists(Program));
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        m_tag = QStringLiteral("cli-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                             QLatin1Char('0'));
+        save(weekly());
+    }
+    void init() { QFile::remove(logPath()); }
+
+    // Wednesday's batch goes out in batch order, each line stamped on stdout and
+    // logged; the server holds the articles in that order; the project is untouched.
+    void dayBatch() {
+        const QByteArray before = projectBytes();
+        const Outcome o = run(common() << "--day"
+                                       << "wed");
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+        QStringList expected{"Starting batch process.", "Logging on to newsgroup host.",
+                             "Connected to newsgroup host!"};
+        for (const char* which : {" second", " third", " first"})
+            expected << "Attempting to post article..."
+                     << "Article posted: " + m_tag + which + "<local.test>";
+        expected << "Batch completed."
+                 << "Articles accepted: 3, refused: 0."
+                 << "Disconnecting..."
+                 << "Disconnected from newsgroup host.";
+        QCOMPARE(o.lines, expected);
+
+        const LogLines log = ReadLog(logPath());
+        QVERIFY(log.ok);
+        QCOMPARE(log.lines.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY(log.lines.at(i).startsWith(u'"' + expected.at(i) + u' '));
+
+        QStringList subjects;
+        QStringList ids;
+        for (const auto& [subject, id] : overview("local.test")) {
+            if (subject.startsWith(m_tag) && !subject.endsWith("only")) {
+                subjects << subject;
+                ids << id;
+            }
+        }
+        QCOMPARE(subjects, (QStringList{m_tag + " second", m_tag + " third", m_tag + " first"}));
+        const std::optional<QByteArray> article = TestServer::readArticle(ids.first());
+        QVERIFY(article);
+        QCOMPARE(TestServer::headerValue(*article, "From"),
+                 QByteArray("Cron <cron@poster.example>"));
+        QCOMPARE(TestServer::headerValue(*article, "Organization"), QByteArray("Cron Org"));
+        QCOMPARE(projectBytes(), before);
+    }
+
+    void oneMessage() {
+        Project p = weekly();
+        p.Name = QStringLiteral("single");
+        p.Days[2].Messages[1].Subject = m_tag + " only";
+        save(p);
+        const Outcome o = run(common("single") << "--day=WED"
+                                               << "--message"
+                                               << "2");
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.lines,
+                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                              "Connected to newsgroup host!", "Attempting to post article...",
+                              "Article posted: " + m_tag + " only<local.test>", "Disconnecting...",
+                              "Disconnected from newsgroup host."}));
+        int found = 0;
+        for (const auto& article : overview("local.test"))
+            found += article.first == m_tag + " only";
+        QCOMPARE(found, 1);
+    }
+
+    // The articles as they would go out; nothing is sent or logged, no password shows.
+    void dryRun() {
+        const Outcome o = run(common() << "--day"
+                                       << "wed"
+                                       << "--dry-run");
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(!o.out.contains(TestServer::password()));
+        QVERIFY(!o.out.contains("Logging on"));
+        QVERIFY(!QFile::exists(logPath()));
+        const QStringList articles = o.out.split(
+            QRegularExpression("--- Article \\d of 3 \\(not sent\\) ---\n"), Qt::SkipEmptyParts);
+        QCOMPARE(articles.size(), 3);
+        const QStringList bodies{"two", "three", "one"};
+        for (int i = 0; i < 3; ++i) {
+            const QString& a = articles.at(i);
+            QVERIFY2(a.contains("\nSubject: " + m_tag + " " +
+                                QStringList{"second", "third", "first"}.at(i) + "\n"),
+                     qPrintable(a));
+            QVERIFY(a.startsWith("From: Cron <cron@poster.example>\n") ||
+                    a.contains("\nFrom: Cron <cron@poster.example>\n"));
+            QVERIFY(a.contains("\nNewsgroups: local.test\n"));
+            QVERIFY(a.contains("\nOrganization: Cron Org\n"));
+            QVERIFY(QRegularExpression("\nMessage-ID: <\\d{12}\\.[a-z2-7]{13}@poster\\.example>\n")
+                        .match(a)
+                        .hasMatch());
+            QVERIFY(QRegularExpression(
+                        "\nDate: \\w{3}, \\d\\d \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\n")
+                        .match(a)
+                        .hasMatch());
+            QVERIFY2(a.contains("\n\n" + bodies.at(i) + "\n"), qPrintable(a));
+        }
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QStringList base{"--data-dir", dataDir()};
+        QTest::newRow("unknown option")
+            << (base + QStringList{"--project", "weekly", "--loud"}) << "unknown option --loud";
+        QTest::newRow("option without value")
+            << (base + QStringList{"--day"}) << "--day needs a value";
+        QTest::newRow("bad day") << (base + QStringList{"--project", "weekly", "--day", "someday"})
+                                 << "bad day";
+        QTest::newRow("message zero")
+            << (base + QStringList{"--project", "weekly", "--message", "0"})
+            << "bad message number";
+        QTest::newRow("message out of range")
+            << (base + QStringList{"--project", "weekly", "--day", "wed", "--message", "4"})
+            << "message 4 is out of range";
+        QTest::newRow("missing project")
+            << (base + QStringList{"--project", "nosuch"}) << "no project named \"nosuch\"";
+        QTest::newRow("empty host")
+            << (base + QStringList{"--project", "nohost", "--day", "wed"}) << "no news server host";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        Project nohost = weekly();
+        nohost.Name = QStringLiteral("nohost");
+        nohost.Config.Host.clear();
+        save(nohost);
+        const QByteArray before = projectBytes("nohost");
+
+        const Outcome o = run(arguments);
+        QCOMPARE(o.exitCode, 2);
+        QVERIFY(o.out.isEmpty());
+        QCOMPARE(o.err.count(u'\n'), 1);
+        QVERIFY2(o.err.startsWith("tarnwell-post: ") && o.err.contains(message), qPrintable(o.err));
+        QVERIFY(!QFile::exists(ProjectFilePath(projectsFolder(), "nosuch")));
+        QVERIFY(!QFile::exists(logPath()));
+        QCOMPARE(projectBytes("nohost"), before);
+    }
+
+    void help() {
+        const Outcome o = run({"--help"});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.startsWith("Usage: tarnwell-post [--data-dir DIR] [--project NAME]"));
+    }
+
+    // A refused article or a failed connection: exit status 1.
+    void failures() {
+        Project p = weekly();
+        p.Name = QStringLiteral("refused");
+        p.Days[6].Messages = {message("local.noposting", m_tag + " refused", "r\r\n")};
+        p.Days[6].Batch = {"1<x>y"};
+        save(p);
+        Outcome o = run(common("refused") << "--day"
+                                          << "sun");
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY(o.lines.contains("Articles accepted: 0, refused: 1."));
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        p.Name = QStringLiteral("unreachable");
+        p.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
+        save(p);
+        o = run(common("unreachable") << "--day"
+                                      << "sun");
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY(o.lines.last().startsWith("Connection failed! Check config settings. "));
+        QVERIFY(!o.out.contains(TestServer::password()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,461 @@
+#include "support/DialogHelper.h"
+#include "support/TestServer.h"
+
+#include "posting/BulkPostConfirm.h"
+#include "posting/PostingWindow.h"
+#include "settings/ActionLog.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QRegularExpression stampAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
+
+QString unstamped(QString line) {
+    const QRegularExpressionMatch m = stampAtEnd.match(line);
+    return m.hasMatch() ? line.left(m.capturedStart()) : QStringLiteral("NO STAMP: ") + line;
+}
+
+QStringList unstamped(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines)
+        out << unstamped(line);
+    return out;
+}
+
+QString localZone() {
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    return QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                             std::abs(offset) % 60);
+}
+
+Message message(const QString& groups, const QString& subject, const QString& body) {
+    return Message{groups, subject, body};
+}
+
+// What one opening of Form10 showed, logged and posted.
+struct RunRecord {
+    QStringList lines; // without time stamps
+    QStringList stampedLines;
+    QList<ArticleFields> accepted;
+    QList<ArticleFields> refused;
+    bool exitEnabledWhileWorking = true;
+};
+
+} // namespace
+
+class TestPosting : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ProgramState m_state;
+
+    QString logPath() const { return m_state.DataFile(QStringLiteral("log.txt")); }
+
+    Project serverProject() {
+        Project project;
+        project.Config.Host = TestServer::plainHost();
+        project.Config.UserName = TestServer::userName();
+        project.Config.Password = TestServer::password();
+        project.Config.SenderAddress = QStringLiteral("Tester <tester@poster.example>");
+        project.Config.Organization = QStringLiteral("Test Org");
+        return project;
+    }
+
+    // Opens Form10 for the request, lets it run to its end and presses "Exit".
+    // onWindow runs once the window exists (before it is shown).
+    RunRecord runWindow(Project& project, const PostingRequest& request,
+                        const std::function<void(PostingWindow&)>& onWindow = {},
+                        std::function<void()> requireHost = {}) {
+        RunRecord record;
+        PostingWindow window(project, m_state, request, std::move(requireHost));
+        window.client().addCaCertificates(TestServer::caCertificates());
+        window.client().setTimeout(10000);
+        window.run().setRandomDraw(RandomDraw(99));
+        auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        connect(
+            &window.run(), &PostingRun::postFinished, &window,
+            [&](const ArticleFields& a, bool ok) { (ok ? record.accepted : record.refused) << a; });
+        connect(&window.run(), &PostingRun::statusLine, &window, [&](const QString& line) {
+            if (unstamped(line) == QLatin1String("Connected to newsgroup host!") &&
+                exitButton->isEnabled())
+                record.exitEnabledWhileWorking = true;
+        });
+        record.exitEnabledWhileWorking = false;
+        if (onWindow)
+            onWindow(window);
+        window.show();
+        if (!QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
+                             30000))
+            qWarning("the posting run did not end");
+        record.stampedLines = window.statusLines();
+        record.lines = unstamped(record.stampedLines);
+        if (exitButton->isEnabled())
+            exitButton->click();
+        if (window.isVisible())
+            qWarning("Exit did not close the posting window");
+        return record;
+    }
+
+    // The log holds the run's lines, quoted, in order, after what it held before.
+    void verifyLogged(const RunRecord& record, const QStringList& before) {
+        const LogLines log = ReadLog(logPath());
+        QVERIFY(log.ok);
+        QCOMPARE(log.lines.mid(0, before.size()), before);
+        QStringList expected;
+        for (const QString& line : record.lines)
+            expected << u'"' + line;
+        QStringList got;
+        for (const QString& line : log.lines.mid(before.size())) {
+            QVERIFY2(line.endsWith(u'"'), qPrintable(line));
+            got << unstamped(line.chopped(1));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // The article as the server holds it, checked against what the run composed.
+    QByteArray readBack(const ArticleFields& a) {
+        const std::optional<QByteArray> article = TestServer::readArticle(a.MessageId);
+        if (!article) {
+            qWarning("article %s is not on the server", qPrintable(a.MessageId));
+            return {};
+        }
+        return *article;
+    }
+
+    void verifyOnServer(const ArticleFields& a) {
+        const QByteArray article = readBack(a);
+        QVERIFY(!article.isEmpty());
+        QCOMPARE(TestServer::headerValue(article, "Message-ID"), a.MessageId.toLatin1());
+        QVERIFY(QRegularExpression(QStringLiteral("^<\\d{12}\\.[a-z2-7]{13}@[^@<> ]+>$"))
+                    .match(a.MessageId)
+                    .hasMatch());
+        QCOMPARE(TestServer::headerValue(article, "From"), a.From.toUtf8());
+        QCOMPARE(TestServer::headerValue(article, "Newsgroups"), a.Newsgroups.toUtf8());
+        QCOMPARE(TestServer::headerValue(article, "Subject"), a.Subject.toUtf8());
+        QCOMPARE("Organization: " + TestServer::headerValue(article, "Organization"),
+                 a.Header0.toUtf8());
+        QVERIFY2(TestServer::headerValue(article, "Date").endsWith(" " + localZone().toLatin1()),
+                 TestServer::headerValue(article, "Date").constData());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_state.DataDirectory = m_dir.path() + u'/';
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+    }
+    void init() { QFile::remove(logPath()); }
+
+    // The window asks for a host first; then one message goes out with the trailer.
+    void singlePost() {
+        Project project = serverProject();
+        const QString host = project.Config.Host;
+        project.Config.Host.clear();
+        project.Config.AddRandomCharacters = 1;
+        int asked = 0;
+        PostingRequest request{PostingMode::Single, 0,
+                               message("local.test", "Single post", "Line one\r\n.dot line\r\n")};
+        QStringList before{"\"an older line\""};
+        QVERIFY(WriteLog(logPath(), before).ok);
+
+        const RunRecord r = runWindow(project, request, {}, [&] {
+            ++asked;
+            project.Config.Host = host;
+        });
+        QCOMPARE(asked, 1);
+        QCOMPARE(r.lines,
+                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                              "Connected to newsgroup host!", "Attempting to post article...",
+                              "Article posted: Single post<local.test>", "Disconnecting...",
+                              "Disconnected from newsgroup host."}));
+        QVERIFY(!r.exitEnabledWhileWorking);
+        verifyLogged(r, before);
+        QCOMPARE(r.accepted.size(), 1);
+        verifyOnServer(r.accepted.first());
+        QCOMPARE(r.accepted.first().From, project.Config.SenderAddress);
+        QCOMPARE(r.accepted.first().Header0, QStringLiteral("Organization: Test Org"));
+        QVERIFY(r.accepted.first().MessageId.endsWith(QLatin1String("@poster.example>")));
+
+        // The trailer's bare CRs arrive as line breaks: 4 to 8 of them, then 20 marks.
+        const QByteArray body = TestServer::body(readBack(r.accepted.first()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Line one\\r\\n\\.dot line\\r\\n(\\r\\n){4,8}"
+                                                   "[<=>]{20}\\r\\n$"))
+                     .match(QString::fromLatin1(body))
+                     .hasMatch(),
+                 body.toPercentEncoding().constData());
+    }
+
+    // Entries post in list order by their number; the server refuses the second
+    // (a group that takes no posts) and the run goes on with the third.
+    void batchGoesOnAfterARefusal() {
+        Project project = serverProject();
+        project.Config.UseRandomLists = 1;
+        project.Senders = {"one@first.example", "two@second.example"};
+        project.Organizations = {"Org A", "Org B"};
+        DaySlot& tuesday = project.Days[1];
+        tuesday.Messages = {message("local.test", "Batch msg 1", "b1\r\n"),
+                            message("local.noposting", "Batch msg 2", "b2\r\n"),
+                            message("local.test2", "Batch msg 3", "b3\r\n")};
+        tuesday.Batch = {"3<Batch msg 3>local.test2", "2<stale subject>x",
+                         "1<Batch msg 1>local.test"};
+
+        const RunRecord r = runWindow(project, {PostingMode::DayBatch, 1, {}});
+        QCOMPARE(r.lines.size(), 13);
+        QCOMPARE(r.lines.mid(0, 6),
+                 (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
+                              "Connected to newsgroup host!", "Attempting to post article...",
+                              "Article posted: Batch msg 3<local.test2>",
+                              "Attempting to post article..."}));
+        QVERIFY2(r.lines.at(6).startsWith("Returned Error: 441 "), qPrintable(r.lines.at(6)));
+        QCOMPARE(
+            r.lines.mid(7),
+            (QStringList{"Attempting to post article...", "Article posted: Batch msg 1<local.test>",
+                         "Batch completed.", "Articles accepted: 2, refused: 1.",
+                         "Disconnecting...", "Disconnected from newsgroup host."}));
+        verifyLogged(r, {});
+
+        QCOMPARE(r.accepted.size(), 2);
+        QCOMPARE(r.refused.size(), 1);
+        QCOMPARE(r.refused.first().Subject, QStringLiteral("Batch msg 2"));
+        QSet<QString> ids{r.refused.first().MessageId};
+        for (const ArticleFields& a : r.accepted) {
+            verifyOnServer(a);
+            QVERIFY(project.Senders.contains(a.From));
+            QVERIFY(a.MessageId.endsWith(a.From.section(u'@', 1) + u'>'));
+            QVERIFY(
+                QStringList({"Organization: Org A", "Organization: Org B"}).contains(a.Header0));
+            ids << a.MessageId;
+        }
+        QCOMPARE(ids.size(), 3);
+    }
+
+    // "Stop" while the second of three posts waits: that post counts as failed, the
+    // third never starts, the run still disconnects.
+    void batchStopped() {
+        Project project = serverProject();
+        DaySlot& day = project.Days[4];
+        day.Messages = {message("local.test", "Stop 1", "s1\r\n"),
+                        message("local.test", "Stop 2", "s2\r\n"),
+                        message("local.test", "Stop 3", "s3\r\n")};
+        day.Batch = {"1<Stop 1>local.test", "2<Stop 2>local.test", "3<Stop 3>local.test"};
+
+        const RunRecord r =
+            runWindow(project, {PostingMode::DayBatch, 4, {}}, [](PostingWindow& w) {
+                auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
+                connect(&w.run(), &PostingRun::postFinished, stop,
+                        [stop](const ArticleFields&, bool) {
+                            // Pressed while the next post waits for its reply.
+                            QTimer::singleShot(0, stop, [stop] {
+                                if (stop->property("pressed").isNull()) {
+                                    stop->setProperty("pressed", true);
+                                    stop->click();
+                                }
+                            });
+                        });
+            });
+        QCOMPARE(r.accepted.size(), 1);
+        QCOMPARE(r.refused.size(), 1);
+        QCOMPARE(
+            r.lines.mid(0, 6),
+            (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
+                         "Connected to newsgroup host!", "Attempting to post article...",
+                         "Article posted: Stop 1<local.test>", "Attempting to post article..."}));
+        QCOMPARE(r.lines.at(6), QStringLiteral("User aborted!"));
+        QVERIFY(r.lines.at(7).startsWith("Error during post! "));
+        QCOMPARE(r.lines.mid(8),
+                 (QStringList{"Articles accepted: 1, refused: 1.", "Disconnecting...",
+                              "Disconnected from newsgroup host."}));
+        verifyLogged(r, {});
+        verifyOnServer(r.accepted.first());
+    }
+
+    void bulkToThreeWorkGroups() {
+        Project project = serverProject();
+        project.WorkGroups = {"local.test", "local.test2", "local.test3"};
+        const RunRecord r = runWindow(
+            project, {PostingMode::Bulk, 0, message("ignored.group", "Bulk subject", "bulk\r\n")});
+        QStringList expected{"STARTING BULK WORK NEWSGROUPS POST!", "Logging on to newsgroup host.",
+                             "Connected to newsgroup host!"};
+        for (const QString& g : project.WorkGroups)
+            expected << "Attempting to post article..."
+                     << "Article posted: Bulk subject<" + g + ">";
+        expected << "BULK POST COMPLETED!!!"
+                 << "Articles accepted: 3, refused: 0."
+                 << "Disconnecting..."
+                 << "Disconnected from newsgroup host.";
+        QCOMPARE(r.lines, expected);
+        verifyLogged(r, {});
+        QSet<QString> ids;
+        for (const ArticleFields& a : r.accepted) {
+            verifyOnServer(a);
+            ids << a.MessageId;
+        }
+        QCOMPARE(ids.size(), 3);
+    }
+
+    void bulkWithoutWorkGroups() {
+        Project project = serverProject();
+        const RunRecord r =
+            runWindow(project, {PostingMode::Bulk, 0, message("", "Nothing", "nothing\r\n")});
+        QCOMPARE(r.lines,
+                 (QStringList{"STARTING BULK WORK NEWSGROUPS POST!",
+                              "Logging on to newsgroup host.", "Connected to newsgroup host!",
+                              "Disconnecting...", "Disconnected from newsgroup host."}));
+        QVERIFY(r.accepted.isEmpty() && r.refused.isEmpty());
+    }
+
+    // A refused log-on ends the run without a disconnect, and the password shows nowhere.
+    void wrongPassword() {
+        Project project = serverProject();
+        project.Config.Password = QStringLiteral("Wrong-Secret-77");
+        project.Days[0].Messages = {message("local.test", "Never", "never\r\n")};
+        project.Days[0].Batch = {"1<Never>local.test"};
+        const RunRecord r = runWindow(project, {PostingMode::DayBatch, 0, {}});
+        QCOMPARE(r.lines.mid(0, 2),
+                 (QStringList{"Starting batch process.", "Logging on to newsgroup host."}));
+        QVERIFY2(r.lines.at(2).startsWith("Returned Error: 481 "), qPrintable(r.lines.at(2)));
+        QVERIFY2(r.lines.last().startsWith("Connection failed! Check config settings. "),
+                 qPrintable(r.lines.last()));
+        QCOMPARE(r.lines.size(), 4);
+        QVERIFY(r.accepted.isEmpty() && r.refused.isEmpty());
+        verifyLogged(r, {});
+        QFile log(logPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains("Wrong-Secret-77"));
+        QVERIFY(!r.stampedLines.join(u'\n').contains("Wrong-Secret-77"));
+    }
+
+    // A server that accepts the connection and never greets: only "Stop" ends the wait.
+    void stopWhileConnectNeverAnswers() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Project project = serverProject();
+        project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        const RunRecord r =
+            runWindow(project, {PostingMode::Single, 0, message("local.test", "x", "x")},
+                      [&](PostingWindow& w) {
+                          auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
+                          connect(&silent, &QTcpServer::newConnection, stop,
+                                  [stop] { QTimer::singleShot(200, stop, &QPushButton::click); });
+                      });
+        QCOMPARE(r.lines.mid(0, 3),
+                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                              "User aborted!"}));
+        QCOMPARE(r.lines.size(), 4); // no disconnect after a failed connect
+        QVERIFY(r.lines.last().startsWith("Connection failed! Check config settings. "));
+        verifyLogged(r, {});
+    }
+
+    // Without a writable log every line still shows; a post whose line cannot be
+    // logged is abandoned, and the run still disconnects.
+    void unwritableLog() {
+        ProgramState missing = m_state;
+        missing.DataDirectory = m_dir.path() + QStringLiteral("/no-such-folder/");
+        Project project = serverProject();
+        project.Days[2].Messages = {message("local.test", "Unlogged", "u\r\n")};
+        project.Days[2].Batch = {"1<Unlogged>local.test"};
+        PostingWindow window(project, missing, {PostingMode::DayBatch, 2, {}}, {});
+        window.client().addCaCertificates(TestServer::caCertificates());
+        window.client().setTimeout(10000);
+        window.show();
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
+                                30000));
+        const QStringList lines = unstamped(window.statusLines());
+        QCOMPARE(lines.at(3), QStringLiteral("Attempting to post article..."));
+        QVERIFY(lines.at(4).startsWith("Error during post! "));
+        QCOMPARE(lines.mid(5), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
+                                            "Disconnected from newsgroup host."}));
+        QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
+    }
+
+    // Form10 itself: names, captions, the locked "Exit", one run per opening, and a
+    // "Stop" after the end that only adds its line.
+    void form10() {
+        Project project = serverProject();
+        PostingWindow window(project, m_state, {PostingMode::Bulk, 0, {}}, {});
+        QCOMPARE(window.objectName(), QStringLiteral("Form10"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Newgroup Posting Status:"));
+        QVERIFY(window.isModal());
+        QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        auto* list = DialogHelper::find<QListWidget>(&window, "List1");
+        QVERIFY(list->font().bold());
+        QVERIFY(window.findChild<QLabel*>()->text() == QStringLiteral("Status:"));
+        auto* stop = DialogHelper::find<QPushButton>(&window, "Command1");
+        auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
+        QCOMPARE(stop->text(), QStringLiteral("Stop"));
+        QCOMPARE(exit->text(), QStringLiteral("Exit"));
+
+        int runs = 0;
+        connect(&window.run(), &PostingRun::workingChanged, this, [&](bool w) { runs += w; });
+        window.show();
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
+                                30000));
+        QVERIFY(exit->isEnabled());
+        QCOMPARE(list->currentRow(), list->count() - 1);
+        const int shown = list->count();
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        window.hide();
+        window.show();
+        QTest::qWait(100);
+        QCOMPARE(runs, 1);
+        QCOMPARE(list->count(), shown);
+
+        stop->click();
+        QCOMPARE(list->count(), shown + 1);
+        QCOMPARE(unstamped(list->item(shown)->text()), QStringLiteral("User aborted!"));
+        QVERIFY(ReadLog(logPath()).lines.last().startsWith("\"User aborted! "));
+        QVERIFY(exit->isEnabled());
+        exit->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void bulkConfirmations() {
+        QWidget parent;
+        QString first, second, title1, title2;
+        // Yes, then Yes.
+        DialogHelper::answerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            first = box->text();
+            title1 = box->windowTitle();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            DialogHelper::answerNextMessageBox(QMessageBox::Yes, &second, &title2);
+            box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(ConfirmBulkPost(&parent, 3));
+        QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
+                                       "This will attempt to post the currently selected \n"
+                                       "message to all of your current Work Newsgroups!\n"
+                                       "Are you sure this is what you want to do?\n \n"
+                                       "Number of work newsgroups=3"));
+        QCOMPARE(second, QStringLiteral("Final check: Are you sure?"));
+        QCOMPARE(title1, QStringLiteral("Warning! Bulk Post to Work Newsgroups"));
+        QCOMPARE(title2, title1);
+
+        // No at the first box asks nothing more; No at the final check refuses too.
+        DialogHelper::answerNextMessageBox(QMessageBox::No);
+        QVERIFY(!ConfirmBulkPost(&parent, 0));
+        DialogHelper::answerNextModal([&](QWidget* w) {
+            DialogHelper::answerNextMessageBox(QMessageBox::No);
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(!ConfirmBulkPost(&parent, 12));
+    }
+};
+
+QTEST_MAIN(TestPosting)
+#include "tst_posting.moc"
