@@ -1,0 +1,175 @@
+#include "TestServer.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace TestServer {
+
+namespace {
+
+// Must match scripts/news-server.
+constexpr int DefaultBase = 11119;
+const char* const User = "tester";
+const char* const Password = "Tw-post-2417";
+
+std::optional<QByteArray> readLine(QTcpSocket& socket, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!socket.canReadLine()) {
+        if (clock.elapsed() > timeoutMs || !socket.waitForReadyRead(timeoutMs))
+            return std::nullopt;
+    }
+    return socket.readLine();
+}
+
+} // namespace
+
+int portBase() {
+    bool ok = false;
+    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
+    return ok && base > 0 ? base : DefaultBase;
+}
+
+QString innRoot() {
+    const QString root = qEnvironmentVariable("INN_ROOT");
+    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
+}
+
+quint16 inndPort() {
+    return static_cast<quint16>(portBase());
+}
+quint16 plainPort() {
+    return static_cast<quint16>(portBase() + 1);
+}
+quint16 tlsPort() {
+    return static_cast<quint16>(portBase() + 2);
+}
+
+QString plainHost() {
+    return QStringLiteral("127.0.0.1:%1").arg(plainPort());
+}
+QString starttlsHost() {
+    return QStringLiteral("localhost:%1").arg(plainPort());
+}
+QString tlsHost() {
+    return QStringLiteral("nntps://localhost:%1").arg(tlsPort());
+}
+
+QString userName() {
+    return QString::fromLatin1(User);
+}
+QString password() {
+    return QString::fromLatin1(Password);
+}
+
+QList<QSslCertificate> caCertificates() {
+    return QSslCertificate::fromPath(innRoot() + QStringLiteral("/etc/ca.pem"));
+}
+
+QStringList testGroups() {
+    return {QStringLiteral("local.test 0000000000 0000000001 y"),
+            QStringLiteral("local.test2 0000000000 0000000001 y"),
+            QStringLiteral("local.test3 0000000000 0000000001 y"),
+            QStringLiteral("local.count.a 0000000150 0000000051 y"),
+            QStringLiteral("local.count.b 0000001000 0000000001 y"),
+            QStringLiteral("local.count.c 0000000004 0000000005 y"),
+            QStringLiteral("local.count.d 0000020000 0000000001 y"),
+            QStringLiteral("local.noposting 0000000000 0000000001 n"),
+            QStringLiteral("local.moderated 0000000000 0000000001 m")};
+}
+
+bool isRunning(QString* why) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), plainPort());
+    QString reason;
+    if (!socket.waitForConnected(3000)) {
+        reason = socket.errorString();
+    } else if (const auto greeting = readLine(socket, 3000); !greeting) {
+        reason = QStringLiteral("no greeting");
+    } else if (!greeting->startsWith("200") && !greeting->startsWith("201")) {
+        reason = QString::fromUtf8(*greeting);
+    } else {
+        socket.write("QUIT\r\n");
+        socket.waitForBytesWritten(1000);
+        return true;
+    }
+    if (why)
+        *why = QStringLiteral("the test news server on port %1 is not running (%2); "
+                              "start it with scripts/news-server start")
+                   .arg(plainPort())
+                   .arg(reason);
+    return false;
+}
+
+QString uniqueMessageId(const QString& tag) {
+    return QStringLiteral("<%1.%2.%3@tarnwell.test>")
+        .arg(tag)
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate64(), 0, 36);
+}
+
+std::optional<QByteArray> readArticle(const QString& messageId) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), plainPort());
+        if (!socket.waitForConnected(3000) || !readLine(socket))
+            return std::nullopt;
+        socket.write("ARTICLE " + messageId.toUtf8() + "\r\n");
+        const auto status = readLine(socket);
+        if (!status)
+            return std::nullopt;
+        if (status->startsWith("220")) {
+            QByteArray article;
+            while (const auto line = readLine(socket)) {
+                if (*line == ".\r\n") {
+                    socket.write("QUIT\r\n");
+                    socket.waitForBytesWritten(1000);
+                    return article;
+                }
+                article.append(line->startsWith("..") ? line->mid(1) : *line);
+            }
+            return std::nullopt;
+        }
+        socket.write("QUIT\r\n");
+        socket.waitForBytesWritten(1000);
+        QThread::msleep(100);
+    } while (clock.elapsed() < 2000);
+    return std::nullopt;
+}
+
+QByteArray headerValue(const QByteArray& article, const QByteArray& name) {
+    const qsizetype end = article.indexOf("\r\n\r\n");
+    const QList<QByteArray> lines = article.left(end < 0 ? article.size() : end).split('\n');
+    QByteArray value;
+    bool found = false;
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (found) {
+            if (line.startsWith(' ') || line.startsWith('\t')) {
+                value.append(line);
+                continue;
+            }
+            return value;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).compare(name, Qt::CaseInsensitive) == 0) {
+            found = true;
+            value = line.mid(colon + 1).trimmed();
+        }
+    }
+    return found ? value : QByteArray();
+}
+
+QByteArray body(const QByteArray& article) {
+    const qsizetype end = article.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : article.mid(end + 4);
+}
+
+} // namespace TestServer
