@@ -99,8 +99,8 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config) {
 
 void GroupDownload::ProcessGroupLines() {
     // A nested call: the running handler reads the line count again and reaches
-    // the new lines itself.
-    if (m_lineHandlerBusy)
+    // the new lines itself. After the download has ended no line is handled.
+    if (m_lineHandlerBusy || !m_listing)
         return;
     m_lineHandlerBusy = true;
     const DownloadBounds range = bounds ? bounds() : DownloadBounds{};
