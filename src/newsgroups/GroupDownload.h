@@ -61,4 +61,5 @@ private:
     std::int32_t m_groupsAdded = 0;
     bool m_lineHandlerBusy = false;
     bool m_listing = false;
+    bool m_runQueued = false;
 };
