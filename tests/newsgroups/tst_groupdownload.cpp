@@ -27,7 +27,8 @@ namespace {
 class FakeListServer : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Slow, DropMidList };
+    // Bursts: 2000 lines every 5 ms, the closing line with the last of them.
+    enum class Mode { Slow, DropMidList, Bursts };
 
     FakeListServer(Mode mode, int lines)
         : m_mode(mode)
@@ -60,17 +61,18 @@ private:
     void startList(QTcpSocket* socket) {
         socket->write("215 list follows\r\n");
         auto* timer = new QTimer(socket);
-        timer->setInterval(m_mode == Mode::Slow ? 20 : 1);
+        timer->setInterval(m_mode == Mode::Slow ? 20 : m_mode == Mode::Bursts ? 5 : 1);
         connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
-            if (m_sent == m_lines) {
-                timer->stop();
-                if (m_mode == Mode::DropMidList)
-                    socket->abort();
-                else
-                    socket->write(".\r\n");
+            const int burst = m_mode == Mode::Bursts ? 2000 : 1;
+            for (int i = 0; i < burst && m_sent < m_lines; ++i)
+                socket->write(QStringLiteral("fake.group%1 10 1 y\r\n").arg(m_sent++).toLatin1());
+            if (m_sent < m_lines)
                 return;
-            }
-            socket->write(QStringLiteral("fake.group%1 10 1 y\r\n").arg(m_sent++).toLatin1());
+            timer->stop();
+            if (m_mode == Mode::DropMidList)
+                socket->disconnectFromHost();
+            else
+                socket->write(".\r\n");
         });
         timer->start();
     }
@@ -223,6 +225,20 @@ private slots:
         // Lines still on their way are no part of the ended download.
         QTest::qWait(200);
         QCOMPARE(masterItems(window).size(), added);
+    }
+
+    void longListArrivingInBursts() {
+        // Lines keep arriving while the handler works through earlier ones; the
+        // last of them and the list's end must still be seen.
+        FakeListServer server(FakeListServer::Mode::Bursts, 40000);
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.newsClient().setTimeout(5000);
+        window.show();
+        setBounds(&window, "0", "100");
+        getNewsgroups(&window);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 40000 newsgroups added."));
+        QCOMPARE(masterItems(window).size(), 40000);
     }
 
     void failureMidListKeepsWhatArrived() {
