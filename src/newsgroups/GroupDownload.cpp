@@ -151,6 +151,18 @@ void GroupDownload::onActionComplete(bool failed) {
 }
 
 void GroupDownload::onDataArrived() {
-    if (m_flags.pending == PendingOperation::ListGroups)
-        ProcessGroupLines();
+    // The client reports new lines from inside its socket's read handler; the run,
+    // which yields to the event loop, starts from the event loop just after, so no
+    // yield happens inside that handler.
+    if (m_flags.pending != PendingOperation::ListGroups || m_runQueued)
+        return;
+    m_runQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_runQueued = false;
+            if (m_flags.pending == PendingOperation::ListGroups)
+                ProcessGroupLines();
+        },
+        Qt::QueuedConnection);
 }
