@@ -1,0 +1,140 @@
+// The newsgroup window's whole download of a 100,000-group list from a local INN
+// (connect, list, filter, show, disconnect), against the raw list arriving through
+// a plain socket reader. The server is an instance of its own with 100,000 extra
+// groups (scripts/news-server with its own INN_ROOT and port base), set up on the
+// first run, which takes a while; later runs start it in about a second.
+#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/SortedTextModel.h"
+#include "posting/NewsClient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int portBase() {
+    bool ok = false;
+    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
+    return (ok && base > 0 ? base : 11119) + 500;
+}
+
+bool newsServer(const QString& command) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARNWELL_NNTP_PORT_BASE", QString::number(portBase()));
+    env.insert("INN_ROOT", QStringLiteral("/tmp/tarnwell-inn-bench100k-%1").arg(portBase()));
+    env.insert("TARNWELL_NNTP_EXTRA_GROUPS", "100000");
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral(TARNWELL_SOURCE_DIR "/scripts/news-server"), {command});
+    return script.waitForFinished(600000) && script.exitCode() == 0;
+}
+
+// The peer: greeting, LIST ACTIVE, and every byte up to the closing line.
+qint64 rawList(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return -1;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(5000))
+            return -1;
+    socket.readLine();
+    socket.write("LIST ACTIVE\r\n");
+    QByteArray data;
+    while (!data.endsWith("\r\n.\r\n")) {
+        if (!socket.waitForReadyRead(10000))
+            return -1;
+        data += socket.readAll();
+    }
+    socket.write("QUIT\r\n");
+    socket.waitForBytesWritten(1000);
+    return data.count('\n');
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (!newsServer("start")) {
+        std::fprintf(stderr, "groups-download-100k: the news server did not start\n");
+        return 1;
+    }
+    const quint16 port = quint16(portBase() + 1);
+
+    double peer = 1e9;
+    qint64 lines = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        lines = rawList(port);
+        peer = std::min(peer, clock.nsecsElapsed() / 1e9);
+    }
+
+    QTemporaryDir dir;
+    ProgramState state;
+    state.DataDirectory = dir.path() + u'/';
+    Project project;
+    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
+    NewsgroupWindow window(project, state);
+    window.newsClient().setTimeout(5000); // a stall shows as a failure, quickly
+    window.show();
+    window.findChild<QLineEdit*>("Text1")->setText("0");
+    window.findChild<QLineEdit*>("Text2")->setText("99999");
+    auto* get = window.findChild<QPushButton*>("Command1");
+
+    // How long the window went without handling its events while downloading.
+    QElapsedTimer sinceTick;
+    qint64 longestPause = 0;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+
+    double ours = 1e9;
+    int stalled = 0;
+    qsizetype shown = 0;
+    constexpr int Runs = 5;
+    for (int i = 0; i < Runs; ++i) {
+        sinceTick.start();
+        ticker.start();
+        QElapsedTimer clock;
+        clock.start();
+        get->click(); // returns when the download has ended
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        ticker.stop();
+        const QString status = window.findChild<QLabel*>("status")->text();
+        std::fprintf(stderr, "run %d: %.3f s, %s (the client holds %lld lines)\n", i + 1, seconds,
+                     qPrintable(status), (long long)window.newsClient().GroupCount());
+        if (status ==
+            QStringLiteral("Done! %1 newsgroups added.").arg(window.masterModel().size())) {
+            ours = std::min(ours, seconds);
+            shown = window.masterModel().size();
+        } else {
+            ++stalled;
+        }
+    }
+    newsServer("stop");
+
+    if (lines < 100000 || shown < 100000) {
+        std::fprintf(stderr, "groups-download-100k: %lld lines listed, %lld shown\n",
+                     (long long)lines, (long long)shown);
+        return 1;
+    }
+    std::printf("groups-download-100k: %lld groups shown; longest pause of the window %lld ms; "
+                "%d of %d runs failed\n",
+                (long long)shown, (long long)longestPause, stalled, Runs);
+    std::printf("bench groups-download-100k: ratio %.2f (target 2) -- ours %.3f s, peer %.3f s\n",
+                ours / peer, ours, peer);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Copying a whole 100,000-item master list to the work groups ("Copy to work
+// groups" with every item selected), against reading its file with cat.
+#include "MasterListBench.h"
+
+#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/SortedTextModel.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramState state;
+    state.DataDirectory = dir.path() + u'/';
+    const QString path = state.DataFile(MasterListFileName);
+    if (!WriteMasterList(path, masterbench::hundredThousandItems()).ok)
+        return 1;
+
+    Project project;
+    project.WorkGroups = {"some.old.group"};
+    NewsgroupWindow window(project, state);
+    window.show();
+    QApplication::processEvents();
+    auto* list1 = window.findChild<QListView*>(QStringLiteral("List1"));
+    auto* copy = window.findChild<QPushButton*>(QStringLiteral("Command4"));
+    const double ours = masterbench::bestOf(3, [&] {
+        list1->selectAll();
+        copy->click();
+        window.repaint();
+    });
+    if (window.workModel().size() != 100000) {
+        std::fprintf(stderr, "workgroups-copy-100k: %lld work groups\n",
+                     (long long)window.workModel().size());
+        return 1;
+    }
+    masterbench::report("workgroups-copy-100k", ours, masterbench::catSeconds(path));
+    return 0;
+}

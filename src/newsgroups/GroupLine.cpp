@@ -1,0 +1,101 @@
+#include "GroupLine.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
+// Beyond this the magnitude is clamped anyway; stopping here keeps the sum in 64 bits.
+constexpr std::int64_t Saturated = Int32Max * 4;
+
+std::int32_t clampTo32(std::int64_t value) {
+    return std::int32_t(value < Int32Min ? Int32Min : value > Int32Max ? Int32Max : value);
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+std::int32_t WholeNumberValue(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i >= n || !isDigit(text[i]))
+        return 0;
+    std::int64_t whole = 0;
+    for (; i < n && isDigit(text[i]); ++i) {
+        if (whole < Saturated)
+            whole = whole * 10 + (text[i].unicode() - u'0');
+    }
+    // Rounding only needs to know whether the fraction is below, at or above one half.
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (i < n && isDigit(text[i])) {
+            const int first = text[i].unicode() - u'0';
+            bool restNonZero = false;
+            for (++i; i < n && isDigit(text[i]); ++i)
+                restNonZero = restNonZero || text[i] != u'0';
+            const bool above = first > 5 || (first == 5 && restNonZero);
+            const bool half = first == 5 && !restNonZero;
+            if (above || (half && whole % 2 == 1))
+                ++whole;
+        }
+    }
+    return clampTo32(negative ? -whole : whole);
+}
+
+double TextValue(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (i >= text.size() || !isDigit(text[i]))
+        return 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    }
+    return text.mid(start, i - start).toDouble();
+}
+
+std::optional<GroupLine> ParseGroupLine(QStringView line) {
+    qsizetype blanks[3];
+    int found = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u' ')
+            continue;
+        if (found == 3)
+            return std::nullopt;
+        blanks[found++] = i;
+    }
+    if (found != 3)
+        return std::nullopt;
+    const std::int64_t high = WholeNumberValue(line.mid(blanks[0] + 1, blanks[1] - blanks[0] - 1));
+    const std::int64_t low = WholeNumberValue(line.mid(blanks[1] + 1));
+    return GroupLine{line.left(blanks[0]).toString(), clampTo32(high + 1 - low)};
+}
+
+QString FormatMasterItem(const QString& name, std::int32_t count) {
+    return name + QStringLiteral(" <") + QString::number(count) + u'>';
+}
+
+QString GroupNameOf(const QString& item) {
+    const qsizetype open = item.indexOf(u'<');
+    if (open <= 0)
+        return item.trimmed();
+    return item.left(open - 1);
+}

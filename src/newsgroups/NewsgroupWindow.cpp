@@ -1,0 +1,302 @@
+#include "NewsgroupWindow.h"
+
+#include "newsgroups/GroupDownload.h"
+#include "newsgroups/GroupLine.h"
+#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/MasterList.h"
+#include "newsgroups/SearchWindow.h"
+#include "newsgroups/SortedTextModel.h"
+#include "newsgroups/WorkGroupCopy.h"
+#include "posting/NewsClient.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BoundBoxLength = 5;
+constexpr std::int32_t DefaultMinimum = 1000;
+constexpr std::int32_t DefaultMaximum = 10000;
+
+void yieldOnce() {
+    QCoreApplication::processEvents();
+}
+
+void setTextIfDifferent(QLineEdit* box, const QString& text) {
+    if (box->text() != text)
+        box->setText(text);
+}
+
+} // namespace
+
+NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
+                                 std::function<bool()> requireHost, QWidget* parent)
+    : QDialog(parent)
+    , m_project(project)
+    , m_state(state)
+    , m_requireHost(std::move(requireHost)) {
+    if (!m_requireHost)
+        m_requireHost = [this] { return !m_project.Config.Host.isEmpty(); };
+    listwindow::makeSecondaryWindow(this, QStringLiteral("Newsgroups"), QStringLiteral("Form8"));
+
+    m_master = new SortedTextModel(this);
+    m_work = new SortedTextModel(this);
+    m_client = new NewsClient(this);
+    m_client->setObjectName(QStringLiteral("News1"));
+    m_flags = new OperationFlags(this);
+    m_download = new GroupDownload(*m_client, *m_flags, this);
+    m_download->requireHost = [this] { return m_requireHost(); };
+    m_download->bounds = [this] {
+        return DownloadBounds{WholeNumberValue(m_text1->text()), WholeNumberValue(m_text2->text())};
+    };
+    connect(m_download, &GroupDownload::statusChanged, this,
+            [this](const QString& text) { m_status->setText(text); });
+    connect(m_download, &GroupDownload::masterListCleared, m_master, &SortedTextModel::clear);
+    connect(m_download, &GroupDownload::groupsArrived, m_master, &SortedTextModel::mergeSorted);
+
+    buildControls();
+    OpenGroupWindow();
+}
+
+NewsgroupWindow::~NewsgroupWindow() = default;
+
+void NewsgroupWindow::buildControls() {
+    auto label = [this](const QString& text, const QString& name) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
+    QLabel* label1 =
+        label(QStringLiteral("Master list of all newsgroups"), QStringLiteral("Label1"));
+    QLabel* label2 = label(QStringLiteral("Work Groups (Used during message editing)"),
+                           QStringLiteral("Label2"));
+    m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"), label1->text(), this);
+    m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"), label2->text(), this);
+    label1->setBuddy(m_list1);
+    label2->setBuddy(m_list2);
+
+    m_deleteMaster =
+        listwindow::button(QStringLiteral("Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = listwindow::button(QStringLiteral("Search"), QStringLiteral("Command6"), this);
+    m_copyButton =
+        listwindow::button(QStringLiteral("Copy to work groups"), QStringLiteral("Command4"), this);
+    m_deleteAllWork = listwindow::button(QStringLiteral("Delete all work groups"),
+                                         QStringLiteral("Command8"), this);
+    m_deleteWork = listwindow::button(QStringLiteral("Delete selected work groups"),
+                                      QStringLiteral("Command7"), this);
+    m_getButton =
+        listwindow::button(QStringLiteral("Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = listwindow::button(QStringLiteral("Stop"), QStringLiteral("Command3"), this);
+    m_exitButton = listwindow::button(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+
+    QLabel* label3 =
+        label(QStringLiteral("When getting newsgroups, get newsgroups that contain at least"),
+              QStringLiteral("Label3"));
+    QLabel* label4 = label(QStringLiteral("message(s) and no more than"), QStringLiteral("Label4"));
+    QLabel* label5 = label(QStringLiteral("message(s)."), QStringLiteral("Label5"));
+    m_text1 = new QLineEdit(QStringLiteral("0"), this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text2 = new QLineEdit(QStringLiteral("0"), this);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    for (QLineEdit* box : {m_text1, m_text2}) {
+        box->setMaxLength(BoundBoxLength);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    }
+    label3->setBuddy(m_text1);
+    label4->setBuddy(m_text2);
+    m_text1->setAccessibleName(label3->text());
+    m_text2->setAccessibleName(label4->text());
+
+    QLabel* label7 = label(QStringLiteral("Status:"), QStringLiteral("Label7"));
+    m_status = label(QString(), QStringLiteral("status"));
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_status->setAccessibleName(label7->text());
+    m_status->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_status->setMinimumWidth(400);
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(label1, 0, 0);
+    lists->addWidget(label2, 0, 1);
+    lists->addWidget(m_list1, 1, 0);
+    lists->addWidget(m_list2, 1, 1);
+    auto* masterButtons = new QHBoxLayout;
+    masterButtons->addWidget(m_deleteMaster);
+    masterButtons->addWidget(m_searchButton);
+    masterButtons->addWidget(m_copyButton);
+    auto* workButtons = new QHBoxLayout;
+    workButtons->addWidget(m_deleteAllWork);
+    workButtons->addWidget(m_deleteWork);
+    lists->addLayout(masterButtons, 2, 0);
+    lists->addLayout(workButtons, 2, 1);
+
+    auto* boundsRow = new QHBoxLayout;
+    boundsRow->addWidget(label3);
+    boundsRow->addWidget(m_text1);
+    boundsRow->addWidget(label4);
+    boundsRow->addWidget(m_text2);
+    boundsRow->addWidget(label5);
+    boundsRow->addStretch();
+
+    auto* commandRow = new QHBoxLayout;
+    commandRow->addWidget(m_getButton);
+    commandRow->addWidget(m_stopButton);
+    commandRow->addStretch();
+    commandRow->addWidget(m_exitButton);
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(label7);
+    statusRow->addWidget(m_status, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists);
+    layout->addLayout(boundsRow);
+    layout->addLayout(commandRow);
+    layout->addLayout(statusRow);
+
+    setTabOrder(m_list1, m_deleteMaster);
+    setTabOrder(m_deleteMaster, m_searchButton);
+    setTabOrder(m_searchButton, m_copyButton);
+    setTabOrder(m_copyButton, m_list2);
+    setTabOrder(m_list2, m_deleteAllWork);
+    setTabOrder(m_deleteAllWork, m_deleteWork);
+    setTabOrder(m_deleteWork, m_text1);
+    setTabOrder(m_text1, m_text2);
+    setTabOrder(m_text2, m_getButton);
+    setTabOrder(m_getButton, m_stopButton);
+    setTabOrder(m_stopButton, m_exitButton);
+
+    connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
+    connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
+    connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
+    connect(m_stopButton, &QPushButton::clicked, m_download, &GroupDownload::Stop);
+    connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
+    connect(m_copyButton, &QPushButton::clicked, this, &NewsgroupWindow::CopyToWorkGroups);
+    connect(m_deleteMaster, &QPushButton::clicked, this,
+            [this] { deleteSelected(m_list1, *m_master); });
+    connect(m_deleteWork, &QPushButton::clicked, this,
+            [this] { deleteSelected(m_list2, *m_work); });
+    connect(m_deleteAllWork, &QPushButton::clicked, this, [this] {
+        m_work->clear();
+        yieldOnce();
+    });
+    connect(m_searchButton, &QPushButton::clicked, this, &NewsgroupWindow::openSearch);
+
+    listwindow::fixAndCentre(this);
+}
+
+void NewsgroupWindow::OpenGroupWindow() {
+    DownloadFilter& filter = m_project.DownloadFilter;
+    if (filter.Minimum == 0 || filter.Maximum == 0) {
+        filter.Minimum = DefaultMinimum;
+        filter.Maximum = DefaultMaximum;
+    }
+    // The upper bound first: the lower box's rule would otherwise pull the lower
+    // bound down to the upper box's initial 0.
+    m_text2->setText(QString::number(filter.Maximum));
+    m_text1->setText(QString::number(filter.Minimum));
+
+    m_work->setItems(m_project.WorkGroups);
+    m_master->setItems(ReadMasterList(m_state.DataFile(MasterListFileName)));
+    yieldOnce();
+}
+
+void NewsgroupWindow::LeaveGroupWindow() {
+    // The bounds and the work groups are stored first, so a failed write loses neither.
+    m_project.DownloadFilter.Minimum = WholeNumberValue(m_text1->text());
+    m_project.DownloadFilter.Maximum = WholeNumberValue(m_text2->text());
+    m_project.WorkGroups = m_work->items();
+
+    const SafeWriteResult written =
+        WriteMasterList(m_state.DataFile(MasterListFileName), m_master->items());
+    if (!written.ok) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The master list could not be saved to %1: %2")
+                                 .arg(MasterListFileName, written.error));
+    }
+    m_leaving = true;
+    accept();
+}
+
+void NewsgroupWindow::reject() {}
+
+void NewsgroupWindow::closeEvent(QCloseEvent* event) {
+    if (m_leaving)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void NewsgroupWindow::SetGroupStatus(const QString& text) {
+    m_status->setText(text);
+    yieldOnce();
+}
+
+void NewsgroupWindow::EnableGroupButtons(bool enabled) {
+    for (QPushButton* b :
+         {m_getButton, m_exitButton, m_deleteMaster, m_copyButton, m_deleteWork, m_searchButton})
+        b->setEnabled(enabled);
+    yieldOnce();
+}
+
+void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
+    for (QPushButton* b : {m_getButton, m_exitButton, m_stopButton, m_deleteMaster, m_copyButton,
+                           m_deleteWork, m_searchButton, m_deleteAllWork})
+        b->setEnabled(enabled);
+    yieldOnce();
+}
+
+void NewsgroupWindow::keepLowerBelowUpper() {
+    if (TextValue(m_text2->text()) <= TextValue(m_text1->text()))
+        setTextIfDifferent(m_text1, m_text2->text());
+}
+
+void NewsgroupWindow::keepUpperAboveLower() {
+    if (TextValue(m_text1->text()) >= TextValue(m_text2->text()))
+        setTextIfDifferent(m_text2, m_text1->text());
+}
+
+void NewsgroupWindow::DownloadNewsgroups() {
+    EnableGroupButtons(false);
+    m_download->DownloadNewsgroups(m_project.Config);
+    EnableGroupButtons(true);
+}
+
+void NewsgroupWindow::CopyToWorkGroups() {
+    EnableAllGroupButtons(false);
+    const QList<int> rows = listwindow::selectedRows(m_list1);
+    const QStringList& master = m_master->items();
+    if (!master.isEmpty() && rows.size() == master.size()) {
+        SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));
+        yieldOnce();
+        m_work->setItems(WorkGroupNamesOf(master));
+    } else {
+        const QString of = u'/' + QString::number(rows.size());
+        listwindow::TimeSlice slice;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString name = GroupNameOf(master[rows[i]]);
+            if (!name.isEmpty() && !IsDuplicateByWalk(m_work->items(), name))
+                m_work->insertSorted(name);
+            if (slice.due() || i + 1 == rows.size())
+                SetGroupStatus(QStringLiteral("Adding group ") + QString::number(i + 1) + of);
+        }
+    }
+    SetGroupStatus(QStringLiteral("Done!"));
+    EnableAllGroupButtons(true);
+}
+
+void NewsgroupWindow::deleteSelected(QListView* list, SortedTextModel& model) {
+    model.removeRowList(listwindow::selectedRows(list));
+}
+
+void NewsgroupWindow::openSearch() {
+    SearchWindow search(*m_master, *m_work, this);
+    search.exec();
+}

@@ -1,0 +1,54 @@
+#include "SearchResultsWindow.h"
+
+#include "newsgroups/GroupLine.h"
+#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/SortedTextModel.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+SearchResultsWindow::SearchResultsWindow(const QStringList& results, SortedTextModel& workGroups,
+                                         QWidget* parent)
+    : QDialog(parent)
+    , m_workGroups(workGroups) {
+    listwindow::makeSecondaryWindow(this, QStringLiteral("Search Results"),
+                                    QStringLiteral("Form15"));
+    m_results = new SortedTextModel(this);
+    m_results->setItems(results);
+    m_list1 = listwindow::sortedListBox(m_results, QStringLiteral("List1"), windowTitle(), this);
+    QPushButton* copy =
+        listwindow::button(QStringLiteral("Copy to work groups"), QStringLiteral("Command2"), this);
+    QPushButton* cancel =
+        listwindow::button(QStringLiteral("Cancel"), QStringLiteral("Command1"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list1);
+    layout->addLayout(buttons);
+
+    connect(copy, &QPushButton::clicked, this, &SearchResultsWindow::CopyResultsToWorkGroups);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
+    listwindow::fixAndCentre(this);
+}
+
+void SearchResultsWindow::reject() {}
+
+void SearchResultsWindow::CopyResultsToWorkGroups() {
+    const QList<int> rows = listwindow::selectedRows(m_list1);
+    if (rows.isEmpty())
+        return;
+    // Every work group is compared exactly; a set does that without a walk per name.
+    QSet<QString> present(m_workGroups.items().cbegin(), m_workGroups.items().cend());
+    for (int row : rows) {
+        const QString name = GroupNameOf(m_results->items()[row]);
+        if (name.isEmpty() || present.contains(name))
+            continue;
+        m_workGroups.insertSorted(name);
+        present.insert(name);
+    }
+    accept();
+}

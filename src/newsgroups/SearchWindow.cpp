@@ -1,0 +1,69 @@
+#include "SearchWindow.h"
+
+#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/MasterList.h"
+#include "newsgroups/SearchResultsWindow.h"
+#include "newsgroups/SortedTextModel.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workGroups,
+                           QWidget* parent)
+    : QDialog(parent)
+    , m_master(master)
+    , m_workGroups(workGroups) {
+    listwindow::makeSecondaryWindow(this, QStringLiteral("Search Newsgroups"),
+                                    QStringLiteral("Form9"));
+    auto* frame = new QGroupBox(QStringLiteral("Enter string to search newsgroups on"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    m_text1 = new QLineEdit(frame);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(frame->title());
+    m_text1->setMinimumWidth(280);
+    QPushButton* search =
+        listwindow::button(QStringLiteral("Search"), QStringLiteral("Command1"), frame);
+    QPushButton* exit =
+        listwindow::button(QStringLiteral("Exit"), QStringLiteral("Command3"), frame);
+
+    auto* inner = new QVBoxLayout(frame);
+    inner->addWidget(m_text1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(search);
+    buttons->addWidget(exit);
+    inner->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+
+    // Enter in the box searches, as the button does.
+    connect(m_text1, &QLineEdit::returnPressed, this, &SearchWindow::SearchMasterList);
+    connect(search, &QPushButton::clicked, this, &SearchWindow::SearchMasterList);
+    connect(exit, &QPushButton::clicked, this, [this] {
+        m_results.clear();
+        QCoreApplication::processEvents();
+        accept();
+    });
+    listwindow::fixAndCentre(this);
+}
+
+void SearchWindow::reject() {}
+
+void SearchWindow::SearchMasterList() {
+    m_text1->setFocus();
+    m_results.clear();
+    if (m_text1->text().isEmpty())
+        return;
+    m_results = FindInMasterList(m_master.items(), m_text1->text());
+    if (m_results.isEmpty()) {
+        m_text1->clear();
+        m_text1->setFocus();
+    } else {
+        SearchResultsWindow results(m_results, m_workGroups, this);
+        results.exec();
+    }
+    QCoreApplication::processEvents();
+}

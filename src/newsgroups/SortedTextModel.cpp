@@ -1,0 +1,129 @@
+#include "SortedTextModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Sorts items and keys together, stably, by key.
+void sortByKey(QStringList& items, QStringList& keys) {
+    const auto less = [&](qsizetype a, qsizetype b) { return keys[a] < keys[b]; };
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), less);
+    QStringList sortedItems, sortedKeys;
+    sortedItems.reserve(items.size());
+    sortedKeys.reserve(items.size());
+    for (qsizetype i : order) {
+        sortedItems.append(std::move(items[i]));
+        sortedKeys.append(std::move(keys[i]));
+    }
+    items = std::move(sortedItems);
+    keys = std::move(sortedKeys);
+}
+
+QStringList keysOf(const QStringList& items) {
+    QStringList keys;
+    keys.reserve(items.size());
+    for (const QString& item : items)
+        keys.append(item.toCaseFolded());
+    return keys;
+}
+
+} // namespace
+
+int SortedTextModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_items[index.row()];
+    return {};
+}
+
+void SortedTextModel::setItems(QStringList items) {
+    QStringList keys = keysOf(items);
+    if (!std::is_sorted(keys.cbegin(), keys.cend()))
+        sortByKey(items, keys);
+    beginResetModel();
+    m_items = std::move(items);
+    m_keys = std::move(keys);
+    endResetModel();
+}
+
+int SortedTextModel::insertSorted(const QString& item) {
+    QString key = item.toCaseFolded();
+    const int row = int(std::upper_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin());
+    beginInsertRows({}, row, row);
+    m_items.insert(row, item);
+    m_keys.insert(row, std::move(key));
+    endInsertRows();
+    return row;
+}
+
+void SortedTextModel::mergeSorted(QStringList batch) {
+    if (batch.isEmpty())
+        return;
+    QStringList keys = keysOf(batch);
+    if (!std::is_sorted(keys.cbegin(), keys.cend()))
+        sortByKey(batch, keys);
+
+    // The usual case while a sorted list streams in: everything goes after the end.
+    if (m_keys.isEmpty() || !(keys.first() < m_keys.last())) {
+        const int first = int(m_items.size());
+        beginInsertRows({}, first, first + int(batch.size()) - 1);
+        m_items.append(std::move(batch));
+        m_keys.append(std::move(keys));
+        endInsertRows();
+        return;
+    }
+
+    beginResetModel();
+    QStringList items, mergedKeys;
+    items.reserve(m_items.size() + batch.size());
+    mergedKeys.reserve(items.capacity());
+    qsizetype a = 0, b = 0;
+    while (a < m_items.size() || b < batch.size()) {
+        // On equal keys the items already listed stay first.
+        if (b >= batch.size() || (a < m_items.size() && !(keys[b] < m_keys[a]))) {
+            items.append(std::move(m_items[a]));
+            mergedKeys.append(std::move(m_keys[a]));
+            ++a;
+        } else {
+            items.append(std::move(batch[b]));
+            mergedKeys.append(std::move(keys[b]));
+            ++b;
+        }
+    }
+    m_items = std::move(items);
+    m_keys = std::move(mergedKeys);
+    endResetModel();
+}
+
+void SortedTextModel::removeRowList(const QList<int>& rows) {
+    // From the last row to the first, a run of neighbouring rows at a time.
+    qsizetype i = rows.size() - 1;
+    while (i >= 0) {
+        const int last = rows[i];
+        int first = last;
+        while (i > 0 && rows[i - 1] == first - 1)
+            first = rows[--i];
+        --i;
+        beginRemoveRows({}, first, last);
+        m_items.remove(first, last - first + 1);
+        m_keys.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+}
+
+void SortedTextModel::clear() {
+    if (m_items.isEmpty())
+        return;
+    beginResetModel();
+    m_items.clear();
+    m_keys.clear();
+    endResetModel();
+}

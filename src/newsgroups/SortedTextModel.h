@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStringList>
+
+// The items of a sorted list box: ascending without regard to case, an added item
+// taking its sorted place after the items that equal it. Built for lists of a
+// hundred thousand items: whole lists and batches go in at once, and the order is
+// kept by comparing case-folded keys.
+class SortedTextModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    const QStringList& items() const { return m_items; }
+    qsizetype size() const { return m_items.size(); }
+
+    void setItems(QStringList items);
+    // Returns the row the item went to.
+    int insertSorted(const QString& item);
+    void mergeSorted(QStringList batch);
+    // rows ascending, without repeats.
+    void removeRowList(const QList<int>& rows);
+    void clear();
+
+private:
+    QStringList m_items;
+    QStringList m_keys; // case-folded items, in the same order
+};

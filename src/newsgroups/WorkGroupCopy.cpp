@@ -1,0 +1,25 @@
+#include "WorkGroupCopy.h"
+
+#include "newsgroups/GroupLine.h"
+
+QStringList WorkGroupNamesOf(const QStringList& masterItems) {
+    QStringList names;
+    names.reserve(masterItems.size());
+    for (const QString& item : masterItems) {
+        QString name = GroupNameOf(item);
+        if (!name.isEmpty())
+            names.append(std::move(name));
+    }
+    return names;
+}
+
+bool IsDuplicateByWalk(const QStringList& workGroups, const QString& name) {
+    for (const QString& entry : workGroups) {
+        const int order = QString::compare(entry, name, Qt::CaseSensitive);
+        if (order == 0)
+            return true;
+        if (order > 0)
+            return false;
+    }
+    return false;
+}

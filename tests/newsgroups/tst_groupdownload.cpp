@@ -1,0 +1,259 @@
+#include "newsgroups/MasterList.h"
+#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/SortedTextModel.h"
+#include "posting/NewsClient.h"
+#include "support/DialogHelper.h"
+#include "support/TestServer.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using DialogHelper::find;
+
+namespace {
+
+// A scripted news server for what a real one will not do on demand: list slowly,
+// or drop the connection halfway through the list.
+class FakeListServer : public QObject {
+    Q_OBJECT
+public:
+    // Bursts: 2000 lines every 5 ms, the closing line with the last of them.
+    enum class Mode { Slow, DropMidList, Bursts };
+
+    FakeListServer(Mode mode, int lines)
+        : m_mode(mode)
+        , m_lines(lines) {
+        connect(&m_server, &QTcpServer::newConnection, this, &FakeListServer::accept);
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+    int linesSent() const { return m_sent; }
+
+private:
+    void accept() {
+        QTcpSocket* socket = m_server.nextPendingConnection();
+        socket->setParent(this);
+        socket->write("200 fake server ready\r\n");
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                const QByteArray command = socket->readLine().trimmed();
+                if (command == "CAPABILITIES")
+                    socket->write("101 Capability list:\r\nVERSION 2\r\nREADER\r\n.\r\n");
+                else if (command == "LIST ACTIVE")
+                    startList(socket);
+                else if (command == "QUIT")
+                    socket->write("205 bye\r\n");
+                else
+                    socket->write("500 What?\r\n");
+            }
+        });
+    }
+    void startList(QTcpSocket* socket) {
+        socket->write("215 list follows\r\n");
+        auto* timer = new QTimer(socket);
+        timer->setInterval(m_mode == Mode::Slow ? 20 : m_mode == Mode::Bursts ? 5 : 1);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+            const int burst = m_mode == Mode::Bursts ? 2000 : 1;
+            for (int i = 0; i < burst && m_sent < m_lines; ++i)
+                socket->write(QStringLiteral("fake.group%1 10 1 y\r\n").arg(m_sent++).toLatin1());
+            if (m_sent < m_lines)
+                return;
+            timer->stop();
+            if (m_mode == Mode::DropMidList)
+                socket->disconnectFromHost();
+            else
+                socket->write(".\r\n");
+        });
+        timer->start();
+    }
+
+    QTcpServer m_server;
+    Mode m_mode;
+    int m_lines;
+    int m_sent = 0;
+};
+
+QString statusOf(QWidget* window) {
+    return find<QLabel>(window, "status")->text();
+}
+
+void setBounds(QWidget* window, const QString& lower, const QString& upper) {
+    // Lower first when it drops, upper first when it rises, as a user must.
+    auto* text1 = find<QLineEdit>(window, "Text1");
+    auto* text2 = find<QLineEdit>(window, "Text2");
+    text1->setText(lower);
+    text2->setText(upper);
+    text1->setText(lower);
+}
+
+QStringList masterItems(NewsgroupWindow& window) {
+    return window.masterModel().items();
+}
+
+// Runs "Get Newsgroups" to its end (the click returns when the download has ended).
+void getNewsgroups(QWidget* window) {
+    QTest::mouseClick(find<QPushButton>(window, "Command1"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestGroupDownload : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    ProgramState m_state;
+    Project m_project;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_state.DataDirectory = m_dir.path() + u'/';
+    }
+    void init() {
+        m_project = Project{};
+        QVERIFY(WriteMasterList(m_state.DataFile(MasterListFileName), {"old.group <5>"}).ok);
+    }
+
+    void downloadFromTheServer() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        m_project.Config.Host = TestServer::plainHost();
+        m_project.Config.UserName = TestServer::userName();
+        m_project.Config.Password = TestServer::password();
+        NewsgroupWindow window(m_project, m_state);
+        window.newsClient().addCaCertificates(TestServer::caCertificates());
+        QAbstractItemModelTester tester(&window.masterModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        window.show();
+
+        // Both bounds are inclusive: local.count.a holds 100, local.count.b 1000.
+        setBounds(&window, "100", "1000");
+        getNewsgroups(&window);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 2 newsgroups added."));
+        QCOMPARE(masterItems(window), (QStringList{"local.count.a <100>", "local.count.b <1000>"}));
+        for (const char* name :
+             {"Command1", "Command2", "Command4", "Command5", "Command6", "Command7"})
+            QVERIFY2(find<QPushButton>(&window, name)->isEnabled(), name);
+
+        // A second download counts only its own groups.
+        setBounds(&window, "20000", "20000");
+        getNewsgroups(&window);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 1 newsgroups added."));
+        QCOMPARE(masterItems(window), QStringList{"local.count.d <20000>"});
+
+        // Groups of count 0 pass only with bounds around 0 (local.count.c is 4 5).
+        setBounds(&window, "-5", "0");
+        getNewsgroups(&window);
+        QVERIFY(masterItems(window).contains("local.count.c <0>"));
+        QVERIFY(!masterItems(window).contains("local.count.a <100>"));
+    }
+
+    void hostIsRequiredBeforeConnecting() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        int asked = 0;
+        bool lockedWhenAsked = false;
+        QPushButton* get = nullptr;
+        NewsgroupWindow window(m_project, m_state, [&] {
+            ++asked;
+            lockedWhenAsked = get && !get->isEnabled();
+            m_project.Config.Host = TestServer::plainHost();
+            return true;
+        });
+        get = find<QPushButton>(&window, "Command1");
+        window.show();
+        setBounds(&window, "1000", "1000");
+        getNewsgroups(&window);
+        QCOMPARE(asked, 1);
+        QVERIFY(lockedWhenAsked);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 1 newsgroups added."));
+
+        // No host at all: the download ends as a failed connection.
+        NewsgroupWindow noHost(m_project, m_state, [] { return false; });
+        noHost.show();
+        getNewsgroups(&noHost);
+        QCOMPARE(statusOf(&noHost), QStringLiteral("Connection failed! Check config settings. "));
+        QCOMPARE(masterItems(noHost), QStringList{"old.group <5>"});
+    }
+
+    void connectionFailureKeepsTheMasterList() {
+        QTcpServer closed; // a port that nobody listens on once this is closed
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        m_project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
+        NewsgroupWindow window(m_project, m_state);
+        window.show();
+        getNewsgroups(&window);
+        QVERIFY2(statusOf(&window).startsWith("Connection failed! Check config settings. "),
+                 qPrintable(statusOf(&window)));
+        QVERIFY2(statusOf(&window).size() > 42, "the client's reason follows the text");
+        QCOMPARE(masterItems(window), QStringList{"old.group <5>"});
+        QVERIFY(find<QPushButton>(&window, "Command1")->isEnabled());
+    }
+
+    void stopWhileListing() {
+        FakeListServer server(FakeListServer::Mode::Slow, 500);
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.show();
+        setBounds(&window, "0", "100");
+        QElapsedTimer sinceStop;
+        auto* stop = find<QPushButton>(&window, "Command3");
+        connect(&window.masterModel(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (window.masterModel().size() >= 3 && !sinceStop.isValid()) {
+                QVERIFY(stop->isEnabled());
+                sinceStop.start();
+                QTimer::singleShot(0, stop, &QPushButton::click);
+            }
+        });
+        getNewsgroups(&window);
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(sinceStop.elapsed() < 1000, "Stop answers at once");
+        const qsizetype added = masterItems(window).size();
+        QVERIFY(added >= 3 && added < 500);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! %1 newsgroups added.").arg(added));
+        // Lines still on their way are no part of the ended download.
+        QTest::qWait(200);
+        QCOMPARE(masterItems(window).size(), added);
+    }
+
+    void longListArrivingInBursts() {
+        // Lines keep arriving while the handler works through earlier ones; the
+        // last of them and the list's end must still be seen.
+        FakeListServer server(FakeListServer::Mode::Bursts, 40000);
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.newsClient().setTimeout(5000);
+        window.show();
+        setBounds(&window, "0", "100");
+        getNewsgroups(&window);
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 40000 newsgroups added."));
+        QCOMPARE(masterItems(window).size(), 40000);
+    }
+
+    void failureMidListKeepsWhatArrived() {
+        FakeListServer server(FakeListServer::Mode::DropMidList, 40);
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.show();
+        setBounds(&window, "0", "100");
+        getNewsgroups(&window);
+        QVERIFY2(statusOf(&window).startsWith("Error while getting newsgroups! "),
+                 qPrintable(statusOf(&window)));
+        QCOMPARE(masterItems(window).size(), 40);
+        QVERIFY(masterItems(window).contains("fake.group39 <10>"));
+    }
+};
+
+QTEST_MAIN(TestGroupDownload)
+#include "tst_groupdownload.moc"

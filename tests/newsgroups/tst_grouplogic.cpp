@@ -1,0 +1,211 @@
+#include "newsgroups/GroupLine.h"
+#include "newsgroups/MasterList.h"
+#include "newsgroups/SortedTextModel.h"
+#include "newsgroups/WorkGroupCopy.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestGroupLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void parseGroupLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        constexpr int max = std::numeric_limits<std::int32_t>::max();
+        constexpr int min = std::numeric_limits<std::int32_t>::min();
+        QTest::newRow("example") << "alt.test 0000000100 0000000001 y" << true << "alt.test" << 100;
+        QTest::newRow("empty group") << "empty.group 4 5 y" << true << "empty.group" << 0;
+        QTest::newRow("negative") << "neg.group 3 10 y" << true << "neg.group" << -6;
+        QTest::newRow("flag not read") << "a.b 10 1x n" << true << "a.b" << 10;
+        QTest::newRow("two blanks, no flag") << "a.b 10 1" << false << "" << 0;
+        QTest::newRow("four blanks") << "a.b 10 5 1 y" << false << "" << 0;
+        QTest::newRow("trailing blank") << "a.b 10 1 y " << false << "" << 0;
+        QTest::newRow("empty line") << "" << false << "" << 0;
+        QTest::newRow("tabs are no blanks") << "a.b\t10\t1\ty" << false << "" << 0;
+        QTest::newRow("tab inside a field") << "a.b \t10 1 y" << true << "a.b" << 0;
+        QTest::newRow("text for numbers") << "a.b x y y" << true << "a.b" << 1;
+        QTest::newRow("high clamped") << "big.group 99999999999 1 y" << true << "big.group" << max;
+        QTest::newRow("count clamped") << "big.group 2147483647 0 y" << true << "big.group" << max;
+        QTest::newRow("low clamped") << "odd.group -5 99999999999 y" << true << "odd.group" << min;
+        QTest::newRow("halves to even") << "r.g 2.5 1 y" << true << "r.g" << 2;
+        QTest::newRow("odd half up") << "r.g 3.5 1 y" << true << "r.g" << 4;
+    }
+    void parseGroupLine() {
+        QFETCH(QString, line);
+        QFETCH(bool, accepted);
+        const std::optional<GroupLine> group = ParseGroupLine(line);
+        QCOMPARE(group.has_value(), accepted);
+        if (accepted) {
+            QTEST(group->name, "name");
+            QTEST(int(group->count), "count");
+        }
+    }
+
+    void wholeNumberValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "1000" << 1000;
+        QTest::newRow("leading blanks, trailing text") << "   42abc" << 42;
+        QTest::newRow("no number") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("sign only") << "-" << 0;
+        QTest::newRow("plus") << "+7" << 7;
+        QTest::newRow("0.5 to even") << "0.5" << 0;
+        QTest::newRow("1.5 to even") << "1.5" << 2;
+        QTest::newRow("-2.5 to even") << "-2.5" << -2;
+        QTest::newRow("just above half") << "2.5000001" << 3;
+        QTest::newRow("below half") << "2.49999999999999999999" << 2;
+        QTest::newRow("fraction without digits") << "7." << 7;
+        QTest::newRow("huge") << "12345678901234567890123"
+                              << std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("huge negative") << "-9999999999" << std::numeric_limits<std::int32_t>::min();
+        QTest::newRow("max stays") << "2147483647" << 2147483647;
+        QTest::newRow("just above max") << "2147483647.5" << 2147483647;
+    }
+    void wholeNumberValue() {
+        QFETCH(QString, text);
+        QTEST(int(WholeNumberValue(text)), "value");
+    }
+
+    void masterItemAndName_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("formatted") << FormatMasterItem("alt.test", 100) << "alt.test";
+        QTest::newRow("negative count") << FormatMasterItem("a.b", -3) << "a.b";
+        QTest::newRow("no <") << "  hand.edited  "
+                              << "hand.edited";
+        QTest::newRow("< first") << "<12>"
+                                 << "<12>";
+        QTest::newRow("no blank before <") << "alt.test<5>"
+                                           << "alt.tes";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void masterItemAndName() {
+        QFETCH(QString, item);
+        QTEST(GroupNameOf(item), "name");
+    }
+    void formatMasterItem() {
+        QCOMPARE(FormatMasterItem("alt.test", 100), QStringLiteral("alt.test <100>"));
+        QCOMPARE(FormatMasterItem("x", -2), QStringLiteral("x <-2>"));
+    }
+
+    void masterListRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(MasterListFileName);
+        const QStringList items{"alt.test <100>", QString::fromUtf8("de.caf\u00e9 <5>"),
+                                "comp.lang <1050>"};
+        QVERIFY(WriteMasterList(path, items).ok);
+        QCOMPARE(readAll(path),
+                 QByteArray("3\r\nalt.test <100>\r\nde.caf\xe9 <5>\r\ncomp.lang <1050>\r\n"));
+        QCOMPARE(ReadMasterList(path), items);
+
+        QVERIFY(WriteMasterList(path, {}).ok);
+        QCOMPARE(readAll(path), QByteArray("0\r\n"));
+        QCOMPARE(ReadMasterList(path), QStringList());
+    }
+
+    void masterListReading_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("short file") << QByteArray("5\r\na <1>\r\nb <2>\r\nc <3>\r\n")
+                                    << QStringList{"a <1>", "b <2>", "c <3>"};
+        QTest::newRow("more lines than counted")
+            << QByteArray("1\r\na <1>\r\nb <2>\r\n") << QStringList{"a <1>"};
+        QTest::newRow("no number") << QByteArray("groups\r\na <1>\r\n") << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("field rule")
+            << QByteArray(" 2,x\r\n   a <1>,tail\r\nb <2>") << QStringList{"a <1>", "b <2>"};
+        QTest::newRow("bare LF") << QByteArray("2\na <1>\nb <2>\n")
+                                 << QStringList{"a <1>", "b <2>"};
+    }
+    void masterListReading() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(MasterListFileName);
+        writeBytes(path, bytes);
+        QTEST(ReadMasterList(path), "items");
+    }
+    void masterListMissingAndUnwritable() {
+        QTemporaryDir dir;
+        QCOMPARE(ReadMasterList(dir.filePath("missing.dat")), QStringList());
+        const SafeWriteResult result =
+            WriteMasterList(dir.filePath("no/such/folder/newslist.dat"), {"a <1>"});
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+    }
+
+    void findInMasterList_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("name or count")
+            << "10" << QStringList{"alt.test <100>", "comp.lang <1050>", "rec.10s <3>"};
+        QTest::newRow("case counts") << "ALT" << QStringList{};
+        QTest::newRow("across the blank") << "t <" << QStringList{"alt.test <100>"};
+        QTest::newRow("empty text") << "" << QStringList{};
+    }
+    void findInMasterList() {
+        const QStringList items{"alt.test <100>", "comp.lang <1050>", "rec.10s <3>", "sci.x <2>"};
+        QFETCH(QString, text);
+        QTEST(FindInMasterList(items, text), "found");
+    }
+
+    void copyRules() {
+        QCOMPARE(WorkGroupNamesOf({"a.b <1>", "<junk>", " <5>", "c.d <2>"}),
+                 (QStringList{"a.b", "<junk>", "c.d"}));
+
+        const QStringList work{"alt.test", "Comp.x", "misc.y"};
+        QVERIFY(IsDuplicateByWalk(work, "alt.test"));
+        QVERIFY(!IsDuplicateByWalk(work, "ALT.TEST"));
+        QVERIFY(!IsDuplicateByWalk(work, "zzz"));
+        QVERIFY(!IsDuplicateByWalk({}, "a"));
+        // The walk ends at the first greater entry by character codes, so in a
+        // list sorted without regard to case it can miss a later equal entry.
+        QVERIFY(IsDuplicateByWalk(work, "misc.y"));
+        QVERIFY(!IsDuplicateByWalk({"b", "C"}, "C"));
+    }
+
+    void sortedModel() {
+        SortedTextModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems({"rec.b", "Alt.c", "alt.a", "comp.z"});
+        QCOMPARE(model.items(), (QStringList{"alt.a", "Alt.c", "comp.z", "rec.b"}));
+        QCOMPARE(model.insertSorted("ALT.A"), 1); // after the item it equals
+        QCOMPARE(model.insertSorted("zz"), 5);
+        model.mergeSorted({"zzz", "zzy"}); // all after the end
+        model.mergeSorted({"Comp.a", "b", "aaa"});
+        QCOMPARE(model.items(), (QStringList{"aaa", "alt.a", "ALT.A", "Alt.c", "b", "Comp.a",
+                                             "comp.z", "rec.b", "zz", "zzy", "zzz"}));
+        model.removeRowList({0, 1, 2, 5, 10});
+        QCOMPARE(model.items(), (QStringList{"Alt.c", "b", "comp.z", "rec.b", "zz", "zzy"}));
+        QCOMPARE(model.data(model.index(2)).toString(), QStringLiteral("comp.z"));
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGroupLogic)
+#include "tst_grouplogic.moc"
