@@ -1,0 +1,27 @@
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + area.width() / 2 - size.width() / 2,
+                 area.y() + area.height() / 2 - size.height() / 2);
+}
+
+void FixSizeToContents(QWidget* window) {
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    window->setFixedSize(window->sizeHint());
+}
+
+void MakeSecondaryWindow(QWidget* window) {
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
