@@ -272,8 +272,10 @@ void DayTab::removeFromBatch() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    m_model->removeEntry(row);
+    // Cleared first: the view would otherwise select a neighbour in its place,
+    // and a selection leads to that entry's message.
     m_batch->selectionModel()->clear();
+    m_model->removeEntry(row);
 }
 
 void DayTab::goToBatchEntry() {
