@@ -78,7 +78,7 @@ private:
     void flush() {
         if (!m_failed && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
             m_failed = true;
-        m_buffer.clear();                          // keeps the capacity
+        m_buffer.resize(0);                        // keeps the capacity
         if (m_buffer.capacity() > 4 * kBufferSize) // after one very large text
             m_buffer.squeeze();
     }
@@ -194,8 +194,15 @@ public:
 
     bool longValue(qint32& value) { return number(4, value); }
 
+    // A text that tends to repeat the one read before it through the same Repeat
+    // (the newsgroups line of message after message) shares that one's storage.
+    struct Repeat {
+        QByteArray bytes;
+        QString text;
+    };
+
     // On failure the text is left empty.
-    bool text(QString& value) {
+    bool text(QString& value, Repeat* repeat = nullptr) {
         qint32 length = 0;
         if (!longValue(length)) {
             value = QString();
@@ -214,7 +221,17 @@ public:
                 value = QString();
                 return false;
             }
-            value = cp1252::decode(QByteArrayView(m_buffer.constData() + m_pos, length));
+            const QByteArrayView bytes(m_buffer.constData() + m_pos, length);
+            if (!repeat) {
+                value = cp1252::decode(bytes);
+            } else if (bytes == repeat->bytes) {
+                value = repeat->text;
+            } else {
+                value = cp1252::decode(bytes);
+                repeat->bytes.resize(length);
+                std::memcpy(repeat->bytes.data(), bytes.data(), size_t(length));
+                repeat->text = value;
+            }
             consume(length);
             return true;
         }
@@ -346,10 +363,12 @@ bool readProject(QFile& file, Project& project, const ProgressFn& progress) {
         DaySlot& slot = project.Days[day];
         if (slot.LastIndex() != lastIndex[day]) // changed while the progress text was painted
             resizeDay(slot, lastIndex[day]);
+        Reader::Repeat groups;
         Message* messages = slot.Messages.data();
         for (int index = 0; index <= lastIndex[day]; ++index) {
             Message& message = messages[index];
-            if (!in.text(message.Newsgroups) || !in.text(message.Subject) || !in.text(message.Body))
+            if (!in.text(message.Newsgroups, &groups) || !in.text(message.Subject) ||
+                !in.text(message.Body))
                 return false;
             if ((index & 255) == 255) {
                 slicer.maybeYield();

@@ -1,0 +1,77 @@
+#include "LoadProjectDialog.h"
+
+#include "project/CentreOnScreen.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+
+LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form13"));
+    setWindowTitle(QStringLiteral("Load Project"));
+    setModal(true);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setAccessibleName(QStringLiteral("Projects"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSortingEnabled(false);
+
+    m_okButton = new QPushButton(QStringLiteral("Ok"), this);
+    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton->setEnabled(false);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    for (QPushButton* button : {m_okButton, cancelButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_list, 0, 0, 1, 2);
+    layout->addWidget(cancelButton, 1, 0);
+    layout->addWidget(m_okButton, 1, 1);
+    setTabOrder(m_list, m_okButton);
+    setTabOrder(m_okButton, cancelButton);
+
+    // Case-sensitive, so that every name listed is a file that loading finds.
+    QDir folder(projectsFolder, QStringLiteral("*") + ProjectFileExtension, QDir::Unsorted,
+                QDir::Files | QDir::CaseSensitive);
+    for (const QString& file : folder.entryList()) {
+        const QString name = file.chopped(ProjectFileExtension.size());
+        if (IsValidProjectName(name))
+            m_list->addItem(name);
+    }
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            [this] { m_okButton->setEnabled(!m_list->selectedItems().isEmpty()); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
+        if (!m_list->selectedItems().isEmpty())
+            accept();
+    });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(260, 240);
+}
+
+QString LoadProjectDialog::chosenName() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void LoadProjectDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}
+
+bool ChooseProject(QWidget* parent, Project& project, const QString& projectsFolder) {
+    LoadProjectDialog dialog(projectsFolder, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenName().isEmpty())
+        return false;
+    project.Name = dialog.chosenName();
+    return true;
+}

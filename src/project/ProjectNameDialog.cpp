@@ -1,0 +1,93 @@
+#include "ProjectNameDialog.h"
+
+#include "project/CentreOnScreen.h"
+#include "project/Project.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int kShortestName = 3;
+}
+
+ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(caption);
+    setModal(true);
+
+    auto* prompt = new QLabel(QStringLiteral("Please enter a project name:"), this);
+    prompt->setObjectName(QStringLiteral("Label1"));
+    m_nameBox = new QLineEdit(this);
+    m_nameBox->setObjectName(QStringLiteral("Text1"));
+    prompt->setBuddy(m_nameBox);
+    m_nameBox->setAccessibleName(QStringLiteral("Project name"));
+    m_nameBox->installEventFilter(this);
+
+    m_okButton = new QPushButton(QStringLiteral("Ok"), this);
+    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton->setEnabled(false);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    // Enter neither confirms nor cancels: only a click or Space on a button does.
+    for (QPushButton* button : {m_okButton, cancelButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto* note = new QLabel(QStringLiteral("By naming the project (default) it will be loaded "
+                                           "automatically when the program is run."),
+                            this);
+    note->setObjectName(QStringLiteral("Label2"));
+    note->setFrameStyle(QFrame::Box | QFrame::Plain);
+    note->setWordWrap(true);
+    note->setMargin(4);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(prompt, 0, 0, 1, 2);
+    layout->addWidget(m_nameBox, 1, 0, 1, 2);
+    layout->addWidget(cancelButton, 2, 0);
+    layout->addWidget(m_okButton, 2, 1);
+    layout->addWidget(note, 3, 0, 1, 2);
+    setTabOrder(m_nameBox, m_okButton);
+    setTabOrder(m_okButton, cancelButton);
+
+    connect(m_nameBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_okButton->setEnabled(text.size() >= kShortestName); });
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedWidth(300);
+    setFixedSize(sizeHint());
+}
+
+QString ProjectNameDialog::projectName() const {
+    return m_nameBox->text().toLower();
+}
+
+bool ProjectNameDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->text() == QLatin1String("."))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ProjectNameDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+    m_nameBox->setFocus();
+}
+
+bool AskProjectName(QWidget* parent, Project& project, const QString& caption) {
+    ProjectNameDialog dialog(caption, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    project.Name = dialog.projectName();
+    return true;
+}
