@@ -1,19 +1,7 @@
 #include "WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QLayout>
-#include <QScreen>
 #include <QWidget>
-
-void CentreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.x() + area.width() / 2 - size.width() / 2,
-                 area.y() + area.height() / 2 - size.height() / 2);
-}
 
 void FixSizeToContents(QWidget* window) {
     if (QLayout* layout = window->layout())

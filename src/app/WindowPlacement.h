@@ -2,10 +2,6 @@
 
 class QWidget;
 
-// Every window opens centred on its screen: left edge at half the screen width
-// less half its own width, top edge likewise.
-void CentreOnScreen(QWidget* window);
-
 // Fixed size at the layout's natural size.
 void FixSizeToContents(QWidget* window);
 

@@ -2,6 +2,7 @@
 
 #include "app/WindowPlacement.h"
 #include "editor/KeystrokeFilter.h"
+#include "project/CentreOnScreen.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -80,7 +81,7 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     showCount();
 
     FixSizeToContents(this);
-    CentreOnScreen(this);
+    CentreOnScreen(*this);
 }
 
 void NewsgroupPicker::showCount() {

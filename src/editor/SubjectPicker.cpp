@@ -1,6 +1,7 @@
 #include "SubjectPicker.h"
 
 #include "app/WindowPlacement.h"
+#include "project/CentreOnScreen.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
     FixSizeToContents(this);
-    CentreOnScreen(this);
+    CentreOnScreen(*this);
 }
 
 void SubjectPicker::pasteSubject() {
