@@ -1,0 +1,404 @@
+#include "MainWindow.h"
+
+#include "app/CapsLockState.h"
+#include "app/SplashWindow.h"
+#include "app/WindowPlacement.h"
+#include "editor/DayTab.h"
+#include "project/CentreOnScreen.h"
+#include "project/DataFolder.h"
+#include "project/DayIndex.h"
+#include "project/ProjectFile.h"
+#include "settings/ActionLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const TabCaptions[DayCount] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+struct ToolbarButton {
+    const char* name;
+    const char* caption;
+};
+const ToolbarButton ToolbarButtons[10] = {
+    {"Command3", "Config"},     {"Command11", "Newsgroups"}, {"Command12", "Organizations"},
+    {"Command13", "Addresses"}, {"Command14", "Notes"},      {"Command15", "Log"},
+    {"Command16", "Paste UUE"}, {"Command17", "Bulk Post"},  {"Command18", "Print"},
+    {"Command19", "Help"},
+};
+
+} // namespace
+
+MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
+    : QMainWindow(parent)
+    , m_project(project)
+    , m_state(state)
+    , m_commands(project, state, *this) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    buildMenus();
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setAccessibleName(QStringLiteral("Days of the week"));
+    for (int day = 0; day < DayCount; ++day) {
+        m_days[day] = new DayTab(m_project, m_state, day);
+        m_tabs->addTab(m_days[day], QLatin1String(TabCaptions[day]));
+        connect(m_days[day], &DayTab::postMessageRequested, this, &MainWindow::postMessage);
+        connect(m_days[day], &DayTab::postBatchRequested, this, &MainWindow::postBatch);
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabSwitched);
+
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_progress);
+    setCentralWidget(central);
+
+    buildStatusBar();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(250);
+    connect(m_timer, &QTimer::timeout, this, &MainWindow::UpdateDayButtons);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitSession);
+
+    // Room for the progress bar is kept so showing it never resizes the window.
+    m_progress->show();
+    FixSizeToContents(this);
+    m_progress->hide();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    auto addAction = [this](QMenu* menu, const QString& caption, const char* name,
+                            const QKeySequence& shortcut, void (MainWindow::*slot)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("file"));
+    addAction(file, QStringLiteral("New Project"), "newproject", QKeySequence(Qt::CTRL | Qt::Key_N),
+              &MainWindow::newProject);
+    addAction(file, QStringLiteral("Open Project"), "openproject",
+              QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openProject);
+    file->addSeparator();
+    addAction(file, QStringLiteral("Save Project"), "saveproject",
+              QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveProject);
+    addAction(file, QStringLiteral("Save Project As"), "saveprojectas",
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
+    file->addSeparator();
+    addAction(file, QStringLiteral("Exit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+              &MainWindow::exitProgram);
+
+    QMenu* web = menuBar()->addMenu(QStringLiteral("&Web"));
+    web->setObjectName(QStringLiteral("web"));
+    addAction(web, QStringLiteral("Tarnwell on the web"), "webpage", {}, &MainWindow::openWebPage);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("help"));
+    addAction(help, QStringLiteral("Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
+              &MainWindow::helpContents);
+    help->addSeparator();
+    addAction(help, QStringLiteral("About"), "about", {}, &MainWindow::about);
+}
+
+QWidget* MainWindow::buildToolbar() {
+    using Slot = void (MainWindow::*)();
+    const Slot handlers[10] = {
+        &MainWindow::openConfig,    &MainWindow::openNewsgroups, &MainWindow::openOrganizations,
+        &MainWindow::openAddresses, &MainWindow::openNotes,      &MainWindow::openLog,
+        &MainWindow::pasteUue,      &MainWindow::bulkPost,       &MainWindow::print,
+        &MainWindow::openHelp};
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (int i = 0; i < 10; ++i) {
+        auto* button = new QPushButton(QLatin1String(ToolbarButtons[i].caption), row);
+        button->setObjectName(QLatin1String(ToolbarButtons[i].name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, handlers[i]);
+        layout->addWidget(button);
+        m_toolbar[i] = button;
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        m_panels[i] = panel;
+    }
+    m_panels[0]->setAccessibleName(QStringLiteral("Status"));
+    m_panels[1]->setAccessibleName(QStringLiteral("Project"));
+    m_panels[2]->setAccessibleName(QStringLiteral("Caps Lock"));
+    m_panels[3]->setAccessibleName(QStringLiteral("Date"));
+    m_panels[4]->setAccessibleName(QStringLiteral("Time"));
+    const QFontMetrics metrics(m_panels[0]->font());
+    m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral(" CAPS ")) + 8);
+    m_panels[2]->setAlignment(Qt::AlignCenter);
+    m_panels[3]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral(" 00/00/0000 ")) + 8);
+    m_panels[4]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral(" 00:00 AM ")) + 8);
+    bar->addWidget(m_panels[0], 1);
+    for (int i = 1; i < 5; ++i)
+        bar->addPermanentWidget(m_panels[i]);
+}
+
+bool MainWindow::StartUp() {
+    m_splash = new SplashWindow(this);
+    m_splash->show();
+    QCoreApplication::processEvents();
+
+    m_state.DataDirectory = ReadDataDirectory();
+    const FolderResult folders = EnsureDataFolders(m_state.DataDirectory);
+    if (!folders.ok) {
+        QMessageBox::critical(m_splash, QStringLiteral("Tarnwell"),
+                              QStringLiteral("Tarnwell cannot prepare its data folder, so it "
+                                             "cannot start.\n\n%1\n\nThe folder is set under "
+                                             "[data] path in the TWL settings file.")
+                                  .arg(folders.error));
+        m_splash->close();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+        return false;
+    }
+    EmptyProject(m_project);
+    QCoreApplication::processEvents();
+
+    CentreOnScreen(*this);
+
+    m_capsLock = new CapsLockState(this);
+    qApp->installEventFilter(m_capsLock);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::updateClock);
+    m_clock->start();
+    updateClock();
+
+    m_state.ProjectLoading = true;
+    LoadProject(m_project, m_state.ProjectsFolder(),
+                [this](const QString& text) { ShowLoadProgress(text); });
+    FillDayTabs();
+    m_state.TodayIndex = ComputeTodayIndex();
+    ShowProjectName();
+    m_state.ProjectLoading = false;
+    SetStatusText(QStringLiteral("Welcome..."));
+
+    m_splash->close();
+    m_splash->deleteLater();
+    m_splash = nullptr;
+    QCoreApplication::processEvents();
+
+    m_timer->start();
+    return true;
+}
+
+void MainWindow::FillDayTabs() {
+    for (DayTab* tab : m_days)
+        tab->fill();
+}
+
+void MainWindow::SelectDay(int day) {
+    m_tabs->setCurrentIndex(day);
+}
+
+void MainWindow::SetStatusText(const QString& text) {
+    m_panels[0]->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::ShowLoadProgress(const QString& text) {
+    if (m_splash)
+        m_splash->setProgress(text);
+    SetStatusText(text);
+}
+
+void MainWindow::ShowProjectName() {
+    m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
+    QCoreApplication::processEvents();
+}
+
+QString MainWindow::panelText(int panel) const {
+    return m_panels[panel - 1]->text();
+}
+
+int MainWindow::activeDay() const {
+    return m_tabs->currentIndex();
+}
+
+QLineEdit* MainWindow::activeNewsgroupsBox() const {
+    return m_days[activeDay()]->newsgroupsBox();
+}
+
+QLineEdit* MainWindow::activeSubjectBox() const {
+    return m_days[activeDay()]->subjectBox();
+}
+
+QPlainTextEdit* MainWindow::activeBodyBox() const {
+    return m_days[activeDay()]->bodyBox();
+}
+
+void MainWindow::updateClock() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[2]->setText(m_capsLock && m_capsLock->isOn() ? QStringLiteral("CAPS") : QString());
+    m_panels[3]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    m_panels[4]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+}
+
+void MainWindow::tabSwitched(int index) {
+    m_days[m_activeTab]->rememberSubject();
+    m_activeTab = index;
+    ApplyTabOrder(index);
+}
+
+void MainWindow::ApplyTabOrder(int day) {
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    for (DayTab* tab : m_days)
+        tab->setTabStops(tab->day() == day);
+    QList<QWidget*> order(m_toolbar.begin(), m_toolbar.end());
+    order += m_days[day]->focusOrder();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void MainWindow::UpdateDayButtons() {
+    if (!m_firstTickDone) {
+        m_firstTickDone = true;
+        SelectDay(m_state.TodayIndex);
+        ApplyTabOrder(m_state.TodayIndex);
+    }
+    m_days[activeDay()]->updateButtons();
+}
+
+QString MainWindow::unattendedProjectName() const {
+    // Nobody can name the project now; a dated name that clashes with no file
+    // keeps the work, and the user finds it under Open Project.
+    const QString base = QStringLiteral("unsaved-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(ProjectFilePath(m_state.ProjectsFolder(), name)); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+void MainWindow::Shutdown(ShutdownMode mode) {
+    if (!m_shutDown) {
+        m_shutDown = true;
+        m_timer->stop();
+        if (mode == ShutdownMode::Interactive || IsProjectNamed(m_project)) {
+            m_commands.SaveOnExit();
+        } else {
+            m_project.Name = unattendedProjectName();
+            ShowProjectName();
+            if (SaveProject(m_project, m_state.ProjectsFolder(),
+                            [this](const QString& text) { SetStatusText(text); }))
+                AppendLog(m_state.DataFile(QStringLiteral("log.txt")),
+                          QStringLiteral("Unnamed project saved as ") + m_project.Name +
+                              QStringLiteral(" at shutdown."));
+        }
+        QCoreApplication::processEvents();
+    }
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing cannot be cancelled: the question only decides whether to save.
+    if (!m_shutDown)
+        Shutdown(ShutdownMode::Interactive);
+    event->accept();
+}
+
+void MainWindow::commitSession(QSessionManager& manager) {
+    const bool canAsk = manager.allowsInteraction();
+    Shutdown(canAsk ? ShutdownMode::Interactive : ShutdownMode::Unattended);
+    if (canAsk)
+        manager.release();
+}
+
+void MainWindow::exitProgram() {
+    close();
+}
+
+void MainWindow::newProject() {
+    m_commands.NewProject();
+}
+
+void MainWindow::openProject() {
+    m_commands.OpenProject();
+}
+
+void MainWindow::saveProject() {
+    m_commands.SaveProjectCommand();
+}
+
+void MainWindow::saveProjectAs() {
+    m_commands.SaveProjectAs();
+}
+
+// The windows below come with their own parts of the program.
+void MainWindow::openConfig() {}
+void MainWindow::openNewsgroups() {}
+void MainWindow::openOrganizations() {}
+void MainWindow::openAddresses() {}
+void MainWindow::openNotes() {}
+void MainWindow::openLog() {}
+void MainWindow::pasteUue() {}
+void MainWindow::bulkPost() {}
+void MainWindow::print() {}
+void MainWindow::openHelp() {}
+void MainWindow::helpContents() {}
+void MainWindow::about() {}
+void MainWindow::openWebPage() {}
+void MainWindow::postMessage(int day) {
+    Q_UNUSED(day);
+}
+void MainWindow::postBatch(int day) {
+    Q_UNUSED(day);
+}

@@ -1,0 +1,82 @@
+#include "DayRules.h"
+
+#include "editor/BatchEntry.h"
+
+QList<int> RefreshBatchEntries(DaySlot& day, int p, const QString& subject,
+                               const QString& newsgroups) {
+    QList<int> rewritten;
+    const int n = p + 1;
+    for (int i = 0; i < day.Batch.size(); ++i) {
+        const QString& entry = day.Batch.at(i);
+        if (BatchEntryNumber(entry) != n)
+            continue;
+        const auto parts = ReadBatchEntryParts(entry);
+        if (parts && parts->subject == subject && parts->newsgroups == newsgroups)
+            continue;
+        day.Batch[i] = MakeBatchEntry(n, subject, newsgroups);
+        rewritten.append(i);
+    }
+    return rewritten;
+}
+
+void DropMessageFromBatch(DaySlot& day, int p) {
+    const int n = p + 1;
+    day.Batch.removeIf([n](const QString& entry) { return BatchEntryNumber(entry) == n; });
+    for (QString& entry : day.Batch) {
+        const int number = BatchEntryNumber(entry);
+        if (number > n)
+            entry = QString::number(number - 1).append(BatchEntryTail(entry));
+    }
+}
+
+bool DeleteMessage(DaySlot& day, int p) {
+    if (day.LastIndex() == 0 || p < 0 || p > day.LastIndex())
+        return false;
+    DropMessageFromBatch(day, p);
+    day.Messages.removeAt(p);
+    return true;
+}
+
+bool AppendMessage(DaySlot& day) {
+    if (day.LastIndex() >= MaxLastIndex)
+        return false;
+    day.Messages.append(Message{});
+    return true;
+}
+
+bool CanAddToBatch(const DaySlot& day, int p) {
+    const int n = p + 1;
+    if (day.Batch.size() >= MaxLastIndex)
+        return false;
+    for (const QString& entry : day.Batch) {
+        if (BatchEntryNumber(entry) == n)
+            return false;
+    }
+    return true;
+}
+
+bool AddToBatch(DaySlot& day, int p, const QString& subject, const QString& newsgroups) {
+    if (!CanAddToBatch(day, p))
+        return false;
+    const int n = p + 1;
+    day.Batch.append(MakeBatchEntry(n, subject, newsgroups));
+    return true;
+}
+
+void RememberSubject(RecentSubjects& recent, const QString& subject) {
+    const QString upper = subject.toUpper();
+    for (const QString& slot : recent) {
+        if (slot.toUpper() == upper)
+            return;
+    }
+    for (int i = RecentSubjectSlots - 1; i > 0; --i)
+        recent[i] = std::move(recent[i - 1]);
+    recent[0] = subject;
+}
+
+int BatchEntryIndex(const DaySlot& day, const QString& entry) {
+    const int number = BatchEntryNumber(entry);
+    if (number < 1 || number > day.LastIndex() + 1)
+        return -1;
+    return number - 1;
+}

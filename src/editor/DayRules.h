@@ -1,0 +1,41 @@
+#pragma once
+
+#include "project/Project.h"
+
+#include <QList>
+#include <QString>
+
+// The rules that keep a day's messages, its batch and the recent subjects in step.
+// Plain functions over the project's values; the day tabs only call them.
+
+// Rewrites every batch entry naming message index p whose subject or newsgroups
+// part differs from the given texts (or which is malformed) in the proper format,
+// at its place. Returns the positions rewritten.
+QList<int> RefreshBatchEntries(DaySlot& day, int p, const QString& subject,
+                               const QString& newsgroups);
+
+// Before message index p is deleted: removes its entries and numbers the entries of
+// later messages one lower, keeping the rest of their text and the list's order.
+void DropMessageFromBatch(DaySlot& day, int p);
+
+// Deletes message index p, batch first, moving later messages down one index.
+// Does nothing when the day holds one message or p names none. Returns whether a
+// message went.
+bool DeleteMessage(DaySlot& day, int p);
+
+// Appends an empty message; refused (false) when the day is full.
+bool AppendMessage(DaySlot& day);
+
+// Whether the entry for message index p may go in: no entry has its number yet and
+// the batch is not full.
+bool CanAddToBatch(const DaySlot& day, int p);
+
+// Appends the entry for message index p unless an entry with its number is there
+// already or the batch is full. Returns whether it was added.
+bool AddToBatch(DaySlot& day, int p, const QString& subject, const QString& newsgroups);
+
+// Records a subject in slot 1 unless some slot equals it regardless of case.
+void RememberSubject(RecentSubjects& recent, const QString& subject);
+
+// The message index a batch entry names, or -1 when it names no message of the day.
+int BatchEntryIndex(const DaySlot& day, const QString& entry);

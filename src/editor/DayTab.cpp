@@ -1,0 +1,324 @@
+#include "DayTab.h"
+
+#include "editor/BatchListModel.h"
+#include "editor/BodyText.h"
+#include "editor/DayRules.h"
+#include "editor/KeystrokeFilter.h"
+#include "editor/NewsgroupPicker.h"
+#include "editor/SubjectPicker.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* makeLabel(const QString& caption, const char* name, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
+    : QWidget(parent)
+    , m_project(project)
+    , m_state(state)
+    , m_day(day) {
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setObjectName(QStringLiteral("HScroll1"));
+    m_scroll->setRange(0, 0);
+    m_scroll->setSingleStep(1);
+    m_scroll->setPageStep(1);
+    m_scroll->setAccessibleName(QStringLiteral("Message number"));
+    m_number = new QLabel(QStringLiteral("Message:1"), this);
+    m_number->setObjectName(QStringLiteral("Label4"));
+    m_number->setMinimumWidth(100);
+    m_new = makeButton(QStringLiteral("New"), "Command7", this);
+    m_clear = makeButton(QStringLiteral("Clear"), "Command4", this);
+    m_delete = makeButton(QStringLiteral("Delete"), "Command1", this);
+    m_delete->setEnabled(false);
+
+    m_newsgroups = new QLineEdit(this);
+    m_newsgroups->setObjectName(QStringLiteral("Text1"));
+    m_subject = new QLineEdit(this);
+    m_subject->setObjectName(QStringLiteral("Text2"));
+    m_body = new QPlainTextEdit(this);
+    m_body->setObjectName(QStringLiteral("RichTextBox1"));
+    m_body->setTabChangesFocus(true);
+    m_body->setMinimumHeight(190);
+    auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this);
+    auto* subjectLabel = makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this);
+    auto* bodyLabel = makeLabel(QStringLiteral("Message:"), "Label2", m_body, this);
+    m_pickGroups = makeButton(QStringLiteral("?"), "Command9", this);
+    m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
+    m_pickSubject = makeButton(QStringLiteral("?"), "Command10", this);
+    m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
+    for (QPushButton* pick : {m_pickGroups, m_pickSubject})
+        pick->setFixedWidth(32);
+
+    m_post = makeButton(QStringLiteral("Post this message"), "Command8", this);
+    m_add = makeButton(QStringLiteral("Add this message to batch"), "Command2", this);
+
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_batch = new QListView(m_frame);
+    m_batch->setObjectName(QStringLiteral("List1"));
+    m_batch->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_batch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_batch->setUniformItemSizes(true);
+    m_batch->setFocusPolicy(Qt::ClickFocus);
+    m_batch->setFixedHeight(120);
+    m_model = new BatchListModel(m_project, m_day, this);
+    m_batch->setModel(m_model);
+    m_remove = makeButton(QStringLiteral("Remove"), "Command5", m_frame);
+    m_postBatch = makeButton(QStringLiteral("Post Batch"), "Command6", m_frame);
+    updateFrameCaption();
+
+    auto* paging = new QHBoxLayout;
+    paging->addWidget(m_number);
+    paging->addWidget(m_scroll, 1);
+    paging->addSpacing(12);
+    paging->addWidget(m_new);
+    paging->addWidget(m_clear);
+    paging->addWidget(m_delete);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(groupsLabel, 0, 0);
+    fields->addWidget(m_newsgroups, 0, 1);
+    fields->addWidget(m_pickGroups, 0, 2);
+    fields->addWidget(subjectLabel, 1, 0);
+    fields->addWidget(m_subject, 1, 1);
+    fields->addWidget(m_pickSubject, 1, 2);
+    fields->addWidget(bodyLabel, 2, 0, Qt::AlignTop);
+    fields->addWidget(m_body, 2, 1, 1, 2);
+
+    auto* posting = new QHBoxLayout;
+    posting->addStretch(1);
+    posting->addWidget(m_post);
+    posting->addWidget(m_add);
+
+    auto* batchButtons = new QVBoxLayout;
+    batchButtons->addWidget(m_remove);
+    batchButtons->addWidget(m_postBatch);
+    batchButtons->addStretch(1);
+    auto* frameLayout = new QHBoxLayout(m_frame);
+    frameLayout->addWidget(m_batch, 1);
+    frameLayout->addLayout(batchButtons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(paging);
+    layout->addLayout(fields);
+    layout->addLayout(posting);
+    layout->addWidget(m_frame);
+
+    auto* groupsFilter = new KeystrokeFilter(QStringLiteral("<>"), this);
+    m_newsgroups->installEventFilter(groupsFilter);
+    m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
+
+    connect(m_scroll, &QScrollBar::valueChanged, this, &DayTab::showMessage);
+    connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
+    connect(m_subject, &QLineEdit::textChanged, this, &DayTab::storeSubject);
+    connect(m_body, &QPlainTextEdit::textChanged, this, &DayTab::storeBody);
+    connect(m_new, &QPushButton::clicked, this, &DayTab::newMessage);
+    connect(m_delete, &QPushButton::clicked, this, &DayTab::deleteMessage);
+    connect(m_clear, &QPushButton::clicked, this, &DayTab::clearMessage);
+    connect(m_add, &QPushButton::clicked, this, &DayTab::addToBatch);
+    connect(m_remove, &QPushButton::clicked, this, &DayTab::removeFromBatch);
+    connect(m_pickGroups, &QPushButton::clicked, this, &DayTab::pickNewsgroups);
+    connect(m_pickSubject, &QPushButton::clicked, this, &DayTab::pickSubject);
+    // A changed selection (mouse or arrow keys) and a click on the selected entry
+    // both lead to the entry's message.
+    connect(m_batch->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DayTab::goToBatchEntry);
+    connect(m_batch, &QListView::clicked, this, &DayTab::goToBatchEntry);
+    connect(m_post, &QPushButton::clicked, this, [this] { emit postMessageRequested(m_day); });
+    connect(m_postBatch, &QPushButton::clicked, this, [this] { emit postBatchRequested(m_day); });
+}
+
+int DayTab::position() const {
+    return m_scroll->value();
+}
+
+Message& DayTab::current() const {
+    return slot().Messages[position()];
+}
+
+void DayTab::updateFrameCaption() {
+    const QString name = m_state.DayNames.value(m_day);
+    m_frame->setTitle(QStringLiteral("Message batch for ") + name +
+                      QStringLiteral(" (These messages will be posted on ") + name +
+                      QStringLiteral(")"));
+    m_batch->setAccessibleName(QStringLiteral("Message batch for ") + name);
+}
+
+void DayTab::fill() {
+    // Moving back to message 1 is an ordinary change of position.
+    if (m_scroll->value() != 0)
+        m_scroll->setValue(0);
+    m_scroll->setMaximum(slot().LastIndex());
+    fillBoxes(0);
+    m_number->setText(QStringLiteral("Message:1"));
+    m_model->reload();
+}
+
+void DayTab::fillBoxes(int p) {
+    const Message& message = slot().Messages.at(p);
+    m_filling = true;
+    m_newsgroups->setText(message.Newsgroups);
+    m_subject->setText(message.Subject);
+    m_body->setPlainText(BodyForEditor(message.Body));
+    m_filling = false;
+}
+
+void DayTab::rememberSubject() {
+    RememberSubject(m_project.RecentSubjects, m_subject->text());
+}
+
+void DayTab::showMessage() {
+    const int p = position();
+    rememberSubject();
+    fillBoxes(p);
+    m_number->setText(QStringLiteral("Message:") + QString::number(p + 1));
+}
+
+void DayTab::refreshEntries() {
+    if (m_state.ProjectLoading)
+        return;
+    m_model->refreshEntries(position(), m_subject->text(), m_newsgroups->text());
+}
+
+void DayTab::storeNewsgroups() {
+    if (m_filling)
+        return;
+    current().Newsgroups = m_newsgroups->text();
+    refreshEntries();
+}
+
+void DayTab::storeSubject() {
+    if (m_filling)
+        return;
+    current().Subject = m_subject->text();
+    refreshEntries();
+}
+
+void DayTab::storeBody() {
+    if (m_filling)
+        return;
+    current().Body = BodyForProject(m_body->toPlainText());
+}
+
+void DayTab::newMessage() {
+    // A full day takes no more messages (the button is disabled then too).
+    if (slot().LastIndex() >= MaxLastIndex)
+        return;
+    rememberSubject();
+    AppendMessage(slot());
+    const int last = slot().LastIndex();
+    m_scroll->setMaximum(last);
+    m_scroll->setValue(last);
+}
+
+void DayTab::deleteMessage() {
+    const int p = position();
+    const int last = slot().LastIndex();
+    if (last == 0)
+        return;
+    m_model->deleteMessage(p);
+    if (p == last) {
+        // Lowering the maximum moves the position: the new last message is shown
+        // and the deleted one's subject, still in the box, is remembered.
+        m_scroll->setMaximum(last - 1);
+        m_scroll->setValue(last - 1);
+    } else {
+        m_scroll->setMaximum(last - 1);
+        fillBoxes(p);
+    }
+}
+
+void DayTab::clearMessage() {
+    m_newsgroups->setText(QString());
+    m_subject->setText(QString());
+    m_body->setPlainText(QString());
+}
+
+int DayTab::selectedRow() const {
+    const QModelIndexList rows = m_batch->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void DayTab::addToBatch() {
+    m_model->addToBatch(position(), m_subject->text(), m_newsgroups->text());
+}
+
+void DayTab::removeFromBatch() {
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    // Cleared first: the view would otherwise select a neighbour in its place,
+    // and a selection leads to that entry's message.
+    m_batch->selectionModel()->clear();
+    m_model->removeEntry(row);
+}
+
+void DayTab::goToBatchEntry() {
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const int index = BatchEntryIndex(slot(), slot().Batch.at(row));
+    if (index < 0)
+        return; // a hand-edited entry naming no message of this day
+    m_scroll->setValue(index);
+}
+
+void DayTab::pickNewsgroups() {
+    NewsgroupPicker picker(m_project, m_newsgroups, window());
+    picker.exec();
+    m_body->setFocus();
+}
+
+void DayTab::pickSubject() {
+    SubjectPicker picker(m_project.RecentSubjects, m_subject, window());
+    picker.exec();
+    m_body->setFocus();
+}
+
+void DayTab::updateButtons() {
+    const bool complete = !m_newsgroups->text().isEmpty() && !m_subject->text().isEmpty() &&
+                          !m_body->document()->isEmpty();
+    const DaySlot& day = slot();
+    m_new->setEnabled(complete && day.LastIndex() < MaxLastIndex);
+    m_post->setEnabled(complete);
+    m_add->setEnabled(complete);
+    m_scroll->setEnabled(complete);
+    m_postBatch->setEnabled(!day.Batch.isEmpty());
+    m_remove->setEnabled(selectedRow() >= 0);
+    m_delete->setEnabled(day.LastIndex() > 0);
+}
+
+QList<QWidget*> DayTab::focusOrder() const {
+    return {m_scroll, m_new,  m_newsgroups, m_pickGroups, m_subject, m_pickSubject, m_clear,
+            m_delete, m_post, m_add,        m_body,       m_remove,  m_postBatch};
+}
+
+void DayTab::setTabStops(bool on) {
+    for (QWidget* widget : focusOrder())
+        widget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}

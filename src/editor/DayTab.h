@@ -1,0 +1,91 @@
+#pragma once
+
+#include "project/ProgramState.h"
+#include "project/Project.h"
+
+#include <QWidget>
+
+class BatchListModel;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+
+// One day's page of the main window's tab control: pages through the day's
+// messages, stores every edit at once, and keeps the day's batch in step.
+class DayTab : public QWidget {
+    Q_OBJECT
+public:
+    DayTab(Project& project, ProgramState& state, int day, QWidget* parent = nullptr);
+
+    int day() const { return m_day; }
+    int position() const; // index of the message shown
+
+    QLineEdit* newsgroupsBox() const { return m_newsgroups; } // Text1
+    QLineEdit* subjectBox() const { return m_subject; }       // Text2
+    QPlainTextEdit* bodyBox() const { return m_body; }        // RichTextBox1
+    QScrollBar* scrollBar() const { return m_scroll; }        // HScroll1
+
+    // Puts message 1 of the day and its batch into the tab, storing nothing.
+    void fill();
+    // The enabled states of the tab's controls for the message shown.
+    void updateButtons();
+    // The tab's controls in their keyboard order; the batch list is never a stop.
+    QList<QWidget*> focusOrder() const;
+    void setTabStops(bool on);
+    // The subject box's text into the recent subjects (leaving the message or tab).
+    void rememberSubject();
+    // The batch frame's caption names the day; day names are filled at start-up.
+    void updateFrameCaption();
+
+signals:
+    void postMessageRequested(int day);
+    void postBatchRequested(int day);
+
+private slots:
+    void showMessage();
+    void storeNewsgroups();
+    void storeSubject();
+    void storeBody();
+    void newMessage();
+    void deleteMessage();
+    void clearMessage();
+    void addToBatch();
+    void removeFromBatch();
+    void goToBatchEntry();
+    void pickNewsgroups();
+    void pickSubject();
+
+private:
+    DaySlot& slot() const { return m_project.Days[m_day]; }
+    Message& current() const;
+    void fillBoxes(int p);
+    void refreshEntries();
+    int selectedRow() const;
+
+    Project& m_project;
+    ProgramState& m_state;
+    const int m_day;
+    bool m_filling = false;
+
+    QScrollBar* m_scroll;
+    QLabel* m_number;
+    QLineEdit* m_newsgroups;
+    QLineEdit* m_subject;
+    QPlainTextEdit* m_body;
+    QPushButton* m_new;
+    QPushButton* m_clear;
+    QPushButton* m_delete;
+    QPushButton* m_post;
+    QPushButton* m_add;
+    QPushButton* m_pickGroups;
+    QPushButton* m_pickSubject;
+    QGroupBox* m_frame;
+    QListView* m_batch;
+    QPushButton* m_remove;
+    QPushButton* m_postBatch;
+    BatchListModel* m_model;
+};

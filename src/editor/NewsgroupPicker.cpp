@@ -1,0 +1,132 @@
+#include "NewsgroupPicker.h"
+
+#include "app/WindowPlacement.h"
+#include "editor/KeystrokeFilter.h"
+#include "project/CentreOnScreen.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool lessIgnoringCase(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWidget* parent)
+    : QDialog(parent)
+    , m_project(project)
+    , m_target(newsgroupsBox) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Post message to which newsgroup(s)?"));
+    MakeSecondaryWindow(this);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(QStringLiteral("Work groups"));
+    m_list->setMinimumSize(320, 260);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("Label1"));
+    auto* paste = new QPushButton(QStringLiteral("Paste"), this);
+    paste->setObjectName(QStringLiteral("Command1"));
+    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    exit->setObjectName(QStringLiteral("Command2"));
+    paste->setAutoDefault(false);
+    exit->setAutoDefault(false);
+
+    auto* frame = new QGroupBox(QStringLiteral("Add newsgroup"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    m_name = new QLineEdit(frame);
+    m_name->setObjectName(QStringLiteral("Text1"));
+    m_name->setAccessibleName(QStringLiteral("Add newsgroup"));
+    auto* add = new QPushButton(QStringLiteral("Add"), frame);
+    add->setObjectName(QStringLiteral("Command3"));
+    add->setAutoDefault(false);
+    auto* frameLayout = new QHBoxLayout(frame);
+    frameLayout->addWidget(m_name, 1);
+    frameLayout->addWidget(add);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_count, 1);
+    buttons->addWidget(paste);
+    buttons->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    layout->addWidget(frame);
+
+    auto* filter = new KeystrokeFilter(QString(), this);
+    m_name->installEventFilter(filter);
+    connect(filter, &KeystrokeFilter::enterPressed, this, &NewsgroupPicker::addWorkGroup);
+    connect(paste, &QPushButton::clicked, this, &NewsgroupPicker::pasteGroup);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &NewsgroupPicker::pasteGroup);
+    connect(add, &QPushButton::clicked, this, &NewsgroupPicker::addWorkGroup);
+    connect(exit, &QPushButton::clicked, this, &NewsgroupPicker::exitWindow);
+
+    // The list box sorts what it is given, so a hand-ordered list shows sorted too.
+    QStringList groups = m_project.WorkGroups;
+    std::stable_sort(groups.begin(), groups.end(), lessIgnoringCase);
+    m_list->addItems(groups);
+    showCount();
+
+    FixSizeToContents(this);
+    CentreOnScreen(*this);
+}
+
+void NewsgroupPicker::showCount() {
+    m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Group(s)"));
+}
+
+void NewsgroupPicker::insertSorted(const QString& group) {
+    // After every entry that sorts before or equal to it, as a sorted list box does.
+    int row = 0;
+    while (row < m_list->count() && !lessIgnoringCase(group, m_list->item(row)->text()))
+        ++row;
+    m_list->insertItem(row, group);
+}
+
+void NewsgroupPicker::pasteGroup() {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString group = selected.first()->text();
+    const QString line = m_target->text();
+    m_target->setText(line.isEmpty() ? group : line + QLatin1Char(',') + group);
+    m_target->repaint();
+}
+
+void NewsgroupPicker::addWorkGroup() {
+    const QString name = m_name->text();
+    if (name.isEmpty())
+        return;
+    if (m_list->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+        insertSorted(name);
+        showCount();
+    }
+    m_name->clear();
+    m_name->setFocus();
+}
+
+void NewsgroupPicker::exitWindow() {
+    WorkGroups groups;
+    groups.reserve(m_list->count());
+    for (int row = 0; row < m_list->count(); ++row)
+        groups.append(m_list->item(row)->text());
+    m_project.WorkGroups = groups;
+    accept();
+}
+
+void NewsgroupPicker::reject() {
+    exitWindow();
+}

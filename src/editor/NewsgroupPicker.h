@@ -1,0 +1,36 @@
+#pragma once
+
+#include "project/Project.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// Form2: picks work groups for the newsgroups box of the active day tab and adds
+// new ones; the work groups go back into the project on "Exit".
+class NewsgroupPicker : public QDialog {
+    Q_OBJECT
+public:
+    NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWidget* parent = nullptr);
+
+    // Escape leaves as "Exit" does, so nothing added here is lost.
+    void reject() override;
+
+private slots:
+    void pasteGroup();
+    void addWorkGroup();
+    void exitWindow();
+
+private:
+    void insertSorted(const QString& group);
+    void showCount();
+
+    Project& m_project;
+    QLineEdit* m_target;
+    QListWidget* m_list;
+    QLabel* m_count;
+    QLineEdit* m_name;
+};

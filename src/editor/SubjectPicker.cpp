@@ -1,0 +1,58 @@
+#include "SubjectPicker.h"
+
+#include "app/WindowPlacement.h"
+#include "project/CentreOnScreen.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox, QWidget* parent)
+    : QDialog(parent)
+    , m_target(subjectBox) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Recently used subjects:"));
+    MakeSecondaryWindow(this);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(QStringLiteral("Recently used subjects"));
+    m_list->setMinimumSize(380, 260);
+    auto* paste = new QPushButton(QStringLiteral("Paste"), this);
+    paste->setObjectName(QStringLiteral("Command1"));
+    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    exit->setObjectName(QStringLiteral("Command2"));
+    paste->setAutoDefault(false);
+    exit->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(paste);
+    buttons->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+
+    for (const QString& subject : recent) {
+        if (!subject.isEmpty())
+            m_list->addItem(subject);
+    }
+
+    connect(paste, &QPushButton::clicked, this, &SubjectPicker::pasteSubject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &SubjectPicker::pasteSubject);
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+
+    FixSizeToContents(this);
+    CentreOnScreen(*this);
+}
+
+void SubjectPicker::pasteSubject() {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    m_target->setText(selected.first()->text());
+    m_target->repaint();
+}

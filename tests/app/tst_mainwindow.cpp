@@ -1,0 +1,322 @@
+// The main window offscreen: start-up against a real data folder, the first tick,
+// the keyboard order, and every way of shutting down.
+
+#include "app/CapsLockState.h"
+#include "app/MainWindow.h"
+#include "app/TerminationWatcher.h"
+#include "editor/DayTab.h"
+#include "project/DayIndex.h"
+#include "project/ProjectFile.h"
+#include "support/DialogHelper.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using DialogHelper::find;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString dataFolder;
+    int run = 0;
+    Project project;
+    ProgramState state;
+    std::unique_ptr<MainWindow> window;
+
+    QString projects() const { return dataFolder + QStringLiteral("projects/"); }
+    QTabWidget* tabs() { return find<QTabWidget>(window.get(), QStringLiteral("SSTab1")); }
+    DayTab* day(int d) { return window->dayTab(d); }
+
+    void startUp() {
+        window = std::make_unique<MainWindow>(project, state);
+        QVERIFY(window->StartUp());
+    }
+
+    Project loadFile(const QString& name) {
+        Project loaded;
+        loaded.Name = name;
+        const bool ok = LoadProject(loaded, projects(), [](const QString&) {});
+        if (!ok)
+            qWarning("could not load %s", qPrintable(name));
+        return loaded;
+    }
+
+    void newProject() { window->findChild<QAction*>(QStringLiteral("newproject"))->trigger(); }
+
+private slots:
+    void initTestCase() {
+        // Settings and data live in a private home, never the user's.
+        QVERIFY(home.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init() {
+        // A fresh data folder each time, named by the setting and not yet there.
+        dataFolder = home.path() + QStringLiteral("/data%1/").arg(++run);
+        QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+        settings.setValue(QStringLiteral("data/path"), dataFolder);
+        settings.sync();
+        QVERIFY(settings.fileName().startsWith(home.path()));
+        project = Project{};
+        state = ProgramState{};
+    }
+
+    void cleanup() { window.reset(); }
+
+    void startUpWithAnEmptyDataFolder() {
+        startUp();
+        QCOMPARE(state.DataDirectory, dataFolder);
+        QVERIFY(QFileInfo(projects()).isDir());
+        // The load creates the missing file of "default" as an empty file.
+        QVERIFY(QFileInfo::exists(projects() + QStringLiteral("default.twp")));
+        QCOMPARE(QFileInfo(projects() + QStringLiteral("default.twp")).size(), 0);
+        QCOMPARE(window->panelText(2), QStringLiteral(" Project=default "));
+        QCOMPARE(window->panelText(1), QStringLiteral("Welcome..."));
+        QCOMPARE(window->panelText(4),
+                 QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        QVERIFY(!window->panelText(5).isEmpty());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarnwell"));
+        QCOMPARE(tabs()->count(), 7);
+        for (int d = 0; d < DayCount; ++d) {
+            QCOMPARE(tabs()->tabText(d),
+                     QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}).at(d));
+            QCOMPARE(project.Days[d], DaySlot{});
+            QCOMPARE(day(d)->scrollBar()->maximum(), 0);
+            QCOMPARE(find<QLabel>(day(d), QStringLiteral("Label4"))->text(),
+                     QStringLiteral("Message:1"));
+        }
+        QVERIFY(!state.ProjectLoading);
+        QTRY_VERIFY(!window->findChild<QWidget*>(QStringLiteral("title"))); // the splash is gone
+        QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
+    }
+
+    void startUpShowsTheDefaultProjectAsSaved() {
+        Project saved;
+        saved.Days[3].Messages = {Message{"alt.test", "one", "a\r\nb"}, Message{"g", "two", "c"}};
+        saved.Days[3].Batch = {QStringLiteral("2<stale subject>g"), QStringLiteral("junk")};
+        QDir().mkpath(projects());
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        startUp();
+        QCOMPARE(project.Days, saved.Days); // filling the tabs stored nothing
+        QCOMPARE(day(3)->subjectBox()->text(), QStringLiteral("one"));
+        QCOMPARE(day(3)->bodyBox()->toPlainText(), QStringLiteral("a\nb"));
+        QCOMPARE(day(3)->scrollBar()->maximum(), 1);
+        QCOMPARE(find<QListView>(day(3), QStringLiteral("List1"))->model()->rowCount(), 2);
+    }
+
+    void startUpStopsWhenTheDataFolderCannotBeMade() {
+        QFile blocker(home.path() + QStringLiteral("/blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSettings(QStringLiteral("TWL"), QStringLiteral("TWL"))
+            .setValue(QStringLiteral("data/path"), blocker.fileName() + QStringLiteral("/data/"));
+        QString text;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        window = std::make_unique<MainWindow>(project, state);
+        QVERIFY(!window->StartUp());
+        QVERIFY2(text.contains(blocker.fileName()), qPrintable(text));
+    }
+
+    void firstTickSelectsTodayAndSetsTheButtons() {
+        startUp();
+        QCOMPARE(state.TodayIndex, ComputeTodayIndex());
+        state.TodayIndex = (ComputeTodayIndex() + 3) % DayCount; // a day that is not shown yet
+        project.Days[state.TodayIndex].Messages.append(Message{});
+        day(state.TodayIndex)->fill();
+        QTRY_COMPARE(tabs()->currentIndex(), state.TodayIndex);
+        DayTab* today = day(state.TodayIndex);
+        QTRY_VERIFY(find<QPushButton>(today, QStringLiteral("Command1"))->isEnabled());
+        QVERIFY(!find<QPushButton>(today, QStringLiteral("Command7"))->isEnabled());
+        // Later ticks keep today's choice out of the user's way.
+        tabs()->setCurrentIndex((state.TodayIndex + 1) % DayCount);
+        QTest::qWait(600);
+        QCOMPARE(tabs()->currentIndex(), (state.TodayIndex + 1) % DayCount);
+    }
+
+    void tabSwitchRemembersTheSubjectLeft() {
+        startUp();
+        tabs()->setCurrentIndex(0);
+        day(0)->subjectBox()->setText(QStringLiteral("Monday's subject"));
+        tabs()->setCurrentIndex(1);
+        QCOMPARE(project.RecentSubjects[0], QStringLiteral("Monday's subject"));
+    }
+
+    void keyboardOrderOfTheActiveTab() {
+        startUp();
+        const int d = 2;
+        project.Days[d].Messages = {Message{"g", "s", "b"}, Message{"g", "t", "c"}};
+        project.Days[d].Batch = {QStringLiteral("1<s>g")};
+        window->FillDayTabs();
+        state.TodayIndex = d;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(tabs()->currentIndex(), d);
+        auto* list = find<QListView>(day(d), QStringLiteral("List1"));
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        window->UpdateDayButtons();
+
+        const QStringList expected{
+            "Command3",  "Command11", "Command12",    "Command13", "Command14", "Command15",
+            "Command16", "Command17", "Command18",    "Command19", "HScroll1",  "Command7",
+            "Text1",     "Command9",  "Text2",        "Command10", "Command4",  "Command1",
+            "Command8",  "Command2",  "RichTextBox1", "Command5",  "Command6",  "Command3"};
+        find<QPushButton>(window.get(), QStringLiteral("Command3"))->setFocus();
+        QStringList visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited.append(focus->objectName());
+            if (i >= 10 && i < 23) // the stops of the active tab, none of another
+                QVERIFY2(day(d)->isAncestorOf(focus), qPrintable(focus->objectName()));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+        QCOMPARE(day(d)->bodyBox()->toPlainText(), QStringLiteral("b")); // Tab left the body alone
+        QCOMPARE(list->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(tabs()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void exitSavesANamedProjectWithoutAsking() {
+        startUp();
+        day(0)->subjectBox()->setText(QStringLiteral("kept"));
+        bool asked = false;
+        DialogHelper::answerNextModal(
+            [&](QWidget* dialog) {
+                asked = true;
+                dialog->close();
+            },
+            500);
+        window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
+        QVERIFY(!window->isVisible());
+        QTest::qWait(600);
+        QVERIFY(!asked);
+        QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
+        QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
+    }
+
+    void exitAfterNewProjectAsksAndCancelWritesNothing() {
+        startUp();
+        newProject();
+        QCOMPARE(window->panelText(2), QStringLiteral(" Project=<no name> "));
+        const QStringList before = QDir(projects()).entryList(QDir::Files);
+        const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
+        QString caption;
+        DialogHelper::answerNextModal([&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
+                              Qt::LeftButton);
+        });
+        window->close();
+        QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
+        QVERIFY(!window->isVisible()); // closing is not cancelled
+        QCOMPARE(QDir(projects()).entryList(QDir::Files), before);
+        QCOMPARE(readFile(projects() + QStringLiteral("default.twp")), defaultBytes);
+    }
+
+    void exitAfterNewProjectSavesUnderTheGivenName() {
+        startUp();
+        newProject();
+        day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
+        DialogHelper::answerNextModal([&](QWidget* dialog) {
+            QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
+                             QStringLiteral("MyWeek"));
+            QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
+                              Qt::LeftButton);
+        });
+        window->close();
+        QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
+        QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+    }
+
+    void unattendedShutdownKeepsAnUnnamedProject() {
+        startUp();
+        newProject();
+        day(4)->subjectBox()->setText(QStringLiteral("nobody was there"));
+        window->Shutdown(MainWindow::ShutdownMode::Unattended);
+        QVERIFY(!window->isVisible());
+        const QStringList saved =
+            QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString name = saved.first().chopped(4);
+        QCOMPARE(project.Name, name);
+        QCOMPARE(loadFile(name).Days, project.Days);
+        QVERIFY(readFile(dataFolder + QStringLiteral("log.txt")).contains(name.toLatin1()));
+    }
+
+    void unattendedShutdownSavesANamedProjectUnderItsName() {
+        startUp();
+        day(6)->subjectBox()->setText(QStringLiteral("signal"));
+        window->Shutdown(MainWindow::ShutdownMode::Unattended);
+        QCOMPARE(loadFile(QStringLiteral("default")).Days[6].Messages[0].Subject,
+                 QStringLiteral("signal"));
+        QCOMPARE(QDir(projects()).entryList(QDir::Files), QStringList{"default.twp"});
+    }
+
+    void terminationSignalsReachTheEventLoop() {
+        TerminationWatcher watcher;
+        QVERIFY(watcher.isActive());
+        QSignalSpy spy(&watcher, &TerminationWatcher::terminationRequested);
+        ::raise(SIGTERM);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
+        ::raise(SIGINT);
+        QTRY_COMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
+    }
+
+    void capsLockLeds_data() {
+        QTest::addColumn<QStringList>("leds"); // name=brightness
+        QTest::addColumn<int>("state");        // -1 unknown, 0 off, 1 on
+        QTest::newRow("no keyboard LED") << QStringList{"input0::numlock=1"} << -1;
+        QTest::newRow("off") << QStringList{"input3::capslock=0", "input3::numlock=1"} << 0;
+        QTest::newRow("one of two keyboards on")
+            << QStringList{"input3::capslock=0", "input7::capslock=1"} << 1;
+    }
+    void capsLockLeds() {
+        QFETCH(QStringList, leds);
+        QFETCH(int, state);
+        QTemporaryDir folder;
+        for (const QString& led : leds) {
+            const QStringList parts = led.split(QLatin1Char('='));
+            QDir(folder.path()).mkdir(parts[0]);
+            QFile file(folder.path() + QLatin1Char('/') + parts[0] + QStringLiteral("/brightness"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(parts[1].toLatin1() + "\n");
+        }
+        const std::optional<bool> read = ReadCapsLockLeds(folder.path());
+        QCOMPARE(read.has_value() ? int(*read) : -1, state);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
