@@ -3,12 +3,23 @@
 #include "app/CapsLockState.h"
 #include "app/SplashWindow.h"
 #include "app/WindowPlacement.h"
+#include "editor/BodyText.h"
 #include "editor/DayTab.h"
+#include "extras/HelpAbout.h"
+#include "extras/PrintDialog.h"
+#include "extras/UuePaste.h"
+#include "newsgroups/NewsgroupWindow.h"
+#include "posting/BulkPostConfirm.h"
+#include "posting/PostingWindow.h"
 #include "project/CentreOnScreen.h"
 #include "project/DataFolder.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "settings/ActionLog.h"
+#include "settings/ConfigWindow.h"
+#include "settings/LogWindow.h"
+#include "settings/NotepadWindow.h"
+#include "settings/UserListWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,22 +394,87 @@ void MainWindow::saveProjectAs() {
 }
 
 // The windows below come with their own parts of the program.
-void MainWindow::openConfig() {}
-void MainWindow::openNewsgroups() {}
-void MainWindow::openOrganizations() {}
-void MainWindow::openAddresses() {}
-void MainWindow::openNotes() {}
-void MainWindow::openLog() {}
-void MainWindow::pasteUue() {}
-void MainWindow::bulkPost() {}
-void MainWindow::print() {}
-void MainWindow::openHelp() {}
-void MainWindow::helpContents() {}
-void MainWindow::about() {}
-void MainWindow::openWebPage() {}
-void MainWindow::postMessage(int day) {
-    Q_UNUSED(day);
+void MainWindow::openConfig() {
+    ConfigWindow(m_project, this).exec();
 }
+
+void MainWindow::openNewsgroups() {
+    NewsgroupWindow(
+        m_project, m_state, [this] { return RequireHostConfigured(this, m_project); }, this)
+        .exec();
+}
+
+void MainWindow::openOrganizations() {
+    OrganizationsWindow(m_project, this).exec();
+}
+
+void MainWindow::openAddresses() {
+    AddressesWindow(m_project, this).exec();
+}
+
+void MainWindow::openNotes() {
+    NotepadWindow(m_state.DataDirectory, this).exec();
+}
+
+void MainWindow::openLog() {
+    LogWindow(m_state.DataDirectory, this).exec();
+}
+
+void MainWindow::pasteUue() {
+    PasteUue(this, activeBodyBox(), m_progress);
+}
+
+void MainWindow::bulkPost() {
+    if (!ConfirmBulkPost(this, m_project.WorkGroups.size()))
+        return;
+    PostingRequest request;
+    request.mode = PostingMode::Bulk;
+    request.message = currentMessage(activeDay());
+    runPosting(request);
+}
+
+void MainWindow::print() {
+    ShowPrintWindow(m_project, m_state, this);
+}
+
+void MainWindow::openHelp() {
+    ShowHelpContents(this);
+}
+
+void MainWindow::helpContents() {
+    ShowHelpContents(this);
+}
+
+void MainWindow::about() {
+    ShowAbout(this);
+}
+
+void MainWindow::openWebPage() {
+    OpenMakerWebPage();
+}
+
+void MainWindow::postMessage(int day) {
+    PostingRequest request;
+    request.mode = PostingMode::Single;
+    request.message = currentMessage(day);
+    runPosting(request);
+}
+
 void MainWindow::postBatch(int day) {
-    Q_UNUSED(day);
+    PostingRequest request;
+    request.mode = PostingMode::DayBatch;
+    request.batchDay = day;
+    runPosting(request);
+}
+
+Message MainWindow::currentMessage(int day) const {
+    const DayTab* tab = m_days[day];
+    return {tab->newsgroupsBox()->text(), tab->subjectBox()->text(),
+            BodyForProject(tab->bodyBox()->toPlainText())};
+}
+
+void MainWindow::runPosting(const PostingRequest& request) {
+    PostingWindow window(
+        m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
+    window.exec();
 }

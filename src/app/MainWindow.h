@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posting/PostingRun.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 #include "project/ProjectCommands.h"
@@ -99,6 +100,8 @@ private:
     QWidget* buildToolbar();
     void buildStatusBar();
     QString unattendedProjectName() const;
+    Message currentMessage(int day) const;
+    void runPosting(const PostingRequest& request);
 
     Project& m_project;
     ProgramState& m_state;
