@@ -141,13 +141,11 @@ void GroupDownload::onErrorReply() {
 }
 
 void GroupDownload::onActionComplete(bool failed) {
-    if (failed) {
-        m_flags.setState(OperationState::Failed);
-        return;
-    }
+    // Lines that arrived before the list ended, or broke off, belong to the download;
+    // the handler may not have run for them yet, since it starts from the event loop.
     if (m_flags.pending == PendingOperation::ListGroups)
         ProcessGroupLines();
-    m_flags.setState(OperationState::Done);
+    m_flags.setState(failed ? OperationState::Failed : OperationState::Done);
 }
 
 void GroupDownload::onDataArrived() {
