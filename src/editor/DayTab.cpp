@@ -184,7 +184,9 @@ void DayTab::fillBoxes(int p) {
     m_filling = true;
     m_newsgroups->setText(message.Newsgroups);
     m_subject->setText(message.Subject);
-    m_body->setPlainText(BodyForEditor(message.Body));
+    const QString body = BodyForEditor(message.Body);
+    setBodyWrapping(body);
+    m_body->setPlainText(body);
     m_filling = false;
 }
 
@@ -222,7 +224,14 @@ void DayTab::storeSubject() {
 void DayTab::storeBody() {
     if (m_filling)
         return;
-    current().Body = BodyForProject(m_body->toPlainText());
+    const QString shown = m_body->toPlainText();
+    setBodyWrapping(shown);
+    current().Body = BodyForProject(shown);
+}
+
+void DayTab::setBodyWrapping(const QString& shown) {
+    m_body->setLineWrapMode(HasOversizedLine(shown) ? QPlainTextEdit::NoWrap
+                                                    : QPlainTextEdit::WidgetWidth);
 }
 
 void DayTab::newMessage() {

@@ -63,6 +63,7 @@ private:
     DaySlot& slot() const { return m_project.Days[m_day]; }
     Message& current() const;
     void fillBoxes(int p);
+    void setBodyWrapping(const QString& shown);
     void refreshEntries();
     int selectedRow() const;
 

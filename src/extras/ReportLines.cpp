@@ -1,26 +1,12 @@
 #include "ReportLines.h"
 
+#include "editor/BatchEntry.h"
+
 #include "common/TimeStamp.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// The report reads a batch entry by the number at its start, as every reader of
-// entries does: the value of its leading decimal digits, 0 when there are none or
-// when they exceed any possible message number (both name no message).
-// Duplicates the editor's entry reader so the report builds on its own.
-int ReportEntryNumber(QStringView entry) {
-    int number = 0;
-    for (const QChar c : entry) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > MaxLastIndex + 1)
-            return 0;
-    }
-    return number;
-}
 
 void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
     lines << QStringLiteral("Batch information for ") + dayName + QLatin1Char(':');
@@ -30,7 +16,7 @@ void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& day
         return;
     }
     for (const QString& entry : slot.Batch) {
-        const int number = ReportEntryNumber(entry);
+        const int number = BatchEntryNumber(entry);
         // An entry that names no message of its day (only a hand-made file holds
         // one) still gets its line, with the number and empty fields.
         const bool named = number >= 1 && number <= slot.LastIndex() + 1;

@@ -1,21 +1,9 @@
 #include "PostingRun.h"
 
+#include "editor/DayRules.h"
+
 #include "common/TimeStamp.h"
 #include "settings/ActionLog.h"
-
-std::optional<Message> BatchEntryMessage(const DaySlot& day, const QString& entry) {
-    qint64 number = 0;
-    for (QChar c : entry) {
-        if (!c.isDigit() || c.unicode() > 127)
-            break;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > day.Messages.size())
-            return std::nullopt; // also keeps a long run of digits from overflowing
-    }
-    if (number < 1)
-        return std::nullopt;
-    return day.Messages.at(number - 1);
-}
 
 QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
@@ -28,8 +16,8 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
             break;
         const DaySlot& day = project.Days.at(request.batchDay);
         for (const QString& entry : day.Batch) {
-            if (const std::optional<Message> message = BatchEntryMessage(day, entry))
-                posts.append(PlannedPost{*message, {}});
+            if (const int index = BatchEntryIndex(day, entry); index >= 0)
+                posts.append(PlannedPost{day.Messages.at(index), {}});
             else
                 posts.append(PlannedPost{
                     {}, QStringLiteral("The batch entry names no message of the day: ") + entry});

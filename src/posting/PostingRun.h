@@ -21,10 +21,6 @@ struct PostingRequest {
     Message message;
 };
 
-// The message a batch entry names: the decimal digits at its start give the
-// message number (index + 1) in the day's table. Nothing when it names none.
-std::optional<Message> BatchEntryMessage(const DaySlot& day, const QString& entry);
-
 // One article a request asks for, in posting order: the message to post, or why
 // there is none (a batch entry that names no message of its day).
 struct PlannedPost {

@@ -256,6 +256,23 @@ private slots:
         QCOMPARE(BodyForProject(BodyForEditor(stored)), stored);
         QCOMPARE(BodyForProject(QStringLiteral("no breaks")), QStringLiteral("no breaks"));
     }
+
+    void oversizedLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("oversized");
+        const QString limit(LongestWrappedLine, QLatin1Char('x'));
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one line at the limit") << limit << false;
+        QTest::newRow("one line past it") << limit + "x" << true;
+        QTest::newRow("many lines at the limit") << (limit + "\n").repeated(5) << false;
+        QTest::newRow("last line past it") << "a\nb\n" + limit + "x" << true;
+        QTest::newRow("middle line past it") << "a\n" + limit + "x\nb" << true;
+    }
+    void oversizedLine() {
+        QFETCH(QString, text);
+        QFETCH(bool, oversized);
+        QCOMPARE(HasOversizedLine(text), oversized);
+    }
 };
 
 QTEST_GUILESS_MAIN(DayRulesTest)
