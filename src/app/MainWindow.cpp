@@ -2,7 +2,7 @@
 
 #include "app/CapsLockState.h"
 #include "app/SplashWindow.h"
-#include "app/WindowPlacement.h"
+#include "common/WindowFrame.h"
 #include "editor/BodyText.h"
 #include "editor/DayTab.h"
 #include "extras/HelpAbout.h"
@@ -11,7 +11,7 @@
 #include "newsgroups/NewsgroupWindow.h"
 #include "posting/BulkPostConfirm.h"
 #include "posting/PostingWindow.h"
-#include "project/CentreOnScreen.h"
+#include "common/WindowFrame.h"
 #include "project/DataFolder.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"

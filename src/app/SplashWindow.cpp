@@ -1,7 +1,7 @@
 #include "SplashWindow.h"
 
-#include "app/WindowPlacement.h"
-#include "project/CentreOnScreen.h"
+#include "common/WindowFrame.h"
+#include "common/WindowFrame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "NewsgroupPicker.h"
 
-#include "app/WindowPlacement.h"
+#include "common/WindowFrame.h"
 #include "editor/KeystrokeFilter.h"
-#include "project/CentreOnScreen.h"
+#include "common/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

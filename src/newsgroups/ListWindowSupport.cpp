@@ -1,11 +1,11 @@
 #include "ListWindowSupport.h"
 
+#include "common/WindowFrame.h"
+
 #include <QDialog>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
-#include <QScreen>
 
 #include <vector>
 
@@ -14,19 +14,12 @@ namespace listwindow {
 void makeSecondaryWindow(QDialog* window, const QString& caption, const QString& objectName) {
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window->setModal(true);
+    MakeSecondaryWindow(window);
 }
 
 void fixAndCentre(QWidget* window) {
-    window->adjustSize();
-    window->setFixedSize(window->sizeHint());
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    window->move(area.x() + (area.width() - window->width()) / 2,
-                 area.y() + (area.height() - window->height()) / 2);
+    FixSizeToContents(window);
+    CentreOnScreen(*window);
 }
 
 QPushButton* button(const QString& caption, const QString& objectName, QWidget* parent) {

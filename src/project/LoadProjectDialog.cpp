@@ -1,6 +1,6 @@
 #include "LoadProjectDialog.h"
 
-#include "project/CentreOnScreen.h"
+#include "common/WindowFrame.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 

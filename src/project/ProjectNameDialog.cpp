@@ -1,6 +1,6 @@
 #include "ProjectNameDialog.h"
 
-#include "project/CentreOnScreen.h"
+#include "common/WindowFrame.h"
 #include "project/Project.h"
 
 #include <QGridLayout>

@@ -1,11 +1,12 @@
 #include "SecondaryWindow.h"
 
+#include "common/WindowFrame.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -49,11 +50,7 @@ void SecondaryWindow::finishLayout() {
 
 void SecondaryWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
 }
 
 void OnEnterKey(QLineEdit* box, std::function<void()> action) {

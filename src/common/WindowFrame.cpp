@@ -1,6 +1,7 @@
-#include "CentreOnScreen.h"
+#include "WindowFrame.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -11,4 +12,15 @@ void CentreOnScreen(QWidget& window) {
     const QRect area = screen->geometry();
     window.move(area.x() + area.width() / 2 - window.frameGeometry().width() / 2,
                 area.y() + area.height() / 2 - window.frameGeometry().height() / 2);
+}
+
+void FixSizeToContents(QWidget* window) {
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    window->setFixedSize(window->sizeHint());
+}
+
+void MakeSecondaryWindow(QWidget* window) {
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
