@@ -11,7 +11,6 @@
 #include "newsgroups/NewsgroupWindow.h"
 #include "posting/BulkPostConfirm.h"
 #include "posting/PostingWindow.h"
-#include "common/WindowFrame.h"
 #include "project/DataFolder.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
@@ -146,7 +145,7 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
     addAction(help, QStringLiteral("Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
-              &MainWindow::helpContents);
+              &MainWindow::openHelp);
     help->addSeparator();
     addAction(help, QStringLiteral("About"), "about", {}, &MainWindow::about);
 }
@@ -438,10 +437,6 @@ void MainWindow::print() {
 }
 
 void MainWindow::openHelp() {
-    ShowHelpContents(this);
-}
-
-void MainWindow::helpContents() {
     ShowHelpContents(this);
 }
 

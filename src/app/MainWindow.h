@@ -85,7 +85,6 @@ private slots:
     void bulkPost();
     void print();
     void openHelp();
-    void helpContents();
     void about();
     void openWebPage();
     void postMessage(int day);
