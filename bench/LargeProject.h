@@ -5,7 +5,8 @@
 
 #include "project/Project.h"
 
-#include <QElapsedTimer>
+#include "BestOf.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -58,18 +59,6 @@ inline Project buildLargeProject(const QString& name) {
             p.Days[day].Batch << QStringLiteral("%1<Subject %1>%2").arg(i + 1).arg(groups);
     }
     return p;
-}
-
-// Best of `runs` wall-clock times of work, in seconds.
-inline double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
 }
 
 // The peer: copying the same file with cp.

@@ -6,7 +6,8 @@
 #include "newsgroups/GroupLine.h"
 #include "newsgroups/MasterList.h"
 
-#include <QElapsedTimer>
+#include "BestOf.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -32,18 +33,6 @@ inline QStringList hundredThousandItems() {
         items.append(FormatMasterItem(name, std::int32_t(random.bounded(20000))));
     }
     return items;
-}
-
-// The best of a few runs, in seconds.
-inline double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
 }
 
 inline double catSeconds(const QString& path) {

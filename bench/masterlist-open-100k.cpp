@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
     Project project;
     qsizetype shown = 0;
-    const double ours = masterbench::bestOf(3, [&] {
+    const double ours = bestOf(3, [&] {
         NewsgroupWindow window(project, state);
         window.show();
         QApplication::processEvents();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const qint64 fileSize = QFileInfo(path).size();
 
     bool ok = true;
-    const double ours = bench::bestOf(2, [&] {
+    const double ours = bestOf(2, [&] {
         Project project;
         project.Name = QStringLiteral("large");
         ok = LoadProject(project, folder, quiet) && ok &&

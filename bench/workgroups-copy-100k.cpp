@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     auto* list1 = window.findChild<QListView*>(QStringLiteral("List1"));
     auto* copy = window.findChild<QPushButton*>(QStringLiteral("Command4"));
-    const double ours = masterbench::bestOf(3, [&] {
+    const double ours = bestOf(3, [&] {
         list1->selectAll();
         copy->click();
         window.repaint();
