@@ -1,5 +1,6 @@
 // One day tab driven through its real controls, offscreen.
 
+#include "editor/BodyText.h"
 #include "editor/DayTab.h"
 #include "support/DialogHelper.h"
 
@@ -97,6 +98,19 @@ private slots:
         state = ProgramState{};
     }
     void cleanup() { tab.reset(); }
+
+    void aBodyWithAVeryLongLineIsShownUnwrapped() {
+        const QString longLine(LongestWrappedLine + 1, QLatin1Char('x'));
+        project.Days[0].Messages = {Message{"g", "long", longLine},
+                                    Message{"g", "short", "a\r\nb"}};
+        open();
+        QCOMPARE(body()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        scroll()->setValue(1);
+        QCOMPARE(body()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        body()->setPlainText(longLine); // pasted: later edits stay quick
+        QCOMPARE(body()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(project.Days[0].Messages[1].Body, longLine);
+    }
 
     void deleteInTheMiddleShiftsMessagesAndRenumbersEntries() {
         setMessages(project, 0, {"a", "b", "c", "d"},
