@@ -349,7 +349,7 @@ void MainWindow::Shutdown(ShutdownMode mode) {
             ShowProjectName();
             if (SaveProject(m_project, m_state.ProjectsFolder(),
                             [this](const QString& text) { SetStatusText(text); }))
-                AppendLog(m_state.DataFile(QStringLiteral("log.txt")),
+                AppendLog(m_state.DataFile(LogFileName),
                           QStringLiteral("Unnamed project saved as ") + m_project.Name +
                               QStringLiteral(" at shutdown."));
         }

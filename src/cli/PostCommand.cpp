@@ -5,6 +5,7 @@
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
+#include "settings/ActionLog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -181,7 +182,7 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
         client.addCaCertificates(cas);
     }
-    PostingRun run(project, request, state.DataFile(QStringLiteral("log.txt")), client);
+    PostingRun run(project, request, state.DataFile(LogFileName), client);
     QObject::connect(&run, &PostingRun::statusLine, &run,
                      [&out](const QString& line) { out << line << Qt::endl; });
     run.RunPosting();

@@ -1,5 +1,7 @@
 #pragma once
 
+class QPushButton;
+class QString;
 class QWidget;
 
 // The frame every window of the program shares.
@@ -13,3 +15,7 @@ void FixSizeToContents(QWidget* window);
 
 // A secondary window: modal, title bar without a close box.
 void MakeSecondaryWindow(QWidget* window);
+
+// A button with its documented object name that Enter never presses: only a
+// click, or Space while it has the focus, does.
+QPushButton* NamedButton(const QString& caption, const QString& objectName, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "DayTab.h"
 
+#include "common/WindowFrame.h"
+
 #include "editor/BatchListModel.h"
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
@@ -20,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* makeButton(const QString& caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* makeLabel(const QString& caption, const char* name, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -51,9 +46,9 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_number = new QLabel(QStringLiteral("Message:1"), this);
     m_number->setObjectName(QStringLiteral("Label4"));
     m_number->setMinimumWidth(100);
-    m_new = makeButton(QStringLiteral("New"), "Command7", this);
-    m_clear = makeButton(QStringLiteral("Clear"), "Command4", this);
-    m_delete = makeButton(QStringLiteral("Delete"), "Command1", this);
+    m_new = NamedButton(QStringLiteral("New"), QStringLiteral("Command7"), this);
+    m_clear = NamedButton(QStringLiteral("Clear"), QStringLiteral("Command4"), this);
+    m_delete = NamedButton(QStringLiteral("Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
     m_newsgroups = new QLineEdit(this);
@@ -67,15 +62,16 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this);
     auto* subjectLabel = makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this);
     auto* bodyLabel = makeLabel(QStringLiteral("Message:"), "Label2", m_body, this);
-    m_pickGroups = makeButton(QStringLiteral("?"), "Command9", this);
+    m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
-    m_pickSubject = makeButton(QStringLiteral("?"), "Command10", this);
+    m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
     m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
     for (QPushButton* pick : {m_pickGroups, m_pickSubject})
         pick->setFixedWidth(32);
 
-    m_post = makeButton(QStringLiteral("Post this message"), "Command8", this);
-    m_add = makeButton(QStringLiteral("Add this message to batch"), "Command2", this);
+    m_post = NamedButton(QStringLiteral("Post this message"), QStringLiteral("Command8"), this);
+    m_add =
+        NamedButton(QStringLiteral("Add this message to batch"), QStringLiteral("Command2"), this);
 
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -88,8 +84,8 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_batch->setFixedHeight(120);
     m_model = new BatchListModel(m_project, m_day, this);
     m_batch->setModel(m_model);
-    m_remove = makeButton(QStringLiteral("Remove"), "Command5", m_frame);
-    m_postBatch = makeButton(QStringLiteral("Post Batch"), "Command6", m_frame);
+    m_remove = NamedButton(QStringLiteral("Remove"), QStringLiteral("Command5"), m_frame);
+    m_postBatch = NamedButton(QStringLiteral("Post Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
     auto* paging = new QHBoxLayout;

@@ -2,7 +2,6 @@
 
 #include "common/WindowFrame.h"
 #include "editor/KeystrokeFilter.h"
-#include "common/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,21 +37,15 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     m_list->setMinimumSize(320, 260);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Label1"));
-    auto* paste = new QPushButton(QStringLiteral("Paste"), this);
-    paste->setObjectName(QStringLiteral("Command1"));
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    exit->setObjectName(QStringLiteral("Command2"));
-    paste->setAutoDefault(false);
-    exit->setAutoDefault(false);
+    auto* paste = NamedButton(QStringLiteral("Paste"), QStringLiteral("Command1"), this);
+    auto* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
 
     auto* frame = new QGroupBox(QStringLiteral("Add newsgroup"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("Text1"));
     m_name->setAccessibleName(QStringLiteral("Add newsgroup"));
-    auto* add = new QPushButton(QStringLiteral("Add"), frame);
-    add->setObjectName(QStringLiteral("Command3"));
-    add->setAutoDefault(false);
+    auto* add = NamedButton(QStringLiteral("Add"), QStringLiteral("Command3"), frame);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->addWidget(m_name, 1);
     frameLayout->addWidget(add);

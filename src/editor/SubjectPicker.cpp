@@ -1,7 +1,6 @@
 #include "SubjectPicker.h"
 
 #include "common/WindowFrame.h"
-#include "common/WindowFrame.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -21,12 +20,8 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Recently used subjects"));
     m_list->setMinimumSize(380, 260);
-    auto* paste = new QPushButton(QStringLiteral("Paste"), this);
-    paste->setObjectName(QStringLiteral("Command1"));
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    exit->setObjectName(QStringLiteral("Command2"));
-    paste->setAutoDefault(false);
-    exit->setAutoDefault(false);
+    auto* paste = NamedButton(QStringLiteral("Paste"), QStringLiteral("Command1"), this);
+    auto* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -22,14 +22,6 @@ void fixAndCentre(QWidget* window) {
     CentreOnScreen(*window);
 }
 
-QPushButton* button(const QString& caption, const QString& objectName, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
                          const QString& accessibleName, QWidget* parent) {
     auto* list = new QListView(parent);

@@ -18,9 +18,6 @@ void makeSecondaryWindow(QDialog* window, const QString& caption, const QString&
 // Fixes the window at its laid-out size and centres it on its screen.
 void fixAndCentre(QWidget* window);
 
-// A button that Enter in a text box never presses.
-QPushButton* button(const QString& caption, const QString& objectName, QWidget* parent);
-
 // A list box over a sorted model with extended multiple selection.
 QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
                          const QString& accessibleName, QWidget* parent);

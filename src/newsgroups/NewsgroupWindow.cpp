@@ -1,5 +1,7 @@
 #include "NewsgroupWindow.h"
 
+#include "common/WindowFrame.h"
+
 #include "newsgroups/GroupDownload.h"
 #include "newsgroups/GroupLine.h"
 #include "newsgroups/ListWindowSupport.h"
@@ -84,18 +86,17 @@ void NewsgroupWindow::buildControls() {
     label2->setBuddy(m_list2);
 
     m_deleteMaster =
-        listwindow::button(QStringLiteral("Delete newsgroup(s)"), QStringLiteral("Command5"), this);
-    m_searchButton = listwindow::button(QStringLiteral("Search"), QStringLiteral("Command6"), this);
+        NamedButton(QStringLiteral("Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = NamedButton(QStringLiteral("Search"), QStringLiteral("Command6"), this);
     m_copyButton =
-        listwindow::button(QStringLiteral("Copy to work groups"), QStringLiteral("Command4"), this);
-    m_deleteAllWork = listwindow::button(QStringLiteral("Delete all work groups"),
-                                         QStringLiteral("Command8"), this);
-    m_deleteWork = listwindow::button(QStringLiteral("Delete selected work groups"),
-                                      QStringLiteral("Command7"), this);
-    m_getButton =
-        listwindow::button(QStringLiteral("Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = listwindow::button(QStringLiteral("Stop"), QStringLiteral("Command3"), this);
-    m_exitButton = listwindow::button(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+        NamedButton(QStringLiteral("Copy to work groups"), QStringLiteral("Command4"), this);
+    m_deleteAllWork =
+        NamedButton(QStringLiteral("Delete all work groups"), QStringLiteral("Command8"), this);
+    m_deleteWork = NamedButton(QStringLiteral("Delete selected work groups"),
+                               QStringLiteral("Command7"), this);
+    m_getButton = NamedButton(QStringLiteral("Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = NamedButton(QStringLiteral("Stop"), QStringLiteral("Command3"), this);
+    m_exitButton = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
 
     QLabel* label3 =
         label(QStringLiteral("When getting newsgroups, get newsgroups that contain at least"),

@@ -1,5 +1,7 @@
 #include "SearchResultsWindow.h"
 
+#include "common/WindowFrame.h"
+
 #include "newsgroups/GroupLine.h"
 #include "newsgroups/ListWindowSupport.h"
 #include "newsgroups/SortedTextModel.h"
@@ -20,9 +22,8 @@ SearchResultsWindow::SearchResultsWindow(const QStringList& results, SortedTextM
     m_results->setItems(results);
     m_list1 = listwindow::sortedListBox(m_results, QStringLiteral("List1"), windowTitle(), this);
     QPushButton* copy =
-        listwindow::button(QStringLiteral("Copy to work groups"), QStringLiteral("Command2"), this);
-    QPushButton* cancel =
-        listwindow::button(QStringLiteral("Cancel"), QStringLiteral("Command1"), this);
+        NamedButton(QStringLiteral("Copy to work groups"), QStringLiteral("Command2"), this);
+    QPushButton* cancel = NamedButton(QStringLiteral("Cancel"), QStringLiteral("Command1"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copy);
     buttons->addWidget(cancel);

@@ -1,5 +1,7 @@
 #include "SearchWindow.h"
 
+#include "common/WindowFrame.h"
+
 #include "newsgroups/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
 #include "newsgroups/SearchResultsWindow.h"
@@ -25,10 +27,8 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(frame->title());
     m_text1->setMinimumWidth(280);
-    QPushButton* search =
-        listwindow::button(QStringLiteral("Search"), QStringLiteral("Command1"), frame);
-    QPushButton* exit =
-        listwindow::button(QStringLiteral("Exit"), QStringLiteral("Command3"), frame);
+    QPushButton* search = NamedButton(QStringLiteral("Search"), QStringLiteral("Command1"), frame);
+    QPushButton* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command3"), frame);
 
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(m_text1);

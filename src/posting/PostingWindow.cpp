@@ -1,22 +1,23 @@
 #include "PostingWindow.h"
 
-#include <QGuiApplication>
+#include "common/WindowFrame.h"
+#include "settings/ActionLog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 PostingWindow::PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
                              std::function<void()> requireHostConfigured, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_client(new NewsClient(this))
-    , m_run(new PostingRun(project, std::move(request), state.DataFile(QStringLiteral("log.txt")),
-                           *m_client, this))
+    , m_run(
+          new PostingRun(project, std::move(request), state.DataFile(LogFileName), *m_client, this))
     , m_list(new QListWidget(this))
-    , m_stopButton(new QPushButton(QStringLiteral("Stop"), this))
-    , m_exitButton(new QPushButton(QStringLiteral("Exit"), this)) {
+    , m_stopButton(NamedButton(QStringLiteral("Stop"), QStringLiteral("Command1"), this))
+    , m_exitButton(NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
@@ -31,10 +32,6 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     QFont bold = m_list->font();
     bold.setBold(true);
     m_list->setFont(bold);
-    m_stopButton->setObjectName(QStringLiteral("Command1"));
-    m_exitButton->setObjectName(QStringLiteral("Command2"));
-    m_stopButton->setAutoDefault(false);
-    m_exitButton->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -88,8 +85,7 @@ void PostingWindow::flushLines() {
 
 void PostingWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     if (!m_startQueued) {
         m_startQueued = true;
         // One queued start: the window is drawn first, and later activations (after a

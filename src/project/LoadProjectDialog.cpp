@@ -21,15 +21,9 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
 
-    m_okButton = new QPushButton(QStringLiteral("Ok"), this);
-    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton = NamedButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("Command2"));
-    for (QPushButton* button : {m_okButton, cancelButton}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    auto* cancelButton = NamedButton(QStringLiteral("Cancel"), QStringLiteral("Command2"), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_list, 0, 0, 1, 2);

@@ -27,16 +27,9 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     m_nameBox->setAccessibleName(QStringLiteral("Project name"));
     m_nameBox->installEventFilter(this);
 
-    m_okButton = new QPushButton(QStringLiteral("Ok"), this);
-    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton = NamedButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("Command2"));
-    // Enter neither confirms nor cancels: only a click or Space on a button does.
-    for (QPushButton* button : {m_okButton, cancelButton}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    auto* cancelButton = NamedButton(QStringLiteral("Cancel"), QStringLiteral("Command2"), this);
 
     auto* note = new QLabel(QStringLiteral("By naming the project (default) it will be loaded "
                                            "automatically when the program is run."),
