@@ -3,7 +3,7 @@
 // a plain socket reader. The server is an instance of its own with 100,000 extra
 // groups (scripts/news-server with its own INN_ROOT and port base), set up on the
 // first run, which takes a while; later runs start it in about a second.
-#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
 #include "posting/NewsClient.h"
 

@@ -1,7 +1,7 @@
 // One character typed at the end of a subject whose message has an entry in a
 // batch of 32,767 entries (the last one, so the whole batch is walked), with a
 // 10 MB body in that message, against one frame at 60 Hz.
-#include "editor/DayTab.h"
+#include "editor/ui/DayTab.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // painted, against reading the same file with cat.
 #include "MasterListBench.h"
 
-#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
 
 #include <QApplication>

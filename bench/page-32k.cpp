@@ -1,7 +1,7 @@
 // One step of the scroll bar on a day of 32,767 messages with 1 KB bodies (the
 // subject left is remembered, the three boxes and the label filled), against one
 // frame at 60 Hz.
-#include "editor/DayTab.h"
+#include "editor/ui/DayTab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // status window, against the local news server (scripts/news-server), set against
 // Python's nntplib posting the same 1,000 articles on one connection.
 
-#include "posting/PostingWindow.h"
+#include "posting/ui/PostingWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

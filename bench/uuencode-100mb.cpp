@@ -1,7 +1,7 @@
 // UuencodeFile on a 100 MB file against GNU uuencode on the same file. Ours keeps
 // a progress bar up to date and yields to the event loop as the paste window does;
 // the peer writes its block to the null device.
-#include "extras/UuePaste.h"
+#include "extras/ui/UuePaste.h"
 #include "extras/Uuencode.h"
 
 #include <QApplication>

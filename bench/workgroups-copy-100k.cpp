@@ -2,7 +2,7 @@
 // groups" with every item selected), against reading its file with cat.
 #include "MasterListBench.h"
 
-#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/MainWindow.h"
-#include "app/TerminationWatcher.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/TerminationWatcher.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 

@@ -1,6 +1,6 @@
 #include "NotepadFile.h"
 
-#include "Rtf.h"
+#include "settings/Rtf.h"
 #include "common/Cp1252.h"
 
 #include <QFile>

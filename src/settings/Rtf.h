@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RichDocument.h"
+#include "settings/RichDocument.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

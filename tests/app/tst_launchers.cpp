@@ -1,8 +1,8 @@
 // Every toolbar button and menu entry of the main window opens its window, and the
 // three posting launchers start a run of the right kind.
 
-#include "app/MainWindow.h"
-#include "editor/DayTab.h"
+#include "app/ui/MainWindow.h"
+#include "editor/ui/DayTab.h"
 #include "support/DialogHelper.h"
 
 #include <QAction>

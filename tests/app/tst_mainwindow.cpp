@@ -1,10 +1,10 @@
 // The main window offscreen: start-up against a real data folder, the first tick,
 // the keyboard order, and every way of shutting down.
 
-#include "app/CapsLockState.h"
-#include "app/MainWindow.h"
-#include "app/TerminationWatcher.h"
-#include "editor/DayTab.h"
+#include "app/ui/CapsLockState.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/TerminationWatcher.h"
+#include "editor/ui/DayTab.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"

@@ -1,7 +1,7 @@
 // One day tab driven through its real controls, offscreen.
 
 #include "editor/BodyText.h"
-#include "editor/DayTab.h"
+#include "editor/ui/DayTab.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "extras/HelpAbout.h"
+#include "extras/ui/HelpAbout.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractButton>

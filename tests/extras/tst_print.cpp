@@ -1,4 +1,4 @@
-#include "extras/PrintDialog.h"
+#include "extras/ui/PrintDialog.h"
 #include "project/ProgramState.h"
 #include "support/DialogHelper.h"
 

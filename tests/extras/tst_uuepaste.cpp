@@ -1,4 +1,4 @@
-#include "extras/UuePaste.h"
+#include "extras/ui/UuePaste.h"
 #include "extras/Uuencode.h"
 #include "support/DialogHelper.h"
 

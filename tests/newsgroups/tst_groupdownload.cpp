@@ -1,5 +1,5 @@
 #include "newsgroups/MasterList.h"
-#include "newsgroups/NewsgroupWindow.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
 #include "posting/NewsClient.h"
 #include "support/DialogHelper.h"

@@ -1,8 +1,8 @@
 #include "support/DialogHelper.h"
 #include "support/TestServer.h"
 
-#include "posting/BulkPostConfirm.h"
-#include "posting/PostingWindow.h"
+#include "posting/ui/BulkPostConfirm.h"
+#include "posting/ui/PostingWindow.h"
 #include "settings/ActionLog.h"
 
 #include <QFile>

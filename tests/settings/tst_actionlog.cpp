@@ -1,5 +1,5 @@
 #include "settings/ActionLog.h"
-#include "settings/LogWindow.h"
+#include "settings/ui/LogWindow.h"
 
 #include "support/DialogHelper.h"
 

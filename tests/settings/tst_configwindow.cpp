@@ -1,4 +1,4 @@
-#include "settings/ConfigWindow.h"
+#include "settings/ui/ConfigWindow.h"
 
 #include "project/Project.h"
 #include "support/DialogHelper.h"

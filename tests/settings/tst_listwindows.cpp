@@ -1,4 +1,4 @@
-#include "settings/UserListWindow.h"
+#include "settings/ui/UserListWindow.h"
 
 #include "project/Project.h"
 #include "support/DialogHelper.h"

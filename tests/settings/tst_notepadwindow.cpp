@@ -1,6 +1,6 @@
 #include "settings/NotepadFile.h"
-#include "settings/NotepadWindow.h"
-#include "settings/RichTextConvert.h"
+#include "settings/ui/NotepadWindow.h"
+#include "settings/ui/RichTextConvert.h"
 #include "settings/Rtf.h"
 
 #include "support/DialogHelper.h"

@@ -1,11 +1,11 @@
 #include "ProjectCommands.h"
 
 #include "project/DayIndex.h"
-#include "project/LoadProjectDialog.h"
+#include "project/ui/LoadProjectDialog.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
-#include "project/ProjectNameDialog.h"
+#include "project/ui/ProjectNameDialog.h"
 #include "project/ProjectView.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "posting/PostingRun.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
-#include "project/ProjectCommands.h"
+#include "project/ui/ProjectCommands.h"
 #include "project/ProjectView.h"
 
 #include <QMainWindow>

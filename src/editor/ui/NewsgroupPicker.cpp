@@ -1,7 +1,7 @@
 #include "NewsgroupPicker.h"
 
-#include "common/WindowFrame.h"
-#include "editor/KeystrokeFilter.h"
+#include "common/ui/WindowFrame.h"
+#include "editor/ui/KeystrokeFilter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "ProjectNameDialog.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 #include "project/Project.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "SplashWindow.h"
 
-#include "common/WindowFrame.h"
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

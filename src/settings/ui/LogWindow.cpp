@@ -1,6 +1,6 @@
 #include "LogWindow.h"
 
-#include "ActionLog.h"
+#include "settings/ActionLog.h"
 #include "common/TimeStamp.h"
 
 #include <QDir>

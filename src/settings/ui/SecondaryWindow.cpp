@@ -1,6 +1,6 @@
 #include "SecondaryWindow.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
 #include "DayTab.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
-#include "editor/BatchListModel.h"
+#include "editor/ui/BatchListModel.h"
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
-#include "editor/KeystrokeFilter.h"
-#include "editor/NewsgroupPicker.h"
-#include "editor/SubjectPicker.h"
+#include "editor/ui/KeystrokeFilter.h"
+#include "editor/ui/NewsgroupPicker.h"
+#include "editor/ui/SubjectPicker.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "LoadProjectDialog.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 

@@ -1,6 +1,6 @@
 #include "PostingWindow.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 #include "settings/ActionLog.h"
 
 #include <QHBoxLayout>

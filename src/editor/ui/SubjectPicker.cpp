@@ -1,6 +1,6 @@
 #include "SubjectPicker.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "NotepadWindow.h"
 
-#include "NotepadFile.h"
-#include "RichTextConvert.h"
+#include "settings/NotepadFile.h"
+#include "settings/ui/RichTextConvert.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecondaryWindow.h"
+#include "settings/ui/SecondaryWindow.h"
 
 #include <QStringList>
 

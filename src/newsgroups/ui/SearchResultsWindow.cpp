@@ -1,9 +1,9 @@
 #include "SearchResultsWindow.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include "newsgroups/GroupLine.h"
-#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/SortedTextModel.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "extras/ReportLines.h"
-#include "extras/ReportPrinter.h"
+#include "extras/ui/ReportPrinter.h"
 #include "project/ProgramState.h"
 
 #include <QDialog>

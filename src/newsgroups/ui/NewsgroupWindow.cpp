@@ -1,12 +1,12 @@
 #include "NewsgroupWindow.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include "newsgroups/GroupDownload.h"
 #include "newsgroups/GroupLine.h"
-#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/SearchWindow.h"
+#include "newsgroups/ui/SearchWindow.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/WorkGroupCopy.h"
 #include "posting/NewsClient.h"

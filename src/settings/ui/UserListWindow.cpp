@@ -1,6 +1,6 @@
 #include "UserListWindow.h"
 
-#include "UserList.h"
+#include "settings/UserList.h"
 #include "project/Project.h"
 
 #include <QHBoxLayout>

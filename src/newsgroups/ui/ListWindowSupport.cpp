@@ -1,6 +1,6 @@
 #include "ListWindowSupport.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
 #include <QDialog>
 #include <QItemSelectionModel>

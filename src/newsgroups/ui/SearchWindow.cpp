@@ -1,10 +1,10 @@
 #include "SearchWindow.h"
 
-#include "common/WindowFrame.h"
+#include "common/ui/WindowFrame.h"
 
-#include "newsgroups/ListWindowSupport.h"
+#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/SearchResultsWindow.h"
+#include "newsgroups/ui/SearchResultsWindow.h"
 #include "newsgroups/SortedTextModel.h"
 
 #include <QCoreApplication>
