@@ -21,7 +21,8 @@ QString PostUsage() {
     return QStringLiteral(
         "Usage: tarnwell-post [--data-dir DIR] [--project NAME] "
         "[--day mon|tue|wed|thu|fri|sat|sun|today] [--message N] [--dry-run]\n"
-        "                     [--ca-file FILE]\n"
+        "                     [--resume] [--supersede] [--expires DAYS] [--check] [--ca-file "
+        "FILE]\n"
         "\n"
         "Posts a day's batch of a project to its news server, the way \"Post Batch\" does.\n"
         "\n"
@@ -30,11 +31,18 @@ QString PostUsage() {
         "  --day DAY       the day whose batch to post (default: today)\n"
         "  --message N     post only message N of that day\n"
         "  --dry-run       print each article as it would be sent; connect to nothing\n"
+        "  --resume        post only the entries of the day's batch that its last run\n"
+        "                  left unposted\n"
+        "  --supersede     each article replaces the last accepted copy of its message\n"
+        "  --expires DAYS  each article expires DAYS days from now\n"
+        "  --check         afterwards, ask the server for every accepted article\n"
         "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n"
         "  --help          show this text\n"
         "\n"
-        "Exit status: 0 every article accepted, 1 an article refused or the connection\n"
-        "failed, 2 a usage error.\n");
+        "Every article sent is kept in the post record (posts.sqlite in the data folder).\n"
+        "\n"
+        "Exit status: 0 every article accepted, 1 an article refused, the connection\n"
+        "failed or an article did not arrive, 2 a usage error.\n");
 }
 
 std::optional<int> ParseDayName(const QString& text, const QDate& today) {
@@ -68,7 +76,20 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
             options.dryRun = true;
             continue;
         }
-        const QStringList valued{"--data-dir", "--project", "--day", "--message", "--ca-file"};
+        if (name == QLatin1String("--resume") && !inlineValue) {
+            options.resume = true;
+            continue;
+        }
+        if (name == QLatin1String("--supersede") && !inlineValue) {
+            options.supersede = true;
+            continue;
+        }
+        if (name == QLatin1String("--check") && !inlineValue) {
+            options.check = true;
+            continue;
+        }
+        const QStringList valued{"--data-dir", "--project", "--day",
+                                 "--message",  "--ca-file", "--expires"};
         if (!valued.contains(name))
             return fail(QStringLiteral("unknown option %1").arg(arguments.at(i)));
         QString value;
@@ -98,10 +119,18 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
             if (!ok || number < 1)
                 return fail(QStringLiteral("bad message number \"%1\"").arg(value));
             options.message = number;
+        } else if (name == QLatin1String("--expires")) {
+            bool ok = false;
+            const int days = value.toInt(&ok);
+            if (!ok || days < 0 || days > MaxExpiresDays)
+                return fail(QStringLiteral("bad number of days \"%1\"").arg(value));
+            options.expiresDays = days;
         } else {
             options.caFile = value;
         }
     }
+    if (options.resume && options.message)
+        return fail(QStringLiteral("--resume posts a day's batch, not --message"));
     return options;
 }
 
@@ -142,6 +171,7 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
     const int day = options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
     const DaySlot& slot = project.Days.at(day);
     PostingRequest request{PostingMode::DayBatch, day, {}};
+    request.resume = options.resume;
     if (options.message) {
         if (*options.message > slot.Messages.size())
             return usage(QStringLiteral("message %1 is out of range: %2 has %3 message(s)")
@@ -149,6 +179,7 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
                              .arg(state.DayNames.at(day))
                              .arg(slot.Messages.size()));
         request = {PostingMode::Single, day, slot.Messages.at(*options.message - 1)};
+        request.messageNumber = *options.message;
     }
     if (project.Config.Host.isEmpty())
         return usage(QStringLiteral("no news server host is configured in project \"%1\"")
@@ -175,6 +206,21 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         return PostExit::AllAccepted;
     }
 
+    PostingSettings settings = LoadPostingSettings(project.Name);
+    settings.supersede = settings.supersede || options.supersede;
+    settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
+    settings.checkArrival = settings.checkArrival || options.check;
+    const QString recordPath = PostRecord::pathIn(dataDir);
+    if (options.resume) {
+        // No connection for nothing: only posts of unknown outcome need the server.
+        PostRecord record(recordPath);
+        if (record.isOpen() && record.unresolved(project.Name, day).isEmpty() &&
+            ResumePosts(project, day, record).isEmpty()) {
+            out << "Nothing to resume." << Qt::endl;
+            return PostExit::AllAccepted;
+        }
+    }
+
     NewsClient client;
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
@@ -183,10 +229,14 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         client.addCaCertificates(cas);
     }
     PostingRun run(project, request, state.DataFile(LogFileName), client);
+    run.setRecordPath(recordPath);
+    run.setSettings(settings);
     QObject::connect(&run, &PostingRun::statusLine, &run,
                      [&out](const QString& line) { out << line << Qt::endl; });
     run.RunPosting();
     if (run.connectFailed() || run.refusedCount() > 0)
+        return PostExit::Refused;
+    if (run.arrivalChecked() && run.arrivedCount() < run.arrivalCheckedCount())
         return PostExit::Refused;
     return PostExit::AllAccepted;
 }

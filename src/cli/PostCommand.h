@@ -18,6 +18,10 @@ struct PostOptions {
     std::optional<int> day;     // 0 Monday to 6 Sunday; empty: today
     std::optional<int> message; // message number, 1 = first of the day
     bool dryRun = false;
+    bool resume = false;            // only the entries the day's last run left unposted
+    bool supersede = false;         // in addition to the project's own choice
+    std::optional<int> expiresDays; // overrides the project's own choice
+    bool check = false;             // in addition to the project's own choice
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
     bool help = false;
     QString error; // a usage error: the rest is not to be used

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Request { None, Connect, Disconnect, List, Post };
+enum class Request { None, Connect, Disconnect, List, Post, Stat };
 
 // What the client waits for next.
 enum class Step {
@@ -29,6 +29,7 @@ enum class Step {
     ListLines,
     PostCommand,
     PostArticle,
+    StatReply,
     Quit,
 };
 
@@ -38,6 +39,7 @@ enum ReplyCode {
     ConnectionClosing = 205,
     ListFollows = 215,
     CapabilityList = 101,
+    ArticleExists = 223,
     ArticleReceived = 240,
     AuthAccepted = 281,
     SendArticle = 340,
@@ -45,6 +47,7 @@ enum ReplyCode {
     PasswordRequired = 381,
     PostingNotPermitted = 440,
     PostingFailed = 441,
+    NoSuchArticle = 430,
     AuthRequired = 480,
     UnknownCommand = 500,
     NotPermitted = 502,
@@ -138,6 +141,8 @@ struct NewsClient::Private {
     std::vector<qsizetype> listEnds;
 
     QByteArray article;
+    QByteArray statId;
+    bool statFound = false;
 
     explicit Private(NewsClient* owner)
         : q(owner) {
@@ -514,6 +519,17 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
             failReply(code, line);
         }
         break;
+    case Step::StatReply:
+        status(line);
+        if (code == ArticleExists || code == NoSuchArticle) {
+            statFound = code == ArticleExists;
+            finish(false);
+        } else if (code == AuthRequired) {
+            authRequired(code, line);
+        } else {
+            failReply(code, line);
+        }
+        break;
     case Step::Quit:
         dropSocket();
         status(QStringLiteral("Disconnected."));
@@ -580,6 +596,9 @@ void NewsClient::Private::sendRequestCommand() {
     } else if (request == Request::Post) {
         step = Step::PostCommand;
         send("POST");
+    } else if (request == Request::Stat) {
+        step = Step::StatReply;
+        send("STAT " + statId);
     }
 }
 
@@ -705,6 +724,24 @@ void NewsClient::Post() {
     d->article = NntpArticle::ToWireBlock(NntpArticle::ComposeArticle(Article, userAgent()));
     d->request = Request::Post;
     d->sendRequestCommand();
+}
+
+void NewsClient::Stat(const QString& messageId) {
+    d->statFound = false;
+    if (!d->connected || d->request != Request::None) {
+        d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
+                                          : QStringLiteral("Not connected to a news server."));
+        return;
+    }
+    d->statId = NntpArticle::BracketMessageId(NntpArticle::SanitizeHeaderValue(messageId))
+                    .remove(u' ')
+                    .toUtf8();
+    d->request = Request::Stat;
+    d->sendRequestCommand();
+}
+
+bool NewsClient::StatFound() const {
+    return d->statFound;
 }
 
 qsizetype NewsClient::GroupCount() const {

@@ -12,7 +12,8 @@ struct ArticleFields {
     QString From;
     QString Domain;
     int Option = 0;
-    QString Header0; // one extra header line, "Name: value", sent as given
+    QString Header0;          // one extra header line, "Name: value", sent as given
+    QStringList ExtraHeaders; // further such lines (Supersedes, Expires, Followup-To)
     QString OptionText;
     QString Subject;
     QString Body;
@@ -56,6 +57,10 @@ public:
 
     void setAction(int action);
     void Post();
+    // Asks whether the server has the article: ends with ActionComplete(false) when
+    // it answered either way (StatFound() tells which), like a post otherwise.
+    void Stat(const QString& messageId);
+    bool StatFound() const;
 
     qsizetype GroupCount() const;
     QString GroupLine(qsizetype index) const;

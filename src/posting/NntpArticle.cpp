@@ -199,20 +199,25 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
     const QByteArray encodedSubject = EncodeWords(subject);
     add("Subject", encodedSubject, !encodedSubject.contains('\n'));
 
-    // The extra header goes out as given, unless it is empty, malformed or would
-    // repeat one of ours (a server refuses an article with a header twice).
-    const QString extra = SanitizeHeaderValue(fields.Header0);
-    const qsizetype colon = extra.indexOf(u':');
-    if (colon > 0) {
+    // The extra headers go out as given, unless one is empty, malformed or would
+    // repeat one of ours or an earlier one (a server refuses an article with a header
+    // twice).
+    QStringList extraNames;
+    for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders) {
+        const QString extra = SanitizeHeaderValue(header);
+        const qsizetype colon = extra.indexOf(u':');
+        if (colon <= 0)
+            continue;
         const QString name = extra.left(colon).trimmed();
         const QString value = extra.mid(colon + 1).trimmed();
-        if (!name.isEmpty() && !name.contains(u' ') && !value.isEmpty() &&
-            !ownHeaders.contains(name.toLower())) {
-            mime = mime || !isPlainAscii(value);
-            const QByteArray encoded = EncodeWords(value);
-            const QByteArray line = name.toLatin1() + ": " + encoded;
-            lines.append(encoded.contains('\n') ? line : FoldHeaderLine(line));
-        }
+        if (name.isEmpty() || name.contains(u' ') || value.isEmpty() ||
+            ownHeaders.contains(name.toLower()) || extraNames.contains(name.toLower()))
+            continue;
+        extraNames << name.toLower();
+        mime = mime || !isPlainAscii(value);
+        const QByteArray encoded = EncodeWords(value);
+        const QByteArray line = name.toLatin1() + ": " + encoded;
+        lines.append(encoded.contains('\n') ? line : FoldHeaderLine(line));
     }
 
     const QString id = BracketMessageId(SanitizeHeaderValue(fields.MessageId));

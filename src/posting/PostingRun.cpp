@@ -5,11 +5,15 @@
 #include "common/TimeStamp.h"
 #include "settings/ActionLog.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
     switch (request.mode) {
     case PostingMode::Single:
-        posts.append(PlannedPost{request.message, {}});
+        posts.append(PlannedPost{request.message, {}, request.messageNumber, {}});
         break;
     case PostingMode::DayBatch: {
         if (request.batchDay < 0 || request.batchDay >= DayCount)
@@ -17,19 +21,64 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
         const DaySlot& day = project.Days.at(request.batchDay);
         for (const QString& entry : day.Batch) {
             if (const int index = BatchEntryIndex(day, entry); index >= 0)
-                posts.append(PlannedPost{day.Messages.at(index), {}});
+                posts.append(PlannedPost{day.Messages.at(index), {}, index + 1, {}});
             else
                 posts.append(PlannedPost{
-                    {}, QStringLiteral("The batch entry names no message of the day: ") + entry});
+                    {},
+                    QStringLiteral("The batch entry names no message of the day: ") + entry,
+                    NoMessageNumber,
+                    {}});
         }
         break;
     }
     case PostingMode::Bulk:
+        if (request.crossPost && !project.WorkGroups.isEmpty()) {
+            posts.append(PlannedPost{
+                {project.WorkGroups.join(u','), request.message.Subject, request.message.Body},
+                {},
+                NoMessageNumber,
+                project.WorkGroups.first()});
+            break;
+        }
         for (const QString& group : project.WorkGroups)
-            posts.append(PlannedPost{{group, request.message.Subject, request.message.Body}, {}});
+            posts.append(PlannedPost{
+                {group, request.message.Subject, request.message.Body}, {}, NoMessageNumber, {}});
         break;
     }
     return posts;
+}
+
+QList<PlannedPost> PostsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted) {
+    QList<PlannedPost> left;
+    for (const PlannedPost& post : posts) {
+        int& done = accepted[post.messageNumber];
+        if (post.messageNumber != NoMessageNumber && done > 0)
+            --done;
+        else
+            left.append(post);
+    }
+    return left;
+}
+
+QList<PlannedPost> ResumePosts(const Project& project, int day, PostRecord& record) {
+    const QList<PlannedPost> batch =
+        PlannedPosts(project, PostingRequest{PostingMode::DayBatch, day, {}});
+    const auto run = record.latestRun(project.Name, day, int(PostingMode::DayBatch));
+    if (!run)
+        return batch;
+    return PostsLeft(batch, record.acceptedSince(project.Name, day, run->started));
+}
+
+QString MessageIdInReply(const QString& replyLine) {
+    static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
+    if (!replyLine.startsWith(QLatin1String("240")))
+        return QString();
+    return id.match(replyLine).captured();
+}
+
+bool IsDuplicateRefusal(int code, const QString& text) {
+    return code == 441 && (text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive) ||
+                           text.startsWith(QLatin1String("435")));
 }
 
 PostingRun::PostingRun(const Project& project, PostingRequest request, QString logPath,
@@ -102,29 +151,50 @@ void PostingRun::RunPosting() {
     }
 
     stepLine(QStringLiteral("Connected to newsgroup host!"));
-    const QList<PlannedPost> posts = PlannedPosts(m_project, m_request);
-    switch (m_request.mode) {
-    case PostingMode::Single: {
-        const Message& message = posts.first().message;
-        PostArticle(message.Newsgroups, message.Subject, message.Body);
-        break;
+    openRecord();
+    settleUnknownPosts();
+    QList<PlannedPost> posts = PlannedPosts(m_project, m_request);
+    const int day = m_request.batchDay;
+    if (m_record && m_request.mode == PostingMode::DayBatch && m_request.resume) {
+        // A resumed batch belongs to the run it finishes.
+        if (const auto run = m_record->latestRun(m_project.Name, day, int(m_request.mode))) {
+            m_runId = run->id;
+            posts = PostsLeft(posts, m_record->acceptedSince(m_project.Name, day, run->started));
+        }
     }
-    case PostingMode::DayBatch:
-        postEach(posts, QStringLiteral("Error during post! "), QStringLiteral("Batch completed."));
-        break;
-    case PostingMode::Bulk:
-        // No work groups: nothing is posted and no further line is shown.
-        if (!posts.isEmpty())
-            postEach(posts, QStringLiteral("Error during bulk post! "),
-                     QStringLiteral("BULK POST COMPLETED!!!"));
-        break;
+    if (m_record && m_runId == 0)
+        m_runId = m_record->startRun(m_project.Name, day, int(m_request.mode));
+
+    if (m_request.resume && posts.isEmpty()) {
+        m_nothingToResume = true;
+        stepLine(QStringLiteral("Nothing to resume."));
+    } else {
+        switch (m_request.mode) {
+        case PostingMode::Single:
+            PostArticle(posts.first());
+            break;
+        case PostingMode::DayBatch:
+            postEach(posts, QStringLiteral("Error during post! "),
+                     QStringLiteral("Batch completed."));
+            break;
+        case PostingMode::Bulk:
+            // No work groups: nothing is posted and no further line is shown.
+            if (!posts.isEmpty())
+                postEach(posts, QStringLiteral("Error during bulk post! "),
+                         QStringLiteral("BULK POST COMPLETED!!!"));
+            break;
+        }
     }
+    if (m_settings.checkArrival && !m_stopped)
+        checkArrivals();
 
     stepLine(QStringLiteral("Disconnecting..."));
     m_flags.begin(PendingOperation::Disconnect);
     m_client.setAction(NewsClient::Disconnect);
     m_flags.WaitWhilePending();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
+    // The record's connection belongs to the thread that ran the run.
+    m_record.reset();
     setWorking(false);
 }
 
@@ -132,7 +202,7 @@ void PostingRun::postEach(const QList<PlannedPost>& posts, const QString& errorT
                           const QString& completedText) {
     for (const PlannedPost& post : posts) {
         if (post.error.isEmpty()) {
-            PostArticle(post.message.Newsgroups, post.message.Subject, post.message.Body);
+            PostArticle(post);
         } else {
             m_flags.LastReplyText = post.error;
             m_flags.setState(OperationState::Failed);
@@ -152,22 +222,47 @@ void PostingRun::countLine() {
     stepLine(QStringLiteral("Articles accepted: %1, refused: %2.").arg(m_accepted).arg(m_refused));
 }
 
-void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
-                             const QString& body) {
+void PostingRun::PostArticle(const PlannedPost& post) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
         m_flags.setState(OperationState::Failed);
         ++m_refused;
         return;
     }
-    m_client.Article = ComposeArticleFields(m_project, newsgroups, subject, body, m_draw,
-                                            QDateTime::currentDateTime(), UniqueIdPart());
-    m_postRefused = false;
-    m_flags.begin(PendingOperation::Post);
-    m_client.Post();
-    m_flags.WaitWhilePending();
+    const Message& message = post.message;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_client.Article = ComposeArticleFields(m_project, message.Newsgroups, message.Subject,
+                                            message.Body, m_draw, now, UniqueIdPart());
+    const int day = m_request.batchDay;
+    if (m_settings.supersede && m_record) {
+        const QString last =
+            m_record->lastAcceptedId(m_project.Name, day, post.messageNumber, message.Newsgroups);
+        if (!last.isEmpty())
+            m_client.Article.ExtraHeaders << QStringLiteral("Supersedes: ") + last;
+    }
+    if (m_settings.expiresDays > 0)
+        m_client.Article.ExtraHeaders
+            << QStringLiteral("Expires: ") + ArticleDateText(now.addDays(m_settings.expiresDays));
+    if (!post.followupTo.isEmpty())
+        m_client.Article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
 
-    const bool accepted = m_flags.state() == OperationState::Done && !m_postRefused;
+    qint64 rowId = 0;
+    if (m_record) {
+        // Written before the article goes out: a run that dies now leaves an unknown
+        // outcome behind, which the next run looks up.
+        PostRow row;
+        row.run = m_runId;
+        row.project = m_project.Name;
+        row.day = day;
+        row.message = post.messageNumber;
+        row.newsgroups = message.Newsgroups;
+        row.subject = message.Subject;
+        row.messageId = m_client.Article.MessageId;
+        row.bodyKey = BodyKey(message.Body);
+        row.article = m_client.Article;
+        rowId = m_record->addPost(row);
+    }
+    const bool accepted = sendArticle(rowId);
     emit postFinished(m_client.Article, accepted);
     if (accepted) {
         ++m_accepted;
@@ -178,7 +273,143 @@ void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
     }
 }
 
+bool PostingRun::sendArticle(qint64 rowId) {
+    m_postRefused = false;
+    m_postCode = 0;
+    m_postReply.clear();
+    m_flags.begin(PendingOperation::Post);
+    m_client.Post();
+    m_flags.WaitWhilePending();
+
+    const QString sentId = m_client.Article.MessageId;
+    auto record = [this, rowId](PostOutcome outcome, int code, const QString& reply,
+                                const QString& serverId) {
+        if (m_record && rowId > 0)
+            m_record->setOutcome(rowId, outcome, code, reply, serverId);
+    };
+    auto accept = [this, rowId](const QString& postedId) {
+        if (rowId > 0)
+            m_acceptedRows.append({rowId, postedId});
+    };
+
+    if (m_flags.state() == OperationState::Done && !m_postRefused) {
+        const QString reply = m_flags.LastReplyText;
+        const QString serverId = MessageIdInReply(reply);
+        record(PostOutcome::Accepted, 240, reply.mid(4), serverId);
+        accept(serverId.isEmpty() ? sentId : serverId);
+        return true;
+    }
+    if (m_flags.state() == OperationState::Done && IsDuplicateRefusal(m_postCode, m_postReply)) {
+        // The server has an article of this id: ours, sent before, when it is there.
+        const int code = m_postCode;
+        const QString reply = m_postReply;
+        const std::optional<bool> found = statArticle(sentId);
+        if (found && *found) {
+            m_flags.setState(OperationState::Done);
+            record(PostOutcome::Accepted, code, reply, sentId);
+            accept(sentId);
+            return true;
+        }
+        if (found)
+            m_flags.setState(OperationState::Done);
+        record(PostOutcome::Refused, code, reply, QString());
+        return false;
+    }
+    if (m_postCode != 0) {
+        const bool refused = m_flags.state() == OperationState::Done;
+        record(refused ? PostOutcome::Refused : PostOutcome::Failed, m_postCode, m_postReply,
+               QString());
+        return false;
+    }
+    // No answer to the article: it may or may not have reached the server. The row
+    // stays unknown until the next run looks for it.
+    record(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
+    return false;
+}
+
+std::optional<bool> PostingRun::statArticle(const QString& messageId) {
+    m_postRefused = false;
+    m_flags.begin(PendingOperation::Post);
+    m_client.Stat(messageId);
+    m_flags.WaitWhilePending();
+    if (m_flags.state() != OperationState::Done || m_postRefused)
+        return std::nullopt;
+    return m_client.StatFound();
+}
+
+void PostingRun::openRecord() {
+    if (m_recordPath.isEmpty())
+        return;
+    m_record = std::make_unique<PostRecord>(m_recordPath);
+    if (!m_record->isOpen()) {
+        stepLine(QStringLiteral("The post record cannot be opened: ") + m_record->error());
+        m_record.reset();
+        return;
+    }
+    if (const int keepDays = RecordKeepDays(); keepDays > 0)
+        m_record->prune(keepDays);
+}
+
+void PostingRun::settleUnknownPosts() {
+    if (!m_record)
+        return;
+    const QList<PostRow> rows = m_record->unresolved(m_project.Name, m_request.batchDay);
+    if (rows.isEmpty())
+        return;
+    stepLine(QStringLiteral("Looking up %1 earlier article(s) whose posting was not confirmed.")
+                 .arg(rows.size()));
+    for (const PostRow& row : rows) {
+        const QString title = row.subject + u'<' + row.newsgroups + u'>';
+        const std::optional<bool> found = statArticle(row.messageId);
+        if (!found || m_stopped)
+            return; // the rest stay unknown for the run after this one
+        if (*found) {
+            m_record->setOutcome(row.id, PostOutcome::Accepted, 223,
+                                 QStringLiteral("found on the server"), QString());
+            m_acceptedRows.append({row.id, row.messageId});
+            stepLine(QStringLiteral("Found on the server: ") + title);
+            continue;
+        }
+        // Sent again unchanged, Message-ID included, so that a server that did get it
+        // after all refuses the copy.
+        stepLine(QStringLiteral("Posting again: ") + title);
+        m_client.Article = row.article;
+        if (sendArticle(row.id)) {
+            ++m_accepted;
+            stepLine(QStringLiteral("Article posted: ") + title);
+        } else {
+            ++m_refused;
+        }
+        if (m_flags.state() == OperationState::Failed)
+            return;
+    }
+}
+
+void PostingRun::checkArrivals() {
+    m_arrivalChecked = true;
+    // A resumed batch is checked whole: what its earlier part posted too.
+    QList<QPair<qint64, QString>> rows = m_acceptedRows;
+    if (m_record && m_runId > 0) {
+        for (const PostRow& row : m_record->acceptedInRun(m_runId))
+            if (std::none_of(rows.cbegin(), rows.cend(),
+                             [&row](const auto& seen) { return seen.first == row.id; }))
+                rows.append({row.id, row.postedId()});
+    }
+    m_arrivalTotal = int(rows.size());
+    for (const auto& [rowId, postedId] : std::as_const(rows)) {
+        const std::optional<bool> found = statArticle(postedId);
+        if (!found)
+            break; // what could not be asked counts as not arrived
+        if (m_record)
+            m_record->setArrival(rowId, *found ? Arrival::Arrived : Arrival::Missing);
+        if (*found)
+            ++m_arrived;
+    }
+    stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_arrived).arg(m_arrivalTotal));
+}
+
 void PostingRun::Stop() {
+    m_stopped = true;
     m_flags.setState(OperationState::Failed);
     AddStatusLine(QStringLiteral("User aborted!")); // a failed log write drops the line
 }
@@ -197,6 +428,8 @@ void PostingRun::onErrorReply(int code, const QString& text) {
     case PendingOperation::Post:
         // The server refused this article; the run goes on with the next one.
         m_postRefused = true;
+        m_postCode = code;
+        m_postReply = text;
         m_flags.setState(OperationState::Done);
         break;
     default:

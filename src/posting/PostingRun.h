@@ -3,22 +3,33 @@
 #include "posting/ArticleComposer.h"
 #include "posting/NewsClient.h"
 #include "posting/OperationFlags.h"
+#include "posting/PostRecord.h"
+#include "posting/PostingSettings.h"
 #include "project/Project.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3 };
 
 // What a launcher asks for: the message shown (mode 1: newsgroups, subject, body;
-// mode 3: subject and body), or the day whose batch to post (mode 2).
+// mode 3: subject and body), or the day whose batch to post (mode 2). The day and
+// message number also name the posts in the record.
 struct PostingRequest {
     PostingMode mode = PostingMode::Single;
     int batchDay = 0;
     Message message;
+    int messageNumber = NoMessageNumber; // mode 1: the number of the message shown
+    // Mode 2: only the entries without an accepted article since the day's last run
+    // began.
+    bool resume = false;
+    // Mode 3: one article to all the work groups, follow-ups to the first, in place
+    // of one copy per group.
+    bool crossPost = false;
 };
 
 // One article a request asks for, in posting order: the message to post, or why
@@ -26,10 +37,24 @@ struct PostingRequest {
 struct PlannedPost {
     Message message;
     QString error;
+    int messageNumber = NoMessageNumber;
+    QString followupTo;
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
-// the request's subject and body once for every work group.
+// the request's subject and body once for every work group (or once to them all).
 QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request);
+
+// The posts left after taking out, for each message number, as many as were accepted.
+QList<PlannedPost> PostsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted);
+
+// What a resumed batch would post now, read from the record (without the posts whose
+// outcome is still unknown: the run looks those up first).
+QList<PlannedPost> ResumePosts(const Project& project, int day, PostRecord& record);
+
+// The Message-ID that a 240 reply names, or the empty text.
+QString MessageIdInReply(const QString& replyLine);
+// A 441 that says the server already has an article of that Message-ID.
+bool IsDuplicateRefusal(int code, const QString& text);
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
@@ -44,6 +69,10 @@ public:
     // Called first; the window shows the configuration until a host is set.
     void setRequireHostConfigured(std::function<void()> requireHost);
     void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
+    // The post record to write; opened by the run itself, on the thread that runs it.
+    // Empty: no record (nothing is looked up, resumed or superseded).
+    void setRecordPath(const QString& path) { m_recordPath = path; }
+    void setSettings(const PostingSettings& settings) { m_settings = settings; }
 
     // Runs the whole sequence; returns when the run has disconnected or failed to
     // connect. Runs at most once.
@@ -57,6 +86,12 @@ public:
     int acceptedCount() const { return m_accepted; }
     // Posts that did not end with the server's acceptance: refused, failed or stopped.
     int refusedCount() const { return m_refused; }
+    // The arrival check, when it ran: how many accepted articles were looked for and
+    // how many the server had.
+    bool arrivalChecked() const { return m_arrivalChecked; }
+    int arrivedCount() const { return m_arrived; }
+    int arrivalCheckedCount() const { return m_arrivalTotal; }
+    bool nothingToResume() const { return m_nothingToResume; }
 
     OperationFlags& flags() { return m_flags; }
 
@@ -73,10 +108,20 @@ private:
     bool AddStatusLine(const QString& text);
     // A step's line: a failed log write is an error of the step.
     void stepLine(const QString& text);
-    void PostArticle(const QString& newsgroups, const QString& subject, const QString& body);
+    void PostArticle(const PlannedPost& post);
+    // Sends the client's article and records what became of it in the given row; true
+    // when the server took it.
+    bool sendArticle(qint64 rowId);
     // The batch and bulk loop: ends at the first failed or stopped post.
     void postEach(const QList<PlannedPost>& posts, const QString& errorText,
                   const QString& completedText);
+    // Whether the server has the article; nothing when it could not be asked.
+    std::optional<bool> statArticle(const QString& messageId);
+    void openRecord();
+    // Looks up the posts of this project's day whose outcome is unknown; sends those
+    // the server does not have again, under the same Message-ID.
+    void settleUnknownPosts();
+    void checkArrivals();
     void countLine();
     void setWorking(bool working);
 
@@ -89,6 +134,12 @@ private:
     QString m_logPath;
     NewsClient& m_client;
     std::function<void()> m_requireHost;
+    QString m_recordPath;
+    PostingSettings m_settings;
+    std::unique_ptr<PostRecord> m_record;
+    qint64 m_runId = 0;
+    // The rows this run saw accepted, with the id to look for.
+    QList<QPair<qint64, QString>> m_acceptedRows;
     RandomDraw m_draw = RandomDraw::fromClock();
     OperationFlags m_flags;
 
@@ -96,6 +147,13 @@ private:
     bool m_working = false;
     bool m_connectFailed = false;
     bool m_postRefused = false;
+    bool m_stopped = false;
+    int m_postCode = 0;
+    QString m_postReply;
+    bool m_arrivalChecked = false;
+    bool m_nothingToResume = false;
+    int m_arrived = 0;
+    int m_arrivalTotal = 0;
     int m_accepted = 0;
     int m_refused = 0;
 };

@@ -154,7 +154,11 @@ private slots:
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
     }
-    void init() { QFile::remove(logPath()); }
+    void init() {
+        QFile::remove(logPath());
+        // A run looks up the posts an earlier one left unsettled; each test starts clean.
+        QFile::remove(PostRecord::pathIn(m_state.DataDirectory));
+    }
 
     // The window asks for a host first; then one message goes out with the trailer.
     void singlePost() {
@@ -371,9 +375,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
                                 30000));
         const QStringList lines = unstamped(window.statusLines());
-        QCOMPARE(lines.at(3), QStringLiteral("Attempting to post article..."));
-        QVERIFY(lines.at(4).startsWith("Error during post! "));
-        QCOMPARE(lines.mid(5), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
+        // The post record cannot live in a folder that is not there either.
+        QVERIFY(lines.at(3).startsWith("The post record cannot be opened: "));
+        QCOMPARE(lines.at(4), QStringLiteral("Attempting to post article..."));
+        QVERIFY(lines.at(5).startsWith("Error during post! "));
+        QCOMPARE(lines.mid(6), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
                                             "Disconnected from newsgroup host."}));
         QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
     }
@@ -436,24 +442,26 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes, &second, &title2);
             box->button(QMessageBox::Yes)->click();
         });
-        QVERIFY(ConfirmBulkPost(&parent, 3));
+        QCOMPARE(ConfirmBulkPost(&parent, 3), BulkChoice::PostEach);
         QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
                                        "This will attempt to post the currently selected \n"
                                        "message to all of your current Work Newsgroups!\n"
                                        "Are you sure this is what you want to do?\n \n"
-                                       "Number of work newsgroups=3"));
+                                       "Number of work newsgroups=3\n"
+                                       "Breidbart index of this post: 3.0\n"
+                                       "Index of this message over the last 45 days: 0.0"));
         QCOMPARE(second, QStringLiteral("Final check: Are you sure?"));
         QCOMPARE(title1, QStringLiteral("Warning! Bulk Post to Work Newsgroups"));
         QCOMPARE(title2, title1);
 
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
-        QVERIFY(!ConfirmBulkPost(&parent, 0));
+        QCOMPARE(ConfirmBulkPost(&parent, 0), BulkChoice::Cancel);
         DialogHelper::answerNextModal([&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });
-        QVERIFY(!ConfirmBulkPost(&parent, 12));
+        QCOMPARE(ConfirmBulkPost(&parent, 12), BulkChoice::Cancel);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "extras/ui/UuePaste.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "posting/ui/BulkPostConfirm.h"
+#include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
 #include "project/DataFolder.h"
 #include "project/DayIndex.h"
@@ -135,6 +136,10 @@ void MainWindow::buildMenus() {
     addAction(file, QStringLiteral("Save Project As"), "saveprojectas",
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
+    QAction* history = file->addAction(QStringLiteral("Post History"));
+    history->setObjectName(QStringLiteral("posthistory"));
+    connect(history, &QAction::triggered, this,
+            [this] { HistoryWindow(m_state, m_project.Name, this).exec(); });
     addAction(file, QStringLiteral("Exit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
               &MainWindow::exitProgram);
 
@@ -424,11 +429,17 @@ void MainWindow::pasteUue() {
 }
 
 void MainWindow::bulkPost() {
-    if (!ConfirmBulkPost(this, m_project.WorkGroups.size()))
-        return;
     PostingRequest request;
     request.mode = PostingMode::Bulk;
+    request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
+    const BulkChoice choice =
+        ConfirmBulkPost(this, m_project.WorkGroups.size(),
+                        RecentBodyIndex(PostRecord::pathIn(m_state.DataDirectory),
+                                        request.message.Body));
+    if (choice == BulkChoice::Cancel)
+        return;
+    request.crossPost = choice == BulkChoice::CrossPost;
     runPosting(request);
 }
 
@@ -451,6 +462,8 @@ void MainWindow::openWebPage() {
 void MainWindow::postMessage(int day) {
     PostingRequest request;
     request.mode = PostingMode::Single;
+    request.batchDay = day;
+    request.messageNumber = m_days[day]->position() + 1;
     request.message = currentMessage(day);
     runPosting(request);
 }

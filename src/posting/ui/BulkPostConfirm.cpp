@@ -1,20 +1,23 @@
 #include "BulkPostConfirm.h"
 
+#include "posting/SpamIndex.h"
+
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
-QString BulkPostWarningText(qsizetype workGroupCount) {
-    return QStringList{QStringLiteral("You have selected the Bulk Post Option!"),
-                       QStringLiteral("This will attempt to post the currently selected "),
-                       QStringLiteral("message to all of your current Work Newsgroups!"),
-                       QStringLiteral("Are you sure this is what you want to do?"),
-                       QStringLiteral(" "),
-                       QStringLiteral("Number of work newsgroups=") +
-                           QString::number(workGroupCount)}
-        .join(u'\n');
-}
+#include <cmath>
 
 namespace {
+
+QString indexText(double index) {
+    return QLocale::c().toString(index, 'f', 1);
+}
+
+bool aboveThreshold(qsizetype workGroupCount, double recentIndex) {
+    return double(workGroupCount) + recentIndex > SpamIndexThreshold;
+}
 
 void prepare(QMessageBox& box) {
     box.setDefaultButton(QMessageBox::No);
@@ -23,13 +26,46 @@ void prepare(QMessageBox& box) {
 
 } // namespace
 
-bool ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount) {
+QString BulkPostWarningText(qsizetype workGroupCount, double recentIndex) {
+    QStringList lines{
+        QStringLiteral("You have selected the Bulk Post Option!"),
+        QStringLiteral("This will attempt to post the currently selected "),
+        QStringLiteral("message to all of your current Work Newsgroups!"),
+        QStringLiteral("Are you sure this is what you want to do?"),
+        QStringLiteral(" "),
+        QStringLiteral("Number of work newsgroups=") + QString::number(workGroupCount),
+        QStringLiteral("Breidbart index of this post: ") + indexText(double(workGroupCount)),
+        QStringLiteral("Index of this message over the last 45 days: ") + indexText(recentIndex)};
+    if (aboveThreshold(workGroupCount, recentIndex))
+        lines << QStringLiteral(" ")
+              << QStringLiteral("Posts whose Breidbart index exceeds 20 are commonly cancelled "
+                                "as spam.")
+              << QStringLiteral("\"Cross-post\" sends one article to all the work groups "
+                                "instead, with follow-ups to the first (index %1).")
+                     .arg(indexText(std::sqrt(double(workGroupCount))));
+    return lines.join(u'\n');
+}
+
+BulkChoice ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox warning(QMessageBox::Warning, BulkPostTitle, BulkPostWarningText(workGroupCount),
-                        buttons, parent);
+    QMessageBox warning(QMessageBox::Warning, BulkPostTitle,
+                        BulkPostWarningText(workGroupCount, recentIndex), buttons, parent);
+    QPushButton* crossPost = nullptr;
+    if (aboveThreshold(workGroupCount, recentIndex) && workGroupCount > 1) {
+        crossPost = warning.addButton(QStringLiteral("Cross-post"), QMessageBox::AcceptRole);
+        crossPost->setObjectName(QStringLiteral("crossPostButton"));
+    }
     QMessageBox finalCheck(QMessageBox::Warning, BulkPostTitle,
                            QStringLiteral("Final check: Are you sure?"), buttons, parent);
     prepare(warning);
     prepare(finalCheck);
-    return warning.exec() == QMessageBox::Yes && finalCheck.exec() == QMessageBox::Yes;
+    warning.exec();
+    BulkChoice choice = BulkChoice::Cancel;
+    if (crossPost && warning.clickedButton() == crossPost)
+        choice = BulkChoice::CrossPost;
+    else if (warning.clickedButton() == warning.button(QMessageBox::Yes))
+        choice = BulkChoice::PostEach;
+    if (choice == BulkChoice::Cancel || finalCheck.exec() != QMessageBox::Yes)
+        return BulkChoice::Cancel;
+    return choice;
 }

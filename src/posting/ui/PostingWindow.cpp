@@ -12,17 +12,23 @@
 PostingWindow::PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
                              std::function<void()> requireHostConfigured, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_project(project)
+    , m_logPath(state.DataFile(LogFileName))
+    , m_recordPath(state.DataDirectory.isEmpty() ? QString()
+                                                 : PostRecord::pathIn(state.DataDirectory))
+    , m_request(request)
+    , m_requireHost(std::move(requireHostConfigured))
     , m_client(new NewsClient(this))
-    , m_run(
-          new PostingRun(project, std::move(request), state.DataFile(LogFileName), *m_client, this))
+    , m_run(nullptr)
     , m_list(new QListWidget(this))
     , m_stopButton(NamedButton(QStringLiteral("Stop"), QStringLiteral("Command1"), this))
-    , m_exitButton(NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this)) {
+    , m_exitButton(NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this))
+    , m_resumeButton(NamedButton(QStringLiteral("Resume"), QStringLiteral("resumeButton"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
     m_client->setObjectName(QStringLiteral("News1"));
-    m_run->setRequireHostConfigured(std::move(requireHostConfigured));
+    m_resumeButton->hide();
 
     auto* label = new QLabel(QStringLiteral("Status:"), this);
     label->setBuddy(m_list);
@@ -35,6 +41,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_resumeButton);
     buttons->addWidget(m_stopButton);
     buttons->addWidget(m_exitButton);
     auto* layout = new QVBoxLayout(this);
@@ -49,16 +56,52 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(100);
     connect(&m_flushTimer, &QTimer::timeout, this, &PostingWindow::flushLines);
-    connect(m_run, &PostingRun::statusLine, this, &PostingWindow::queueLine);
-    connect(m_run, &PostingRun::workingChanged, this, [this](bool working) {
-        flushLines();
-        m_exitButton->setEnabled(!working);
-    });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         m_run->Stop();
         flushLines();
     });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
+    m_run = makeRun(std::move(request));
+}
+
+PostingRun* PostingWindow::makeRun(PostingRequest request) {
+    auto* run = new PostingRun(m_project, std::move(request), m_logPath, *m_client, this);
+    run->setRequireHostConfigured(m_requireHost);
+    run->setRecordPath(m_recordPath);
+    run->setSettings(LoadPostingSettings(m_project.Name));
+    connect(run, &PostingRun::statusLine, this, &PostingWindow::queueLine);
+    connect(run, &PostingRun::workingChanged, this, [this](bool working) {
+        flushLines();
+        m_exitButton->setEnabled(!working);
+        m_resumeButton->setEnabled(!working);
+        if (!working)
+            offerResume();
+    });
+    return run;
+}
+
+void PostingWindow::offerResume() {
+    bool left = false;
+    if (m_request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty() &&
+        !m_run->connectFailed()) {
+        PostRecord record(m_recordPath);
+        left =
+            record.isOpen() && (!record.unresolved(m_project.Name, m_request.batchDay).isEmpty() ||
+                                !ResumePosts(m_project, m_request.batchDay, record).isEmpty());
+    }
+    m_resumeButton->setVisible(left);
+}
+
+void PostingWindow::resume() {
+    if (m_run->isWorking())
+        return;
+    m_resumeButton->hide();
+    PostingRequest request = m_request;
+    request.resume = true;
+    m_run->deleteLater();
+    m_run = makeRun(std::move(request));
+    QTimer::singleShot(0, this, [this] { m_run->RunPosting(); });
 }
 
 QStringList PostingWindow::statusLines() const {

@@ -21,6 +21,7 @@ public:
     PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
                   std::function<void()> requireHostConfigured, QWidget* parent = nullptr);
 
+    // The run shown: the first one, or the resumed one after "Resume".
     PostingRun& run() { return *m_run; }
     NewsClient& client() { return *m_client; }
 
@@ -36,12 +37,22 @@ protected:
 private:
     void queueLine(const QString& line);
     void flushLines();
+    PostingRun* makeRun(PostingRequest request);
+    // After a day's batch: "Resume" shows when the record says entries are left.
+    void offerResume();
+    void resume();
 
+    Project& m_project;
+    QString m_logPath;
+    QString m_recordPath;
+    PostingRequest m_request;
+    std::function<void()> m_requireHost;
     NewsClient* m_client;
     PostingRun* m_run;
     QListWidget* m_list;
     QPushButton* m_stopButton;
     QPushButton* m_exitButton;
+    QPushButton* m_resumeButton;
     QStringList m_pendingLines;
     QTimer m_flushTimer;
     bool m_startQueued = false;

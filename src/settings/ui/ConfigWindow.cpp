@@ -1,5 +1,7 @@
 #include "ConfigWindow.h"
 
+#include "posting/ui/PeriodicPostingBox.h"
+
 #include "project/Project.h"
 
 #include <QCheckBox>
@@ -64,6 +66,9 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     m_randomLists->setChecked(IsFlagOn(config.UseRandomLists));
     layout->addWidget(m_randomCharacters);
     layout->addWidget(m_randomLists);
+    auto* periodic = new PeriodicPostingBox(project.Name, this);
+    layout->addWidget(periodic);
+    connect(this, &QDialog::accepted, periodic, &PeriodicPostingBox::store);
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));

@@ -1,0 +1,105 @@
+#include "PostHistoryModel.h"
+
+PostHistoryModel::PostHistoryModel(QStringList dayNames, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_dayNames(std::move(dayNames)) {}
+
+void PostHistoryModel::setRows(QList<PostRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int PostHistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PostHistoryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString OutcomeText(const PostRow& row) {
+    QString text = OutcomeName(row.outcome);
+    if ((row.outcome == PostOutcome::Refused || row.outcome == PostOutcome::Failed) &&
+        row.code != 0)
+        text += QStringLiteral(" %1 %2").arg(row.code).arg(row.reply);
+    return text.trimmed();
+}
+
+QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const PostRow& r = m_rows.at(index.row());
+    if (role == Qt::ToolTipRole && index.column() == OutcomeColumn)
+        return r.reply;
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (Column(index.column())) {
+    case TimeColumn:
+        return r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case ProjectColumn:
+        return r.project;
+    case DayColumn:
+        return m_dayNames.value(r.day, QString::number(r.day));
+    case MessageColumn:
+        return r.message == NoMessageNumber ? QString() : QString::number(r.message);
+    case NewsgroupsColumn:
+        return r.newsgroups;
+    case SubjectColumn:
+        return r.subject;
+    case OutcomeColumn:
+        return OutcomeText(r);
+    case MessageIdColumn:
+        return r.messageId;
+    case ServerIdColumn:
+        return r.serverId;
+    case ArrivalColumn:
+        return ArrivalName(r.arrival);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant PostHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const QStringList titles{QStringLiteral("Time"),
+                                    QStringLiteral("Project"),
+                                    QStringLiteral("Day"),
+                                    QStringLiteral("Message"),
+                                    QStringLiteral("Newsgroups"),
+                                    QStringLiteral("Subject"),
+                                    QStringLiteral("Outcome"),
+                                    QStringLiteral("Message-ID"),
+                                    QStringLiteral("Server's Message-ID"),
+                                    QStringLiteral("Arrival")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return titles.at(section);
+}
+
+QString PostRowDetails(const PostRow& r, const QStringList& dayNames) {
+    QStringList lines{
+        QStringLiteral("Time: ") +
+            r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")),
+        QStringLiteral("Project: ") + r.project,
+        QStringLiteral("Day: ") + dayNames.value(r.day, QString::number(r.day)),
+        QStringLiteral("Message: ") +
+            (r.message == NoMessageNumber ? QStringLiteral("(none)") : QString::number(r.message)),
+        QStringLiteral("Newsgroups: ") + r.newsgroups,
+        QStringLiteral("Subject: ") + r.subject,
+        QStringLiteral("Outcome: ") + OutcomeName(r.outcome),
+        QStringLiteral("Reply: ") + (r.code ? QString::number(r.code) + u' ' : QString()) + r.reply,
+        QStringLiteral("Message-ID: ") + r.messageId,
+        QStringLiteral("Server's Message-ID: ") + r.serverId,
+        QStringLiteral("Arrival: ") + (r.arrival == Arrival::NotChecked
+                                           ? QStringLiteral("not checked")
+                                           : ArrivalName(r.arrival)),
+        QStringLiteral("From: ") + r.article.From,
+        QStringLiteral("Date: ") + r.article.Date,
+    };
+    for (const QString& header : r.article.ExtraHeaders)
+        lines << header;
+    lines << QStringLiteral("Run: %1").arg(r.run);
+    return lines.join(u'\n');
+}

@@ -1,0 +1,385 @@
+#include "PostRecord.h"
+
+#include "posting/SpamIndex.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+// A writer that finds the file locked by the other program waits this long.
+constexpr int BusyTimeoutMs = 30000;
+
+const QString Columns = QStringLiteral(
+    "id, run, time, project, day, message, newsgroups, subject, message_id, server_id, "
+    "outcome, code, reply, arrival, body_key, article");
+
+// A null QString binds as SQL NULL; the columns want text, empty or not.
+QString text(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QString timeText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime timeFrom(const QString& text) {
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+QString fieldsText(const ArticleFields& f) {
+    const QJsonObject object{{"From", f.From},
+                             {"Domain", f.Domain},
+                             {"Header0", f.Header0},
+                             {"ExtraHeaders", QJsonArray::fromStringList(f.ExtraHeaders)},
+                             {"Subject", f.Subject},
+                             {"Body", f.Body},
+                             {"Newsgroups", f.Newsgroups},
+                             {"MessageId", f.MessageId},
+                             {"Date", f.Date}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+ArticleFields fieldsFrom(const QString& text) {
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    ArticleFields f;
+    f.From = o.value("From").toString();
+    f.Domain = o.value("Domain").toString();
+    f.Header0 = o.value("Header0").toString();
+    for (const QJsonValue& v : o.value("ExtraHeaders").toArray())
+        f.ExtraHeaders.append(v.toString());
+    f.Subject = o.value("Subject").toString();
+    f.Body = o.value("Body").toString();
+    f.Newsgroups = o.value("Newsgroups").toString();
+    f.MessageId = o.value("MessageId").toString();
+    f.Date = o.value("Date").toString();
+    return f;
+}
+
+PostRow rowFrom(const QSqlQuery& q) {
+    PostRow r;
+    r.id = q.value(0).toLongLong();
+    r.run = q.value(1).toLongLong();
+    r.time = timeFrom(q.value(2).toString());
+    r.project = q.value(3).toString();
+    r.day = q.value(4).toInt();
+    r.message = q.value(5).toInt();
+    r.newsgroups = q.value(6).toString();
+    r.subject = q.value(7).toString();
+    r.messageId = q.value(8).toString();
+    r.serverId = q.value(9).toString();
+    r.outcome = PostOutcome(q.value(10).toInt());
+    r.code = q.value(11).toInt();
+    r.reply = q.value(12).toString();
+    r.arrival = Arrival(q.value(13).toInt());
+    r.bodyKey = q.value(14).toString();
+    r.article = fieldsFrom(q.value(15).toString());
+    return r;
+}
+
+} // namespace
+
+QString OutcomeName(PostOutcome outcome) {
+    switch (outcome) {
+    case PostOutcome::Accepted:
+        return QStringLiteral("accepted");
+    case PostOutcome::Refused:
+        return QStringLiteral("refused");
+    case PostOutcome::Failed:
+        return QStringLiteral("failed");
+    case PostOutcome::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString ArrivalName(Arrival arrival) {
+    switch (arrival) {
+    case Arrival::Arrived:
+        return QStringLiteral("arrived");
+    case Arrival::Missing:
+        return QStringLiteral("missing");
+    case Arrival::NotChecked:
+        break;
+    }
+    return QString();
+}
+
+QString BodyKey(const QString& body) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(body.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+PostRecord::PostRecord(const QString& path)
+    : m_connection(QStringLiteral("post-record-") + QUuid::createUuid().toString(QUuid::Id128)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid()) {
+        m_error = QStringLiteral("The SQLite driver of Qt is not installed.");
+        return;
+    }
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return;
+    }
+    m_open = createSchema();
+}
+
+PostRecord::~PostRecord() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool PostRecord::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(sql)) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool PostRecord::createSchema() {
+    // WAL lets the window read while tarnwell-post writes, and neither blocks the
+    // other for longer than one statement. The mode stays with the file.
+    QSqlQuery mode(QSqlDatabase::database(m_connection, false));
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        m_error = mode.lastError().text();
+        return false;
+    }
+    return exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
+                               "id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
+                               "project TEXT NOT NULL, day INTEGER NOT NULL, "
+                               "mode INTEGER NOT NULL)")) &&
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS posts ("
+                               "id INTEGER PRIMARY KEY, run INTEGER NOT NULL, "
+                               "time TEXT NOT NULL, project TEXT NOT NULL, "
+                               "day INTEGER NOT NULL, message INTEGER NOT NULL, "
+                               "newsgroups TEXT NOT NULL, subject TEXT NOT NULL, "
+                               "message_id TEXT NOT NULL, server_id TEXT NOT NULL, "
+                               "outcome INTEGER NOT NULL, code INTEGER NOT NULL, "
+                               "reply TEXT NOT NULL, arrival INTEGER NOT NULL, "
+                               "body_key TEXT NOT NULL, article TEXT NOT NULL)")) &&
+           exec(QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS posts_by_day ON posts (project, day, time)")) &&
+           exec(QStringLiteral("CREATE INDEX IF NOT EXISTS posts_by_body ON posts (body_key)"));
+}
+
+qint64 PostRecord::startRun(const QString& project, int day, int mode) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO runs (started, project, day, mode) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(timeText(QDateTime::currentDateTimeUtc()));
+    q.addBindValue(text(project));
+    q.addBindValue(day);
+    q.addBindValue(mode);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+std::optional<PostRecord::RunStart> PostRecord::latestRun(const QString& project, int day,
+                                                          int mode) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT id, started FROM runs WHERE project = ? AND day = ? AND "
+                             "mode = ? ORDER BY id DESC LIMIT 1"));
+    q.addBindValue(text(project));
+    q.addBindValue(day);
+    q.addBindValue(mode);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return RunStart{q.value(0).toLongLong(), timeFrom(q.value(1).toString())};
+}
+
+qint64 PostRecord::addPost(const PostRow& row) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
+                             "subject, message_id, server_id, outcome, code, reply, arrival, "
+                             "body_key, article) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                             "?, ?)"));
+    q.addBindValue(row.run);
+    q.addBindValue(timeText(row.time.isValid() ? row.time : QDateTime::currentDateTimeUtc()));
+    q.addBindValue(text(row.project));
+    q.addBindValue(row.day);
+    q.addBindValue(row.message);
+    q.addBindValue(text(row.newsgroups));
+    q.addBindValue(text(row.subject));
+    q.addBindValue(text(row.messageId));
+    q.addBindValue(text(row.serverId));
+    q.addBindValue(int(row.outcome));
+    q.addBindValue(row.code);
+    q.addBindValue(text(row.reply));
+    q.addBindValue(int(row.arrival));
+    q.addBindValue(text(row.bodyKey));
+    q.addBindValue(fieldsText(row.article));
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
+                            const QString& serverId) {
+    return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ? "
+                               "WHERE id = ?"),
+                {int(outcome), code, text(reply), text(serverId), id});
+}
+
+bool PostRecord::setArrival(qint64 id, Arrival arrival) {
+    return exec(QStringLiteral("UPDATE posts SET arrival = ? WHERE id = ?"), {int(arrival), id});
+}
+
+QList<PostRow> PostRecord::select(const QString& where, const QVariantList& values,
+                                  const QString& order) {
+    QList<PostRow> rows;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM posts");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY ") + order;
+    if (!q.prepare(sql)) {
+        m_error = q.lastError().text();
+        return rows;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return rows;
+    }
+    while (q.next())
+        rows.append(rowFrom(q));
+    return rows;
+}
+
+QList<PostRow> PostRecord::posts(const PostFilter& filter) {
+    QStringList where;
+    QVariantList values;
+    if (!filter.project.isEmpty()) {
+        where << QStringLiteral("project = ?");
+        values << filter.project;
+    }
+    if (filter.day >= 0) {
+        where << QStringLiteral("day = ?");
+        values << filter.day;
+    }
+    return select(where.join(QStringLiteral(" AND ")), values,
+                  QStringLiteral("time DESC, id DESC"));
+}
+
+std::optional<PostRow> PostRecord::post(qint64 id) {
+    const QList<PostRow> rows = select(QStringLiteral("id = ?"), {id}, QStringLiteral("id"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QStringList PostRecord::projects() {
+    QStringList names;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(QStringLiteral("SELECT DISTINCT project FROM posts ORDER BY project")))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
+QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
+    return select(QStringLiteral("project = ? AND day = ? AND outcome = ?"),
+                  {project, day, int(PostOutcome::Unknown)}, QStringLiteral("id"));
+}
+
+QList<PostRow> PostRecord::acceptedInRun(qint64 run) {
+    return select(QStringLiteral("run = ? AND outcome = ?"), {run, int(PostOutcome::Accepted)},
+                  QStringLiteral("id"));
+}
+
+QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const QDateTime& since) {
+    QHash<int, int> counts;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
+                             "AND outcome = ? AND time >= ? GROUP BY message"));
+    q.addBindValue(text(project));
+    q.addBindValue(day);
+    q.addBindValue(int(PostOutcome::Accepted));
+    q.addBindValue(timeText(since));
+    if (q.exec())
+        while (q.next())
+            counts.insert(q.value(0).toInt(), q.value(1).toInt());
+    return counts;
+}
+
+QString PostRecord::lastAcceptedId(const QString& project, int day, int message,
+                                   const QString& newsgroups) {
+    QString where = QStringLiteral("project = ? AND day = ? AND message = ? AND outcome = ?");
+    QVariantList values{project, day, message, int(PostOutcome::Accepted)};
+    if (message == NoMessageNumber) {
+        where += QStringLiteral(" AND newsgroups = ?");
+        values << newsgroups;
+    }
+    const QList<PostRow> rows =
+        select(where + QStringLiteral(" AND id = (SELECT MAX(id) FROM posts WHERE ") + where + u')',
+               values + values, QStringLiteral("id"));
+    return rows.isEmpty() ? QString() : rows.first().postedId();
+}
+
+double PostRecord::bodyIndexSince(const QString& bodyKey, const QDateTime& since) {
+    QStringList copies;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral(
+        "SELECT newsgroups FROM posts WHERE body_key = ? AND outcome = ? AND time >= ?"));
+    q.addBindValue(text(bodyKey));
+    q.addBindValue(int(PostOutcome::Accepted));
+    q.addBindValue(timeText(since));
+    if (q.exec())
+        while (q.next())
+            copies << q.value(0).toString();
+    return BreidbartIndex(copies);
+}
+
+int PostRecord::prune(int keepDays, const QDateTime& now) {
+    const QString cutoff = timeText(now.addDays(-std::max(keepDays, MinimumKeepDays)));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM posts WHERE time < ?"));
+    q.addBindValue(cutoff);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return 0;
+    }
+    const int gone = q.numRowsAffected();
+    exec(QStringLiteral("DELETE FROM runs WHERE started < ?"), {cutoff});
+    return gone;
+}
+
+double RecentBodyIndex(const QString& recordPath, const QString& body, const QDateTime& now) {
+    if (!QFileInfo::exists(recordPath))
+        return 0;
+    PostRecord record(recordPath);
+    if (!record.isOpen())
+        return 0;
+    return record.bodyIndexSince(BodyKey(body), now.addDays(-SpamIndexDays));
+}

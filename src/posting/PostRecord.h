@@ -1,0 +1,130 @@
+#pragma once
+
+#include "posting/NewsClient.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The record of every article sent: one SQLite file in the data folder, written by the
+// window and by tarnwell-post, often at the same time. Every change is one short
+// statement (its own transaction) in WAL mode, and a writer that finds the file busy
+// waits for it; a row is written before its article goes out, so a program killed
+// mid-post leaves an "unknown" row that the next run looks up on the server.
+
+inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
+
+enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3 };
+enum class Arrival { NotChecked = 0, Arrived = 1, Missing = 2 };
+
+QString OutcomeName(PostOutcome outcome);
+QString ArrivalName(Arrival arrival);
+
+// The message number of a row whose article was not a message of the day (bulk).
+inline constexpr int NoMessageNumber = 0;
+
+struct PostRow {
+    qint64 id = 0;
+    qint64 run = 0;
+    QDateTime time; // UTC
+    QString project;
+    int day = 0;
+    int message = NoMessageNumber;
+    QString newsgroups;
+    QString subject;
+    QString messageId; // the one we sent
+    QString serverId;  // the one the server's 240 named, when it named one
+    PostOutcome outcome = PostOutcome::Unknown;
+    int code = 0;  // the server's reply code to the article, when it sent one
+    QString reply; // that reply's text
+    Arrival arrival = Arrival::NotChecked;
+    QString bodyKey;       // BodyKey() of the message body as composed (before any trailer)
+    ArticleFields article; // what was sent, so that a lost post can go out again unchanged
+
+    // The id under which the article is found on the server.
+    QString postedId() const { return serverId.isEmpty() ? messageId : serverId; }
+};
+
+// The rows the history shows: every one, or those of a project and/or day.
+struct PostFilter {
+    QString project; // empty: every project
+    int day = -1;    // -1: every day
+};
+
+// A short fingerprint of a message body, the same for every copy of it.
+QString BodyKey(const QString& body);
+
+class PostRecord {
+public:
+    // Opens (and on first use creates) the record; see isOpen() and error().
+    explicit PostRecord(const QString& path);
+    ~PostRecord();
+    PostRecord(const PostRecord&) = delete;
+    PostRecord& operator=(const PostRecord&) = delete;
+
+    static QString pathIn(const QString& dataDirectory) {
+        return dataDirectory + PostRecordFileName;
+    }
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+
+    // A new run of a project's day (its posts are found by time from then on); 0 when
+    // it could not be written.
+    qint64 startRun(const QString& project, int day, int mode);
+    // The latest run of the given mode for the project's day, with its start; nullopt
+    // when there was none.
+    struct RunStart {
+        qint64 id = 0;
+        QDateTime started;
+    };
+    std::optional<RunStart> latestRun(const QString& project, int day, int mode);
+
+    // Writes a new row (its id, run and time are taken from the row; a null time is
+    // now); returns the new id, 0 on failure.
+    qint64 addPost(const PostRow& row);
+    bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
+                    const QString& serverId);
+    bool setArrival(qint64 id, Arrival arrival);
+
+    // Newest first.
+    QList<PostRow> posts(const PostFilter& filter = {});
+    std::optional<PostRow> post(qint64 id);
+    QStringList projects();
+
+    // Rows of the project's day whose outcome is still unknown, oldest first.
+    QList<PostRow> unresolved(const QString& project, int day);
+    // The accepted rows of a run, oldest first.
+    QList<PostRow> acceptedInRun(qint64 run);
+    // How many accepted articles each message number of the project's day got since then.
+    QHash<int, int> acceptedSince(const QString& project, int day, const QDateTime& since);
+    // The id of the last accepted post of the project, day and message number (for a
+    // bulk row, of the same newsgroups too); empty when there is none.
+    QString lastAcceptedId(const QString& project, int day, int message, const QString& newsgroups);
+    // The Breidbart index of the accepted posts with this body key since then.
+    double bodyIndexSince(const QString& bodyKey, const QDateTime& since);
+
+    // Deletes rows older than keepDays (never fewer than MinimumKeepDays); how many went.
+    static constexpr int MinimumKeepDays = 366;
+    int prune(int keepDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+private:
+    bool exec(const QString& sql, const QVariantList& values = {});
+    bool createSchema();
+    QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order);
+
+    QString m_connection;
+    bool m_open = false;
+    QString m_error;
+};
+
+// How far back the index of a body's earlier copies reaches.
+inline constexpr int SpamIndexDays = 45;
+// The Breidbart index of the accepted copies of this body over the last SpamIndexDays
+// days; 0 when there is no record yet.
+double RecentBodyIndex(const QString& recordPath, const QString& body,
+                       const QDateTime& now = QDateTime::currentDateTimeUtc());

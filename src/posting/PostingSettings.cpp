@@ -1,0 +1,43 @@
+#include "PostingSettings.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+// Project names are file names: no "/" that QSettings would read as a group.
+QString groupOf(const QString& projectName) {
+    return QStringLiteral("posting/") + QString(projectName).replace(u'/', u'_');
+}
+
+} // namespace
+
+PostingSettings LoadPostingSettings(const QString& projectName) {
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    settings.beginGroup(groupOf(projectName));
+    PostingSettings s;
+    s.supersede = settings.value(QStringLiteral("supersede"), false).toBool();
+    s.expiresDays =
+        std::clamp(settings.value(QStringLiteral("expiresDays"), 0).toInt(), 0, MaxExpiresDays);
+    s.checkArrival = settings.value(QStringLiteral("checkArrival"), false).toBool();
+    return s;
+}
+
+void SavePostingSettings(const QString& projectName, const PostingSettings& s) {
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    settings.beginGroup(groupOf(projectName));
+    settings.setValue(QStringLiteral("supersede"), s.supersede);
+    settings.setValue(QStringLiteral("expiresDays"), std::clamp(s.expiresDays, 0, MaxExpiresDays));
+    settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
+}
+
+int RecordKeepDays() {
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    return std::max(0, settings.value(QStringLiteral("record/keepDays"), 0).toInt());
+}
+
+void SetRecordKeepDays(int days) {
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    settings.setValue(QStringLiteral("record/keepDays"), std::max(0, days));
+}

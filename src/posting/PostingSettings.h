@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A project's choices for periodic posting, kept in the per-user settings (application
+// "TWL", keyed by project name) so that the project file's layout stays as it is.
+struct PostingSettings {
+    bool supersede = false;    // each article names the last accepted copy in Supersedes
+    int expiresDays = 0;       // 0: no Expires header
+    bool checkArrival = false; // after a run, STAT every accepted article
+
+    bool operator==(const PostingSettings&) const = default;
+};
+
+inline constexpr int MaxExpiresDays = 3650;
+
+PostingSettings LoadPostingSettings(const QString& projectName);
+void SavePostingSettings(const QString& projectName, const PostingSettings& settings);
+
+// How many days the post record keeps its rows: 0 keeps them all; anything else is
+// raised to at least a year.
+int RecordKeepDays();
+void SetRecordKeepDays(int days);

@@ -1,0 +1,119 @@
+#include "HistoryWindow.h"
+
+#include "common/ui/WindowFrame.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentProject,
+                             QWidget* parent)
+    : QDialog(parent)
+    , m_recordPath(PostRecord::pathIn(state.DataDirectory))
+    , m_dayNames(state.DayNames)
+    , m_model(new PostHistoryModel(state.DayNames, this))
+    , m_projectFilter(new QComboBox(this))
+    , m_dayFilter(new QComboBox(this))
+    , m_table(new QTableView(this)) {
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setWindowTitle(QStringLiteral("Post History"));
+    MakeSecondaryWindow(this);
+
+    m_projectFilter->setObjectName(QStringLiteral("projectFilter"));
+    m_dayFilter->setObjectName(QStringLiteral("dayFilter"));
+    m_table->setObjectName(QStringLiteral("historyTable"));
+
+    // The projects come from the record; the current one first chosen even before
+    // it has posted anything.
+    QStringList projects;
+    if (QFileInfo::exists(m_recordPath)) {
+        PostRecord record(m_recordPath);
+        if (record.isOpen())
+            projects = record.projects();
+    }
+    if (!currentProject.isEmpty() && !projects.contains(currentProject))
+        projects.append(currentProject);
+    projects.sort(Qt::CaseInsensitive);
+    m_projectFilter->addItem(QStringLiteral("All projects"), QString());
+    for (const QString& name : std::as_const(projects))
+        m_projectFilter->addItem(name, name);
+    m_projectFilter->setCurrentIndex(std::max(0, m_projectFilter->findData(currentProject)));
+    m_dayFilter->addItem(QStringLiteral("All days"), -1);
+    for (int day = 0; day < m_dayNames.size(); ++day)
+        m_dayFilter->addItem(m_dayNames.at(day), day);
+
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+
+    auto* projectLabel = new QLabel(QStringLiteral("&Project:"), this);
+    projectLabel->setBuddy(m_projectFilter);
+    auto* dayLabel = new QLabel(QStringLiteral("&Day:"), this);
+    dayLabel->setBuddy(m_dayFilter);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(projectLabel);
+    filters->addWidget(m_projectFilter, 1);
+    filters->addWidget(dayLabel);
+    filters->addWidget(m_dayFilter);
+
+    QPushButton* details =
+        NamedButton(QStringLiteral("Details"), QStringLiteral("detailsButton"), this);
+    QPushButton* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("exitButton"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(details);
+    buttons->addWidget(exit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(m_table);
+    layout->addLayout(buttons);
+    resize(900, 480);
+
+    connect(m_projectFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
+    connect(m_dayFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
+    connect(m_table, &QTableView::doubleClicked, this, &HistoryWindow::showDetails);
+    connect(details, &QPushButton::clicked, this, [this] { showDetails(m_table->currentIndex()); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    refresh();
+}
+
+void HistoryWindow::refresh() {
+    QList<PostRow> rows;
+    if (QFileInfo::exists(m_recordPath)) {
+        PostRecord record(m_recordPath);
+        if (record.isOpen())
+            rows = record.posts(PostFilter{m_projectFilter->currentData().toString(),
+                                           m_dayFilter->currentData().toInt()});
+    }
+    m_model->setRows(std::move(rows));
+    if (m_model->rowCount() > 0)
+        m_table->setCurrentIndex(m_model->index(0, 0));
+    m_table->resizeColumnsToContents();
+}
+
+void HistoryWindow::showDetails(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Post"),
+                    PostRowDetails(m_model->row(index.row()), m_dayNames), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("postDetails"));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+void HistoryWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}

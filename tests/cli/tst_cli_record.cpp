@@ -1,0 +1,259 @@
+#include "support/TestServer.h"
+
+#include "posting/PostRecord.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// tarnwell-post and the post record, against the real INN: resume, Supersedes,
+// Expires, the arrival check and two programs writing the record at once.
+namespace {
+
+const QString Program = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
+const QRegularExpression stampAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList lines; // standard output, time stamps taken off
+    QString err;
+};
+
+QStringList unstamped(const QString& out) {
+    QStringList lines;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
+        lines << line.left(stampAtEnd.match(line).hasMatch() ? line.size() - 20 : line.size());
+    return lines;
+}
+
+Outcome finished(QProcess& process) {
+    Outcome o;
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return o;
+    }
+    o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    o.lines = unstamped(QString::fromUtf8(process.readAllStandardOutput()));
+    o.err = QString::fromUtf8(process.readAllStandardError());
+    return o;
+}
+
+// Removes an article from the server's spool, as the news user of the test instance.
+bool cancelOnServer(const QString& messageId) {
+    QProcess p;
+    p.start(QStringLiteral("runuser"),
+            {"-u", "news", "--", "env", "INNCONF=" + TestServer::innRoot() + "/etc/inn.conf",
+             "/usr/lib/news/bin/ctlinnd", "cancel", messageId});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+int count(const QStringList& lines, const QString& line) {
+    return int(std::count(lines.cbegin(), lines.cend(), line));
+}
+
+} // namespace
+
+class TestCliRecord : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_tag;
+
+    QString dataDir() const { return m_dir.path() + u'/'; }
+    QString recordPath() const { return PostRecord::pathIn(dataDir()); }
+
+    Project project(const QString& name, const QList<Message>& messages) {
+        Project p;
+        p.Name = name;
+        p.Config.Host = TestServer::plainHost();
+        p.Config.UserName = TestServer::userName();
+        p.Config.Password = TestServer::password();
+        p.Config.SenderAddress = QStringLiteral("Cron <cron@poster.example>");
+        p.Days[2].Messages = messages;
+        for (int i = 0; i < messages.size(); ++i)
+            p.Days[2].Batch << QStringLiteral("%1<x>%2").arg(i + 1).arg(messages.at(i).Newsgroups);
+        return p;
+    }
+
+    Message message(const QString& groups, const QString& subject) {
+        return Message{groups, m_tag + u' ' + subject, subject + QStringLiteral(" body\r\n")};
+    }
+
+    void save(const Project& p) {
+        QVERIFY(SaveProject(p, dataDir() + "projects/", [](const QString&) {}));
+    }
+
+    QStringList arguments(const QString& name, const QStringList& more = {}) {
+        return QStringList{
+                   "--data-dir", dataDir(), "--project", name,
+                   "--day",      "wed",     "--ca-file", TestServer::innRoot() + "/etc/ca.pem"} +
+               more;
+    }
+
+    Outcome run(const QString& name, const QStringList& more = {}) {
+        QProcess process;
+        process.start(Program, arguments(name, more));
+        return finished(process);
+    }
+
+    // The record's rows of a project, oldest first.
+    QList<PostRow> rows(const QString& name) {
+        PostRecord record(recordPath());
+        QList<PostRow> all = record.posts(PostFilter{name, -1});
+        std::reverse(all.begin(), all.end());
+        return all;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(dataDir() + "projects"));
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        m_tag = QStringLiteral("rec-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                             QLatin1Char('0'));
+    }
+
+    // The server refuses the middle entry; --resume then posts that entry alone, once
+    // it is mended, and after that has nothing left. With --check the whole batch is
+    // looked for, so an article removed from the spool meanwhile shows as missing.
+    void resumeAfterARefusalAndCheck() {
+        Project p = project("resume",
+                            {message("local.test", "first"), message("local.nosuchgroup", "second"),
+                             message("local.test", "third")});
+        save(p);
+        const Outcome first = run("resume", {"--check"});
+        QCOMPARE(first.exitCode, 1);
+        QCOMPARE(count(first.lines, "Attempting to post article..."), 3);
+        QVERIFY(first.lines.contains("Arrived: 2 of 2."));
+        QList<PostRow> r = rows("resume");
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r.at(0).outcome, PostOutcome::Accepted);
+        QCOMPARE(r.at(1).outcome, PostOutcome::Refused);
+        QCOMPARE(r.at(1).code, 441);
+        QVERIFY(r.at(1).reply.contains("local.nosuchgroup"));
+        QCOMPARE(r.at(2).outcome, PostOutcome::Accepted);
+        QCOMPARE(r.at(0).serverId, r.at(0).messageId); // INN names the id it kept
+        QCOMPARE(r.at(0).arrival, Arrival::Arrived);
+
+        QVERIFY(cancelOnServer(r.at(0).messageId));
+        p.Days[2].Messages[1].Newsgroups = QStringLiteral("local.test");
+        save(p);
+        const Outcome resumed = run("resume", {"--resume", "--check"});
+        QCOMPARE(count(resumed.lines, "Attempting to post article..."), 1);
+        QVERIFY(resumed.lines.contains("Article posted: " + m_tag + " second<local.test>"));
+        QVERIFY(resumed.lines.contains("Arrived: 2 of 3."));
+        QCOMPARE(resumed.exitCode, 1); // the first article is gone
+        r = rows("resume");
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r.at(3).message, 2);
+        QCOMPARE(r.at(3).run, r.at(0).run); // it finishes the first run
+        QCOMPARE(r.at(0).arrival, Arrival::Missing);
+        QCOMPARE(r.at(3).arrival, Arrival::Arrived);
+        QVERIFY(TestServer::readArticle(r.at(3).messageId));
+
+        const Outcome nothing = run("resume", {"--resume"});
+        QCOMPARE(nothing.exitCode, 0);
+        QCOMPARE(nothing.lines, QStringList{"Nothing to resume."});
+        QCOMPARE(rows("resume").size(), 4);
+    }
+
+    // Posted twice with --supersede: the second run's articles name the first's; with
+    // --expires 7 they expire a week after they were sent.
+    void supersedeAndExpire() {
+        save(project("super", {message("local.test", "faq"), message("local.test2", "rules")}));
+        const Outcome first = run("super", {"--supersede"});
+        QCOMPARE(first.exitCode, 0);
+        const QList<PostRow> firstRun = rows("super");
+        QCOMPARE(firstRun.size(), 2);
+        for (const PostRow& row : firstRun) // nothing to supersede yet
+            QVERIFY(row.article.ExtraHeaders.isEmpty());
+
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const Outcome second = run("super", {"--supersede", "--expires", "7"});
+        QCOMPARE(second.exitCode, 0);
+        const QList<PostRow> all = rows("super");
+        QCOMPARE(all.size(), 4);
+        for (int i = 0; i < 2; ++i) {
+            const PostRow& row = all.at(2 + i);
+            QCOMPARE(row.message, firstRun.at(i).message);
+            const std::optional<QByteArray> article = TestServer::readArticle(row.messageId);
+            QVERIFY(article);
+            QCOMPARE(TestServer::headerValue(*article, "Supersedes"),
+                     firstRun.at(i).postedId().toUtf8());
+            const QDateTime expires = QDateTime::fromString(
+                QString::fromLatin1(TestServer::headerValue(*article, "Expires")), Qt::RFC2822Date);
+            QVERIFY(expires.isValid());
+            // A week of local time: a change to or from summer time moves it an hour.
+            const qint64 ahead = before.secsTo(expires);
+            QVERIFY2(ahead >= 7 * 86400 - 3601 && ahead < 7 * 86400 + 7200,
+                     TestServer::headerValue(*article, "Expires").constData());
+        }
+    }
+
+    // Two tarnwell-post at once, and a third writer (the window's part) meanwhile: every
+    // row of each arrives whole.
+    void bothProgramsWriteAtOnce() {
+        QList<Message> messages;
+        for (int i = 0; i < 6; ++i)
+            messages << message("local.test", QStringLiteral("busy %1").arg(i));
+        save(project("busy1", messages));
+        save(project("busy2", messages));
+        QProcess one, two;
+        one.start(Program, arguments("busy1"));
+        two.start(Program, arguments("busy2"));
+        QVERIFY(one.waitForStarted() && two.waitForStarted());
+        int written = 0;
+        {
+            PostRecord window(recordPath());
+            QVERIFY2(window.isOpen(), qPrintable(window.error()));
+            while (one.state() != QProcess::NotRunning || two.state() != QProcess::NotRunning ||
+                   written < 20) {
+                PostRow row;
+                row.project = QStringLiteral("window");
+                row.subject = QStringLiteral("row %1").arg(written);
+                row.messageId = QStringLiteral("<w%1@record.test>").arg(written);
+                QVERIFY2(window.addPost(row) > 0, qPrintable(window.error()));
+                ++written;
+                one.waitForFinished(5); // lets both report their state
+                two.waitForFinished(5);
+            }
+        }
+        QCOMPARE(finished(one).exitCode, 0);
+        QCOMPARE(finished(two).exitCode, 0);
+        for (const QString& name : {QStringLiteral("busy1"), QStringLiteral("busy2")}) {
+            const QList<PostRow> r = rows(name);
+            QCOMPARE(r.size(), 6);
+            for (int i = 0; i < 6; ++i) {
+                QCOMPARE(r.at(i).outcome, PostOutcome::Accepted);
+                QCOMPARE(r.at(i).subject, m_tag + QStringLiteral(" busy %1").arg(i));
+            }
+        }
+        QCOMPARE(rows("window").size(), written);
+
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "integrity");
+        db.setDatabaseName(recordPath());
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("integrity");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliRecord)
+#include "tst_cli_record.moc"

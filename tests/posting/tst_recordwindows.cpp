@@ -1,0 +1,256 @@
+#include "support/DialogHelper.h"
+#include "support/TestServer.h"
+
+#include "posting/ui/BulkPostConfirm.h"
+#include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PostingWindow.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The windows of the post record: "Resume" in the posting window, the spam warning
+// before a bulk post, and the history.
+class TestRecordWindows : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ProgramState m_state;
+    QString m_tag;
+
+    QString recordPath() const { return PostRecord::pathIn(m_state.DataDirectory); }
+
+    Project serverProject(const QString& name) {
+        Project project;
+        project.Name = name;
+        project.Config.Host = TestServer::plainHost();
+        project.Config.UserName = TestServer::userName();
+        project.Config.Password = TestServer::password();
+        project.Config.SenderAddress = QStringLiteral("Tester <tester@poster.example>");
+        return project;
+    }
+
+    static bool runEnded(PostingWindow& window) {
+        return QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
+                               30000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_state.DataDirectory = m_dir.path() + u'/';
+        m_tag = QStringLiteral("recwin-%1")
+                    .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    }
+    void init() { QFile::remove(recordPath()); }
+
+    // A batch whose middle entry the server refuses leaves "Resume"; once the message
+    // is mended, "Resume" posts it alone and goes away.
+    void resumeOffered() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        Project project = serverProject(QStringLiteral("resume-window"));
+        DaySlot& friday = project.Days[4];
+        friday.Messages = {Message{"local.test", m_tag + " one", "1\r\n"},
+                           Message{"local.nosuchgroup", m_tag + " two", "2\r\n"},
+                           Message{"local.test", m_tag + " three", "3\r\n"}};
+        friday.Batch = {"1<x>local.test", "2<x>local.nosuchgroup", "3<x>local.test"};
+
+        PostingWindow window(project, m_state, {PostingMode::DayBatch, 4, {}}, {});
+        window.client().addCaCertificates(TestServer::caCertificates());
+        auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
+        auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        window.show();
+        QVERIFY(runEnded(window));
+        QVERIFY(resume->isVisible());
+        QVERIFY(resume->isEnabled());
+
+        friday.Messages[1].Newsgroups = QStringLiteral("local.test");
+        const qsizetype linesBefore = window.statusLines().size();
+        resume->setFocus();
+        QTest::keyClick(resume, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(window.run().hasRun(), 10000);
+        QVERIFY(runEnded(window));
+        const QStringList lines = window.statusLines().mid(linesBefore);
+        QCOMPARE(lines.filter("Attempting to post article...").size(), 1);
+        QCOMPARE(lines.filter("Article posted: " + m_tag + " two<local.test>").size(), 1);
+        QVERIFY(!resume->isVisible());
+
+        PostRecord record(recordPath());
+        QCOMPARE(record.posts(PostFilter{project.Name, 4}).size(), 4);
+        QCOMPARE(ResumePosts(project, 4, record).size(), 0);
+        exitButton->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    // Under the threshold the warning names both indexes and offers no cross-post.
+    void bulkWarningBelowThreshold() {
+        QWidget parent;
+        QString text;
+        bool crossPostOffered = true;
+        DialogHelper::answerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            text = box->text();
+            crossPostOffered = box->findChild<QPushButton*>("crossPostButton") != nullptr;
+            DialogHelper::answerNextMessageBox(QMessageBox::Yes);
+            box->button(QMessageBox::Yes)->click();
+        });
+        QCOMPARE(ConfirmBulkPost(&parent, 5, 2.5), BulkChoice::PostEach);
+        QVERIFY(!crossPostOffered);
+        QVERIFY(text.endsWith("Number of work newsgroups=5\n"
+                              "Breidbart index of this post: 5.0\n"
+                              "Index of this message over the last 45 days: 2.5"));
+    }
+
+    // Above 20 (with what the record holds of the same body) the warning says what
+    // becomes of such posts and "Cross-post" leads, after the final check, to one
+    // article to all the work groups.
+    void bulkWarningOffersCrossPost_data() {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<double>("recent");
+        QTest::newRow("25 groups") << 25 << 0.0;
+        QTest::newRow("9 groups, 12 copies before") << 9 << 12.0;
+    }
+    void bulkWarningOffersCrossPost() {
+        QFETCH(int, groups);
+        QFETCH(double, recent);
+        QWidget parent;
+        QString text, finalText;
+        DialogHelper::answerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            text = box->text();
+            auto* crossPost = box->findChild<QPushButton*>("crossPostButton");
+            QVERIFY(crossPost);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            DialogHelper::answerNextMessageBox(QMessageBox::Yes, &finalText);
+            crossPost->click();
+        });
+        QCOMPARE(ConfirmBulkPost(&parent, groups, recent), BulkChoice::CrossPost);
+        QVERIFY(text.contains("Posts whose Breidbart index exceeds 20 are commonly cancelled as "
+                              "spam."));
+        QVERIFY(text.contains(QStringLiteral("(index %1)").arg(std::sqrt(groups), 0, 'f', 1)));
+        QCOMPARE(finalText, QStringLiteral("Final check: Are you sure?"));
+
+        // No at the final check still posts nothing.
+        DialogHelper::answerNextModal([&](QWidget* w) {
+            DialogHelper::answerNextMessageBox(QMessageBox::No);
+            w->findChild<QPushButton*>("crossPostButton")->click();
+        });
+        QCOMPARE(ConfirmBulkPost(&parent, groups, recent), BulkChoice::Cancel);
+    }
+
+    // The cross-post the warning offers, on the real server: one article to all the
+    // work groups, follow-ups to the first, recorded once.
+    void crossPostRun() {
+        Project project = serverProject(QStringLiteral("cross"));
+        project.WorkGroups = {"local.test", "local.test2", "local.test3"};
+        PostingRequest request{PostingMode::Bulk, 0, {{}, m_tag + " cross", "Once.\r\n"}};
+        request.crossPost = true;
+        PostingWindow window(project, m_state, request, {});
+        window.client().addCaCertificates(TestServer::caCertificates());
+        QList<ArticleFields> accepted;
+        connect(&window.run(), &PostingRun::postFinished, &window,
+                [&](const ArticleFields& a, bool ok) {
+                    if (ok)
+                        accepted << a;
+                });
+        window.show();
+        QVERIFY(runEnded(window));
+        QCOMPARE(accepted.size(), 1);
+        const std::optional<QByteArray> article =
+            TestServer::readArticle(accepted.first().MessageId);
+        QVERIFY(article);
+        QCOMPARE(TestServer::headerValue(*article, "Newsgroups"),
+                 QByteArray("local.test,local.test2,local.test3"));
+        QCOMPARE(TestServer::headerValue(*article, "Followup-To"), QByteArray("local.test"));
+        QCOMPARE(RecentBodyIndex(recordPath(), "Once.\r\n"), std::sqrt(3.0));
+        DialogHelper::find<QPushButton>(&window, "Command2")->click();
+    }
+
+    // Newest first, filtered by project and day; a double-click shows the whole row.
+    void historyWindow() {
+        {
+            PostRecord record(recordPath());
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            auto add = [&](const QString& project, int day, int message, int minutesAgo,
+                           PostOutcome outcome) {
+                PostRow row;
+                row.project = project;
+                row.day = day;
+                row.message = message;
+                row.newsgroups = QStringLiteral("local.test");
+                row.subject = QStringLiteral("%1 %2.%3").arg(project).arg(day).arg(message);
+                row.messageId =
+                    QStringLiteral("<%1.%2.%3@ours.example>").arg(project).arg(day).arg(message);
+                row.outcome = outcome;
+                row.time = now.addSecs(-60 * minutesAgo);
+                const qint64 id = record.addPost(row);
+                if (outcome == PostOutcome::Accepted)
+                    record.setOutcome(id, outcome, 240, "Article received",
+                                      QStringLiteral("<theirs.%1@news.example>").arg(message));
+                if (outcome == PostOutcome::Refused)
+                    record.setOutcome(id, outcome, 441, "No valid newsgroups", {});
+            };
+            add("alpha", 0, 1, 30, PostOutcome::Accepted);
+            add("alpha", 2, 1, 20, PostOutcome::Refused);
+            add("alpha", 2, 2, 10, PostOutcome::Accepted);
+            add("beta", 2, 1, 5, PostOutcome::Unknown);
+        }
+
+        HistoryWindow window(m_state, "alpha");
+        QAbstractItemModelTester tester(&window.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* table = DialogHelper::find<QTableView>(&window, "historyTable");
+        auto* projects = DialogHelper::find<QComboBox>(&window, "projectFilter");
+        auto* days = DialogHelper::find<QComboBox>(&window, "dayFilter");
+        QCOMPARE(projects->currentText(), QStringLiteral("alpha"));
+        const QAbstractItemModel* model = table->model();
+        auto cell = [model](int row, int column) {
+            return model->index(row, column).data().toString();
+        };
+
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(cell(0, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 2.2"));
+        QCOMPARE(cell(2, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 0.1"));
+        QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("accepted"));
+        QCOMPARE(cell(1, PostHistoryModel::OutcomeColumn),
+                 QStringLiteral("refused 441 No valid newsgroups"));
+        QCOMPARE(cell(0, PostHistoryModel::MessageIdColumn),
+                 QStringLiteral("<alpha.2.2@ours.example>"));
+        QCOMPARE(cell(0, PostHistoryModel::ServerIdColumn),
+                 QStringLiteral("<theirs.2@news.example>"));
+        QCOMPARE(cell(0, PostHistoryModel::DayColumn), QStringLiteral("Wednesday"));
+
+        days->setCurrentIndex(days->findText("Wednesday"));
+        QCOMPARE(model->rowCount(), 2);
+        projects->setCurrentIndex(projects->findText("All projects"));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(cell(0, PostHistoryModel::ProjectColumn), QStringLiteral("beta"));
+        QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("unknown"));
+
+        QString details;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &details);
+        const QRect cellRect = table->visualRect(model->index(1, PostHistoryModel::SubjectColumn));
+        // A double-click, as the user makes it: press and release, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellRect.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cellRect.center());
+        QTRY_VERIFY(!details.isEmpty());
+        for (const char* field : {"Project: alpha", "Day: Wednesday", "Message: 2",
+                                  "Outcome: accepted", "Message-ID: <alpha.2.2@ours.example>",
+                                  "Server's Message-ID: <theirs.2@news.example>",
+                                  "Reply: 240 Article received", "Arrival: not checked"})
+            QVERIFY2(details.contains(field), qPrintable(details));
+        DialogHelper::find<QPushButton>(&window, "exitButton")->click();
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestRecordWindows)
+#include "tst_recordwindows.moc"
