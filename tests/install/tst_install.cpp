@@ -1,7 +1,8 @@
+#include "support/ProgramRun.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,29 +15,6 @@
 namespace {
 
 const QString AppId = QStringLiteral("io.github.tarnwell.Tarnwell");
-
-struct Outcome {
-    int exitCode = -1; // -1: did not start, crashed or hung
-    QString out;
-    QString err;
-};
-
-Outcome run(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Outcome o;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
-}
 
 QString tool(const QString& name) {
     return QStandardPaths::findExecutable(name);
@@ -59,14 +37,14 @@ class TestInstall : public QObject {
 
     QString installed(const QString& path) const { return m_prefix.filePath(path); }
 
-    Outcome renderManPage(const QString& page, int width = 80) const {
+    ProgramOutcome renderManPage(const QString& page, int width = 80) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MANWIDTH"), QString::number(width));
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        return run(tool(QStringLiteral("man")),
-                   {QStringLiteral("--warnings"), QStringLiteral("-l"),
-                    installed(QStringLiteral("share/man/man1/%1.1.gz").arg(page))},
-                   environment);
+        return RunProgram(tool(QStringLiteral("man")),
+                          {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                           installed(QStringLiteral("share/man/man1/%1.1.gz").arg(page))},
+                          environment);
     }
 
 private slots:
@@ -75,9 +53,10 @@ private slots:
             QVERIFY2(!tool(QString::fromLatin1(name)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing: run scripts/setup").arg(name)));
         QVERIFY(m_prefix.isValid());
-        const Outcome o = run(tool(QStringLiteral("cmake")),
-                              {QStringLiteral("--install"), QStringLiteral(TARNWELL_BINARY_DIR),
-                               QStringLiteral("--prefix"), m_prefix.path()});
+        const ProgramOutcome o =
+            RunProgram(tool(QStringLiteral("cmake")),
+                       {QStringLiteral("--install"), QStringLiteral(TARNWELL_BINARY_DIR),
+                        QStringLiteral("--prefix"), m_prefix.path()});
         QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
     }
 
@@ -144,9 +123,9 @@ private slots:
         QFETCH(QString, outStart);
         QFETCH(QString, err);
 
-        const Outcome o =
-            run(installed("bin/" + program), arguments,
-                display ? QProcessEnvironment::systemEnvironment() : withoutDisplay());
+        const ProgramOutcome o =
+            RunProgram(installed("bin/" + program), arguments,
+                       display ? QProcessEnvironment::systemEnvironment() : withoutDisplay());
         QCOMPARE(o.exitCode, exitCode);
         QCOMPARE(o.err, err);
         if (outStart.isEmpty())
@@ -166,10 +145,12 @@ private slots:
     void manPagesRender() {
         QFETCH(QString, page);
         QFETCH(int, width);
-        const Outcome o = renderManPage(page, width);
+        const ProgramOutcome o = renderManPage(page, width);
         QCOMPARE(o.exitCode, 0);
         QCOMPARE(o.err, QString());
         QVERIFY2(o.out.startsWith(page.toUpper() + "(1)"), qPrintable(o.out.left(200)));
+        QVERIFY2(o.out.contains(QStringLiteral("Tarnwell " TARNWELL_VERSION)),
+                 "the page's footer names another version");
         for (const char* section :
              {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "SECURITY"})
             QVERIFY2(o.out.contains(QStringLiteral("\n%1\n").arg(section)), section);
@@ -183,7 +164,8 @@ private slots:
     }
     void manPagesDescribeEveryOption() {
         QFETCH(QString, program);
-        const Outcome help = run(installed("bin/" + program), {"--help"}, withoutDisplay());
+        const ProgramOutcome help =
+            RunProgram(installed("bin/" + program), {"--help"}, withoutDisplay());
         QCOMPARE(help.exitCode, 0);
         const QString optionList = help.out.mid(help.out.indexOf("Options:"));
         const QRegularExpression optionLine(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
@@ -193,7 +175,7 @@ private slots:
             options << m.captured(1);
         QVERIFY2(options.contains("--help") && options.contains("--version"), qPrintable(help.out));
 
-        const Outcome page = renderManPage(program);
+        const ProgramOutcome page = renderManPage(program);
         QCOMPARE(page.exitCode, 0);
         const QString optionsSection = page.out.section(QStringLiteral("\nOPTIONS\n"), 1)
                                            .section(QStringLiteral("\nEXIT"), 0, 0);
@@ -216,9 +198,9 @@ private slots:
     }
 
     void desktopEntryValidates() {
-        const Outcome o =
-            run(tool(QStringLiteral("desktop-file-validate")),
-                {installed(QStringLiteral("share/applications/%1.desktop").arg(AppId))});
+        const ProgramOutcome o =
+            RunProgram(tool(QStringLiteral("desktop-file-validate")),
+                       {installed(QStringLiteral("share/applications/%1.desktop").arg(AppId))});
         QCOMPARE(o.exitCode, 0);
         QCOMPARE(o.out + o.err, QString());
     }
@@ -231,9 +213,15 @@ private slots:
             installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId))};
         QTest::newRow("tree") << QStringList{"validate-tree", "--no-net", m_prefix.path()};
     }
+    void appStreamDataNamesThisRelease() {
+        QFile data(installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId)));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QVERIFY(data.readAll().contains("<release version=\"" TARNWELL_VERSION "\""));
+    }
+
     void appStreamDataValidates() {
         QFETCH(QStringList, arguments);
-        const Outcome o = run(tool(QStringLiteral("appstreamcli")), arguments);
+        const ProgramOutcome o = RunProgram(tool(QStringLiteral("appstreamcli")), arguments);
         QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
         const QRegularExpression complaint(QStringLiteral("^[EW]: "),
                                            QRegularExpression::MultilineOption);
