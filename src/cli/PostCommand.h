@@ -20,10 +20,13 @@ struct PostOptions {
     bool dryRun = false;
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
     bool help = false;
+    bool version = false;
     QString error; // a usage error: the rest is not to be used
 };
 
+// The answers to --help and --version.
 QString PostUsage();
+QString PostVersion();
 
 // "mon" to "sun" (any case) or "today"; nothing for anything else.
 std::optional<int> ParseDayName(const QString& text, const QDate& today);
