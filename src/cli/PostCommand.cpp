@@ -2,6 +2,7 @@
 
 #include "posting/NntpArticle.h"
 #include "posting/PostingRun.h"
+#include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
@@ -21,7 +22,8 @@ QString PostUsage() {
     return QStringLiteral(
         "Usage: tarnwell-post [--data-dir DIR] [--project NAME] "
         "[--day mon|tue|wed|thu|fri|sat|sun|today] [--message N] [--dry-run]\n"
-        "                     [--ca-file FILE]\n"
+        "                     [--ca-file FILE] [--trust-fingerprint SHA256] "
+        "[--allow-plain-login]\n"
         "\n"
         "Posts a day's batch of a project to its news server, the way \"Post Batch\" does.\n"
         "\n"
@@ -29,8 +31,16 @@ QString PostUsage() {
         "  --project NAME  the project to post from (default: default)\n"
         "  --day DAY       the day whose batch to post (default: today)\n"
         "  --message N     post only message N of that day\n"
-        "  --dry-run       print each article as it would be sent; connect to nothing\n"
+        "  --dry-run       print each article as it would go to the server (line\n"
+        "                  breaks shown as such, no dot-stuffing); connect to nothing\n"
         "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n"
+        "  --trust-fingerprint SHA256\n"
+        "                  trust the server certificate with this SHA-256 fingerprint\n"
+        "                  (64 hex digits, colons allowed) even though it does not\n"
+        "                  verify; a certificate trusted in the program counts too\n"
+        "  --allow-plain-login\n"
+        "                  send the user name and password even when the connection\n"
+        "                  is not encrypted (refused by default)\n"
         "  --help          show this text\n"
         "\n"
         "Exit status: 0 every article accepted, 1 an article refused or the connection\n"
@@ -68,7 +78,12 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
             options.dryRun = true;
             continue;
         }
-        const QStringList valued{"--data-dir", "--project", "--day", "--message", "--ca-file"};
+        if (name == QLatin1String("--allow-plain-login") && !inlineValue) {
+            options.allowPlainLogin = true;
+            continue;
+        }
+        const QStringList valued{"--data-dir", "--project", "--day",
+                                 "--message",  "--ca-file", "--trust-fingerprint"};
         if (!valued.contains(name))
             return fail(QStringLiteral("unknown option %1").arg(arguments.at(i)));
         QString value;
@@ -98,6 +113,12 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
             if (!ok || number < 1)
                 return fail(QStringLiteral("bad message number \"%1\"").arg(value));
             options.message = number;
+        } else if (name == QLatin1String("--trust-fingerprint")) {
+            options.trustFingerprint = NormalizeFingerprint(value);
+            if (options.trustFingerprint.isEmpty())
+                return fail(QStringLiteral("bad fingerprint \"%1\": give the 64 hex digits of "
+                                           "the certificate's SHA-256 fingerprint")
+                                .arg(value));
         } else {
             options.caFile = value;
         }
@@ -107,9 +128,10 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
 
 namespace {
 
-// What a dry run shows: the wire text with the line ends of the terminal.
-QByteArray forDisplay(QByteArray wire) {
-    return wire.replace("\r\n", "\n");
+// What a dry run shows: the article as it goes on the wire (before dot-stuffing),
+// its CR LF shown as the terminal's line breaks.
+QByteArray forDisplay(const QByteArray& article) {
+    return NntpArticle::WireText(article).replace("\r\n", "\n");
 }
 
 } // namespace
@@ -170,7 +192,7 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             out.flush();
             out.device()->write(
                 forDisplay(NntpArticle::ComposeArticle(fields, NewsClient::userAgent())));
-            out << Qt::endl;
+            out.flush();
         }
         return PostExit::AllAccepted;
     }
@@ -181,6 +203,15 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
         client.addCaCertificates(cas);
+    }
+    if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
+        client.setServerSettingsReader([options](const QString& hostName) {
+            ServerSettings settings = ReadServerSettings(hostName);
+            if (!options.trustFingerprint.isEmpty())
+                settings.trustedFingerprint = options.trustFingerprint;
+            settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
+            return settings;
+        });
     }
     PostingRun run(project, request, state.DataFile(LogFileName), client);
     QObject::connect(&run, &PostingRun::statusLine, &run,
