@@ -3,6 +3,7 @@
 #include "common/CommandLine.h"
 #include "posting/NntpArticle.h"
 #include "posting/PostingRun.h"
+#include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
@@ -68,7 +69,8 @@ QList<PostOption> postOptionTable(const QDate& today) {
              return QString();
          }},
         {{QStringLiteral("dry-run"),
-          QStringLiteral("Print each article as it would be sent; connect to nothing.")},
+          QStringLiteral("Print each article as it would go to the server (line breaks shown as "
+                         "such, no dot-stuffing); connect to nothing.")},
          [](PostOptions& o, const QString&) {
              o.dryRun = true;
              return QString();
@@ -78,6 +80,26 @@ QList<PostOption> postOptionTable(const QDate& today) {
           QStringLiteral("FILE")},
          [](PostOptions& o, const QString& value) {
              o.caFile = value;
+             return QString();
+         }},
+        {{QStringLiteral("trust-fingerprint"),
+          QStringLiteral("Trust the server certificate with this SHA-256 fingerprint (64 hex "
+                         "digits, colons allowed) even though it does not verify; a certificate "
+                         "trusted in the program counts too."),
+          QStringLiteral("SHA256")},
+         [](PostOptions& o, const QString& value) {
+             o.trustFingerprint = NormalizeFingerprint(value);
+             if (o.trustFingerprint.isEmpty())
+                 return QStringLiteral("bad fingerprint \"%1\": give the 64 hex digits of the "
+                                       "certificate's SHA-256 fingerprint")
+                     .arg(value);
+             return QString();
+         }},
+        {{QStringLiteral("allow-plain-login"),
+          QStringLiteral("Send the user name and password even when the connection is not "
+                         "encrypted (refused by default).")},
+         [](PostOptions& o, const QString&) {
+             o.allowPlainLogin = true;
              return QString();
          }},
     };
@@ -149,9 +171,10 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
 
 namespace {
 
-// What a dry run shows: the wire text with the line ends of the terminal.
-QByteArray forDisplay(QByteArray wire) {
-    return wire.replace("\r\n", "\n");
+// What a dry run shows: the article as it goes on the wire (before dot-stuffing),
+// its CR LF shown as the terminal's line breaks.
+QByteArray forDisplay(const QByteArray& article) {
+    return NntpArticle::WireText(article).replace("\r\n", "\n");
 }
 
 } // namespace
@@ -212,7 +235,7 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             out.flush();
             out.device()->write(
                 forDisplay(NntpArticle::ComposeArticle(fields, NewsClient::userAgent())));
-            out << Qt::endl;
+            out.flush();
         }
         return PostExit::AllAccepted;
     }
@@ -223,6 +246,15 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
         client.addCaCertificates(cas);
+    }
+    if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
+        client.setServerSettingsReader([options](const QString& hostName) {
+            ServerSettings settings = ReadServerSettings(hostName);
+            if (!options.trustFingerprint.isEmpty())
+                settings.trustedFingerprint = options.trustFingerprint;
+            settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
+            return settings;
+        });
     }
     PostingRun run(project, request, state.DataFile(LogFileName), client);
     QObject::connect(&run, &PostingRun::statusLine, &run,

@@ -19,6 +19,8 @@ struct PostOptions {
     std::optional<int> message; // message number, 1 = first of the day
     bool dryRun = false;
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
+    QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
+    bool allowPlainLogin = false; // log on even when the connection is not encrypted
     bool help = false;
     bool version = false;
     QString error; // a usage error: the rest is not to be used
