@@ -49,7 +49,11 @@ void PostingRun::setRequireHostConfigured(std::function<void()> requireHost) {
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
-    emit statusLine(TimeStamped(text));
+    // A subject may hold a line break; a status line stays one line, each break
+    // shown as a blank, as the log writes it.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    emit statusLine(TimeStamped(line));
     return AppendLog(m_logPath, text).ok;
 }
 
@@ -95,8 +99,9 @@ void PostingRun::RunPosting() {
 
     if (m_flags.state() == OperationState::Failed) {
         m_connectFailed = true;
-        stepLine(QStringLiteral("Connection failed! Check config settings. ") +
-                 m_flags.LastReplyText);
+        if (!m_stopped)
+            stepLine(QStringLiteral("Connection failed! Check config settings. ") +
+                     m_flags.LastReplyText);
         setWorking(false);
         return;
     }
@@ -179,8 +184,11 @@ void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
 }
 
 void PostingRun::Stop() {
+    if (!m_working || m_stopped)
+        return;
+    m_stopped = true;
     m_flags.setState(OperationState::Failed);
-    AddStatusLine(QStringLiteral("User aborted!")); // a failed log write drops the line
+    AddStatusLine(QStringLiteral("Stopped by the user.")); // a failed log write drops the line
 }
 
 void PostingRun::onStatusText(const QString& text) {

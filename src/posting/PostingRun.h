@@ -48,7 +48,8 @@ public:
     // Runs the whole sequence; returns when the run has disconnected or failed to
     // connect. Runs at most once.
     void RunPosting();
-    // The "Stop" button: ends the running wait as failed.
+    // The "Stop" button: ends the running wait as failed, once; nothing while no
+    // run is going.
     void Stop();
 
     bool isWorking() const { return m_working; }
@@ -95,6 +96,7 @@ private:
     bool m_started = false;
     bool m_working = false;
     bool m_connectFailed = false;
+    bool m_stopped = false;
     bool m_postRefused = false;
     int m_accepted = 0;
     int m_refused = 0;

@@ -116,6 +116,8 @@ class LaunchersTest : public QObject {
         activeTab()->newsgroupsBox()->setText(groups);
         activeTab()->subjectBox()->setText(subject);
         activeTab()->bodyBox()->setPlainText(body);
+        // The buttons follow the message at the next tick; the test needs them now.
+        window->UpdateDayButtons();
     }
 
 private slots:
@@ -196,6 +198,7 @@ private slots:
         project.Config.Host = QStringLiteral("127.0.0.1:1");
         compose(QStringLiteral("local.test"), QStringLiteral("Hello"), QStringLiteral("Body"));
         find<QPushButton>(activeTab(), QStringLiteral("Command2"))->click(); // into the batch
+        window->UpdateDayButtons();
         QStringList lines;
         finishNextPostingRun(&lines);
         find<QPushButton>(activeTab(), QStringLiteral("Command6"))->click();

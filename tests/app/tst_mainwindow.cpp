@@ -8,10 +8,12 @@
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <csignal>
 #include <memory>
@@ -32,6 +35,16 @@
 using DialogHelper::find;
 
 namespace {
+
+// Types each character as a key press carrying it, as a keyboard layout does.
+void typeText(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -185,25 +198,77 @@ private slots:
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
         window->UpdateDayButtons();
 
+        // Reading order: the message, the commands on it, the batch, the toolbar.
         const QStringList expected{
-            "Command3",  "Command11", "Command12",    "Command13", "Command14", "Command15",
-            "Command16", "Command17", "Command18",    "Command19", "HScroll1",  "Command7",
-            "Text1",     "Command9",  "Text2",        "Command10", "Command4",  "Command1",
-            "Command8",  "Command2",  "RichTextBox1", "Command5",  "Command6",  "Command3"};
-        find<QPushButton>(window.get(), QStringLiteral("Command3"))->setFocus();
+            "Text1",     "Command9",  "Text2",     "Command10", "RichTextBox1",
+            "HScroll1",  "Command7",  "Command4",  "Command1",  "Command8",
+            "Command2",  "List1",     "Command5",  "Command6",  "Command3",
+            "Command11", "Command12", "Command13", "Command14", "Command15",
+            "Command16", "Command17", "Command18", "Command19", "Text1"};
+        day(d)->newsgroupsBox()->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
             visited.append(focus->objectName());
-            if (i >= 10 && i < 23) // the stops of the active tab, none of another
+            if (i < 14) // the stops of the active tab, none of another
                 QVERIFY2(day(d)->isAncestorOf(focus), qPrintable(focus->objectName()));
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         QCOMPARE(visited, expected);
         QCOMPARE(day(d)->bodyBox()->toPlainText(), QStringLiteral("b")); // Tab left the body alone
-        QCOMPARE(list->focusPolicy() & Qt::TabFocus, 0);
         QCOMPARE(tabs()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Every mnemonic of the window works and is its own: the menus, the toolbar
+    // and the active tab's controls.
+    void mnemonicsReachEveryControl() {
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(tabs()->currentIndex(), state.TodayIndex);
+        const QStringList problems = KeyboardChecks::mnemonicProblems(window.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        DayTab* today = day(state.TodayIndex);
+        QTest::keyClick(window.get(), Qt::Key_J, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->subjectBox());
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->newsgroupsBox());
+        QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->bodyBox());
+        for (const QString& item : {"Open Project\u2026", "Save Project As\u2026"}) {
+            bool found = false;
+            for (const QAction* action : window->findChildren<QAction*>())
+                found = found || KeyboardChecks::plainCaption(action->text()) == item;
+            QVERIFY2(found, qPrintable(item));
+        }
+    }
+
+    // The newsgroups line takes no character the project file cannot hold and
+    // says which; the subject takes it and says the file will not keep it.
+    void textTheFileCannotHold() {
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        DayTab* today = day(state.TodayIndex);
+        QLineEdit* groups = today->newsgroupsBox();
+        groups->setFocus();
+        typeText(groups, QStringLiteral("alt.\u0436test"));
+        QCOMPARE(groups->text(), QStringLiteral("alt.test"));
+        QCOMPARE(project.Days[state.TodayIndex].Messages[0].Newsgroups, QStringLiteral("alt.test"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("\u201C\u0436\u201D (U+0436)")),
+                 qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        QLineEdit* subject = today->subjectBox();
+        subject->setFocus();
+        typeText(subject, QStringLiteral("\u041F\u0440\u0438"));
+        QCOMPARE(subject->text(), QStringLiteral("\u041F\u0440\u0438"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("(U+041F)")),
+                 qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 
     void exitSavesANamedProjectWithoutAsking() {

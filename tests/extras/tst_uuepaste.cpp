@@ -1,5 +1,5 @@
-#include "extras/ui/UuePaste.h"
 #include "extras/Uuencode.h"
+#include "extras/ui/UuePaste.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractButton>
@@ -58,7 +58,26 @@ private slots:
     void shortOrEmptyNameDoesNothing();
     void readErrorShowsTheSystemsText();
     void fileDialogOffersTheFilterList();
+    void nameTheProjectFileCannotHoldIsRefused();
 };
+
+// The name would reach the project file as "?": refused, the characters named.
+void TestUuePaste::nameTheProjectFileCannotHoldIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("\u0444\u043e\u0442\u043e.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("jpeg") == 4);
+    file.close();
+    PasteWindow w;
+    w.body->setPlainText(QStringLiteral("unchanged"));
+    QString text;
+    DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+    w.paste(path);
+    QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QVERIFY2(text.contains(QStringLiteral("\u201C\u0444\u201D (U+0444)")) &&
+                 text.contains(QStringLiteral("(U+043E)")),
+             qPrintable(text));
+}
 
 void TestUuePaste::appendsTheBlockDirectlyToTheBody() {
     QTemporaryDir dir;

@@ -1,6 +1,6 @@
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractItemModelTester>
@@ -79,14 +79,16 @@ private slots:
                  (QStringList{"alt.a <3>", "Comp.c <1>", "rec.b <7>"}));
         QCOMPARE(listItems(&window, "List2"), (QStringList{"Alpha.y", "beta.z", "zeta.x"}));
 
-        // Stored bounds other than 0 are shown as they are; Escape does not leave.
+        // Stored bounds other than 0 are shown as they are; Escape leaves as "Exit" does.
         m_project.DownloadFilter = {20, 300};
         NewsgroupWindow second(m_project, m_state);
         second.show();
         QCOMPARE(find<QLineEdit>(&second, "Text1")->text(), QStringLiteral("20"));
         QCOMPARE(find<QLineEdit>(&second, "Text2")->text(), QStringLiteral("300"));
         QTest::keyClick(&second, Qt::Key_Escape);
-        QVERIFY(second.isVisible());
+        QVERIFY(!second.isVisible());
+        QCOMPARE(m_project.DownloadFilter.Minimum, 20);
+        QCOMPARE(ReadMasterList(masterPath()).size(), 3);
     }
 
     void boundBoxesKeepOrder_data() {
@@ -184,10 +186,13 @@ private slots:
         window.show();
         auto* list1 = find<QListView>(&window, "List1");
 
+        // Nothing selected: nothing is copied, and the user is told why.
         selectRows(list1, {});
+        QString said;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
         QCOMPARE(listItems(&window, "List2"), (QStringList{"alt.test", "misc.y"}));
-        QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
+        QVERIFY2(said.contains(QStringLiteral("Select the newsgroups to copy")), qPrintable(said));
 
         selectRows(list1, {0, 1});
         click(&window, "Command4");
@@ -200,9 +205,11 @@ private slots:
         NewsgroupWindow window(m_project, m_state);
         window.show();
         find<QListView>(&window, "List1")->selectAll();
+        QString said;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
         QCOMPARE(listItems(&window, "List2"), QStringList{"a.b"});
-        QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
+        QVERIFY(!said.isEmpty());
     }
 
     void deleteCommands() {
@@ -233,6 +240,7 @@ private slots:
         QStringList firstResults;
         bool emptyResultsStayedOpen = false;
         QString boxAfterMiss = "<not run>";
+        QString nothingSelectedText;
         DialogHelper::answerNextModal([&](QWidget* form9) {
             QCOMPARE(form9->objectName(), QStringLiteral("Form9"));
             QCOMPARE(form9->windowTitle(), QStringLiteral("Search Newsgroups"));
@@ -247,6 +255,7 @@ private slots:
             DialogHelper::answerNextModal([&](QWidget* form15) {
                 QCOMPARE(form15->objectName(), QStringLiteral("Form15"));
                 firstResults = listItems(form15, "List1");
+                DialogHelper::answerNextMessageBox(QMessageBox::Ok, &nothingSelectedText);
                 click(form15, "Command2");
                 emptyResultsStayedOpen = form15->isVisible();
                 selectRows(find<QListView>(form15, "List1"), {0, 1, 2});
@@ -263,6 +272,7 @@ private slots:
         QCOMPARE(firstResults,
                  (QStringList{"Alt.Other <10>", "alt.test <100>", "comp.lang <1050>"}));
         QVERIFY(emptyResultsStayedOpen);
+        QVERIFY(nothingSelectedText.contains(QStringLiteral("Select the newsgroups to copy")));
         QCOMPARE(listItems(&window, "List2"), (QStringList{"Alt.Other", "alt.test", "comp.lang"}));
     }
 };

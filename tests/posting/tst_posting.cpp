@@ -1,4 +1,5 @@
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 #include "support/TestServer.h"
 
 #include "posting/ui/BulkPostConfirm.h"
@@ -14,6 +15,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+using KeyboardChecks::plainCaption;
 
 namespace {
 
@@ -195,6 +198,20 @@ private slots:
                  body.toPercentEncoding().constData());
     }
 
+    // A subject with line breaks: the status line stays one line, as the log's does.
+    void subjectLineBreaksShowAsBlanks() {
+        Project project = serverProject();
+        const RunRecord r =
+            runWindow(project, {PostingMode::Single, 0,
+                                message("local.test", "Two\r\nlines\nhere", "b\r\n")});
+        QCOMPARE(r.accepted.size(), 1);
+        QVERIFY2(r.lines.contains(QStringLiteral("Article posted: Two  lines here<local.test>")),
+                 qPrintable(r.lines.join(u'|')));
+        for (const QString& line : r.stampedLines)
+            QVERIFY(!line.contains(u'\r') && !line.contains(u'\n'));
+        verifyLogged(r, {});
+    }
+
     // Entries post in list order by their number; the server refuses the second
     // (a group that takes no posts) and the run goes on with the third.
     void batchGoesOnAfterARefusal() {
@@ -270,7 +287,7 @@ private slots:
             (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
                          "Connected to newsgroup host!", "Attempting to post article...",
                          "Article posted: Stop 1<local.test>", "Attempting to post article..."}));
-        QCOMPARE(r.lines.at(6), QStringLiteral("User aborted!"));
+        QCOMPARE(r.lines.at(6), QStringLiteral("Stopped by the user."));
         QVERIFY(r.lines.at(7).startsWith("Error during post! "));
         QCOMPARE(r.lines.mid(8),
                  (QStringList{"Articles accepted: 1, refused: 1.", "Disconnecting...",
@@ -348,11 +365,9 @@ private slots:
                           connect(&silent, &QTcpServer::newConnection, stop,
                                   [stop] { QTimer::singleShot(200, stop, &QPushButton::click); });
                       });
-        QCOMPARE(r.lines.mid(0, 3),
-                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
-                              "User aborted!"}));
-        QCOMPARE(r.lines.size(), 4); // no disconnect after a failed connect
-        QVERIFY(r.lines.last().startsWith("Connection failed! Check config settings. "));
+        // Stopped, not failed: no "Connection failed!", and no disconnect.
+        QCOMPARE(r.lines, (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                                       "Stopped by the user."}));
         verifyLogged(r, {});
     }
 
@@ -378,8 +393,9 @@ private slots:
         QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
     }
 
-    // Form10 itself: names, captions, the locked "Exit", one run per opening, and a
-    // "Stop" after the end that only adds its line.
+    // Form10 itself: names, captions, the locked "Exit", one run per opening, a
+    // "Stop" that is usable only while the run goes, and Escape that does what
+    // "Exit" does.
     void form10() {
         Project project = serverProject();
         PostingWindow window(project, m_state, {PostingMode::Bulk, 0, {}}, {});
@@ -387,38 +403,40 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Newgroup Posting Status:"));
         QVERIFY(window.isModal());
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.minimumSize() != window.maximumSize()); // resizable
         auto* list = DialogHelper::find<QListWidget>(&window, "List1");
         QVERIFY(list->font().bold());
-        QVERIFY(window.findChild<QLabel*>()->text() == QStringLiteral("Status:"));
+        QCOMPARE(plainCaption(window.findChild<QLabel*>()->text()), QStringLiteral("Status:"));
+        QCOMPARE(window.findChild<QLabel*>()->buddy(), list);
         auto* stop = DialogHelper::find<QPushButton>(&window, "Command1");
         auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
-        QCOMPARE(stop->text(), QStringLiteral("Stop"));
-        QCOMPARE(exit->text(), QStringLiteral("Exit"));
+        QCOMPARE(plainCaption(stop->text()), QStringLiteral("Stop"));
+        QCOMPARE(plainCaption(exit->text()), QStringLiteral("Exit"));
+        QVERIFY(!stop->isEnabled());
 
         int runs = 0;
-        connect(&window.run(), &PostingRun::workingChanged, this, [&](bool w) { runs += w; });
+        bool stopUsableWhileWorking = false;
+        connect(&window.run(), &PostingRun::workingChanged, this, [&](bool w) {
+            runs += w;
+            stopUsableWhileWorking = stopUsableWhileWorking || (w && stop->isEnabled());
+        });
         window.show();
         QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
                                 30000));
         QVERIFY(exit->isEnabled());
+        QVERIFY(stopUsableWhileWorking);
+        QVERIFY(!stop->isEnabled());
         QCOMPARE(list->currentRow(), list->count() - 1);
         const int shown = list->count();
 
-        QTest::keyClick(&window, Qt::Key_Escape);
-        QVERIFY(window.isVisible());
         window.hide();
         window.show();
         QTest::qWait(100);
         QCOMPARE(runs, 1);
-        QCOMPARE(list->count(), shown);
+        window.run().Stop(); // no run going: nothing to stop, nothing to say
+        QCOMPARE(window.statusLines().size(), shown);
 
-        stop->click();
-        QCOMPARE(list->count(), shown + 1);
-        QCOMPARE(unstamped(list->item(shown)->text()), QStringLiteral("User aborted!"));
-        QVERIFY(ReadLog(logPath()).lines.last().startsWith("\"User aborted! "));
-        QVERIFY(exit->isEnabled());
-        exit->click();
+        QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }
 

@@ -1,12 +1,13 @@
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 
 #include "project/DayIndex.h"
-#include "project/ui/LoadProjectDialog.h"
 #include "project/ProgramState.h"
-#include "project/ui/ProjectCommands.h"
 #include "project/ProjectFile.h"
-#include "project/ui/ProjectNameDialog.h"
 #include "project/ProjectView.h"
+#include "project/ui/LoadProjectDialog.h"
+#include "project/ui/ProjectCommands.h"
+#include "project/ui/ProjectNameDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 using DialogHelper::find;
+using KeyboardChecks::plainCaption;
 
 namespace {
 
@@ -123,20 +125,21 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("Form12"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save project"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.minimumSize() != dialog.maximumSize()); // resizable
         const QRect screen = dialog.screen()->geometry();
         QVERIFY(qAbs(dialog.frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(dialog.frameGeometry().center().y() - screen.center().y()) <= 1);
         auto* label = find<QLabel>(&dialog, "Label1");
         auto* text = find<QLineEdit>(&dialog, "Text1");
         auto* ok = find<QPushButton>(&dialog, "Command1");
-        QCOMPARE(label->text(), QStringLiteral("Please enter a project name:"));
+        QCOMPARE(plainCaption(label->text()), QStringLiteral("Please enter a project name:"));
         QCOMPARE(label->buddy(), text);
         QCOMPARE(find<QLabel>(&dialog, "Label2")->text(),
                  QStringLiteral("By naming the project (default) it will be loaded automatically "
                                 "when the program is run."));
-        QCOMPARE(ok->text(), QStringLiteral("Ok"));
-        QCOMPARE(find<QPushButton>(&dialog, "Command2")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(plainCaption(ok->text()), QStringLiteral("Ok"));
+        QCOMPARE(plainCaption(find<QPushButton>(&dialog, "Command2")->text()),
+                 QStringLiteral("Cancel"));
         QVERIFY(text->text().isEmpty());
         QVERIFY(!ok->isEnabled());
 
@@ -284,7 +287,7 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("Form13"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Load Project"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.minimumSize() != dialog.maximumSize()); // resizable
         auto* list = find<QListWidget>(&dialog, "List1");
         auto* ok = find<QPushButton>(&dialog, "Command1");
         QVERIFY(!list->accessibleName().isEmpty());

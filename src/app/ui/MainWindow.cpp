@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "app/ui/ButtonFlow.h"
 #include "app/ui/CapsLockState.h"
 #include "app/ui/SplashWindow.h"
 #include "common/ui/WindowFrame.h"
@@ -49,11 +50,12 @@ struct ToolbarButton {
     const char* name;
     const char* caption;
 };
+// The mnemonics differ from those of the menus and of the day tab's controls.
 const ToolbarButton ToolbarButtons[10] = {
-    {"Command3", "Config"},     {"Command11", "Newsgroups"}, {"Command12", "Organizations"},
-    {"Command13", "Addresses"}, {"Command14", "Notes"},      {"Command15", "Log"},
-    {"Command16", "Paste UUE"}, {"Command17", "Bulk Post"},  {"Command18", "Print"},
-    {"Command19", "Help"},
+    {"Command3", "Conf&ig"},     {"Command11", "N&ewsgroups"}, {"Command12", "Organi&zations"},
+    {"Command13", "&Addresses"}, {"Command14", "N&otes"},      {"Command15", "Lo&g"},
+    {"Command16", "Paste &UUE"}, {"Command17", "Bul&k Post"},  {"Command18", "P&rint"},
+    {"Command19", "He&lp"},
 };
 
 } // namespace
@@ -91,7 +93,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildToolbar());
-    layout->addWidget(m_tabs);
+    layout->addWidget(m_tabs, 1);
     layout->addWidget(m_progress);
     setCentralWidget(central);
 
@@ -104,10 +106,11 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitSession);
 
-    // Room for the progress bar is kept so showing it never resizes the window.
+    // The natural size keeps room for the progress bar.
     m_progress->show();
-    FixSizeToContents(this);
+    const QSize natural = sizeHint();
     m_progress->hide();
+    FitOnFirstShow(*this, natural);
 }
 
 MainWindow::~MainWindow() = default;
@@ -125,29 +128,30 @@ void MainWindow::buildMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("file"));
-    addAction(file, QStringLiteral("New Project"), "newproject", QKeySequence(Qt::CTRL | Qt::Key_N),
-              &MainWindow::newProject);
-    addAction(file, QStringLiteral("Open Project"), "openproject",
+    // "…" marks the items that ask for something before they act.
+    addAction(file, QStringLiteral("&New Project"), "newproject",
+              QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::newProject);
+    addAction(file, QStringLiteral("&Open Project\u2026"), "openproject",
               QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openProject);
     file->addSeparator();
-    addAction(file, QStringLiteral("Save Project"), "saveproject",
+    addAction(file, QStringLiteral("&Save Project"), "saveproject",
               QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveProject);
-    addAction(file, QStringLiteral("Save Project As"), "saveprojectas",
+    addAction(file, QStringLiteral("Save Project &As\u2026"), "saveprojectas",
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
-    addAction(file, QStringLiteral("Exit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+    addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
               &MainWindow::exitProgram);
 
     QMenu* web = menuBar()->addMenu(QStringLiteral("&Web"));
     web->setObjectName(QStringLiteral("web"));
-    addAction(web, QStringLiteral("Tarnwell on the web"), "webpage", {}, &MainWindow::openWebPage);
+    addAction(web, QStringLiteral("Tarnwell on the &web"), "webpage", {}, &MainWindow::openWebPage);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
-    addAction(help, QStringLiteral("Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
+    addAction(help, QStringLiteral("&Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
               &MainWindow::openHelp);
     help->addSeparator();
-    addAction(help, QStringLiteral("About"), "about", {}, &MainWindow::about);
+    addAction(help, QStringLiteral("&About"), "about", {}, &MainWindow::about);
 }
 
 QWidget* MainWindow::buildToolbar() {
@@ -158,7 +162,8 @@ QWidget* MainWindow::buildToolbar() {
         &MainWindow::pasteUue,      &MainWindow::bulkPost,       &MainWindow::print,
         &MainWindow::openHelp};
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    // One row where the window is wide enough, two rows of five where it is not.
+    auto* layout = new ButtonFlow(5, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (int i = 0; i < 10; ++i) {
@@ -169,7 +174,6 @@ QWidget* MainWindow::buildToolbar() {
         layout->addWidget(button);
         m_toolbar[i] = button;
     }
-    layout->addStretch(1);
     return row;
 }
 
@@ -312,8 +316,9 @@ void MainWindow::ApplyTabOrder(int day) {
     m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     for (DayTab* tab : m_days)
         tab->setTabStops(tab->day() == day);
-    QList<QWidget*> order(m_toolbar.begin(), m_toolbar.end());
-    order += m_days[day]->focusOrder();
+    // The message first, its commands, the batch, then the toolbar.
+    QList<QWidget*> order = m_days[day]->focusOrder();
+    order += QList<QWidget*>(m_toolbar.begin(), m_toolbar.end());
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -445,7 +450,7 @@ void MainWindow::about() {
 }
 
 void MainWindow::openWebPage() {
-    OpenMakerWebPage();
+    ShowMakerWebPage(this);
 }
 
 void MainWindow::postMessage(int day) {

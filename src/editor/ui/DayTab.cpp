@@ -2,9 +2,10 @@
 
 #include "common/ui/WindowFrame.h"
 
-#include "editor/ui/BatchListModel.h"
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
+#include "editor/ui/BatchListModel.h"
+#include "editor/ui/CodePageGuard.h"
 #include "editor/ui/KeystrokeFilter.h"
 #include "editor/ui/NewsgroupPicker.h"
 #include "editor/ui/SubjectPicker.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -46,9 +48,9 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_number = new QLabel(QStringLiteral("Message:1"), this);
     m_number->setObjectName(QStringLiteral("Label4"));
     m_number->setMinimumWidth(100);
-    m_new = NamedButton(QStringLiteral("New"), QStringLiteral("Command7"), this);
-    m_clear = NamedButton(QStringLiteral("Clear"), QStringLiteral("Command4"), this);
-    m_delete = NamedButton(QStringLiteral("Delete"), QStringLiteral("Command1"), this);
+    m_new = NamedButton(QStringLiteral("&New"), QStringLiteral("Command7"), this);
+    m_clear = NamedButton(QStringLiteral("&Clear"), QStringLiteral("Command4"), this);
+    m_delete = NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
     m_newsgroups = new QLineEdit(this);
@@ -58,20 +60,27 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_body = new QPlainTextEdit(this);
     m_body->setObjectName(QStringLiteral("RichTextBox1"));
     m_body->setTabChangesFocus(true);
-    m_body->setMinimumHeight(190);
-    auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this);
-    auto* subjectLabel = makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this);
-    auto* bodyLabel = makeLabel(QStringLiteral("Message:"), "Label2", m_body, this);
+    m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 3 + 12);
+    auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(&s):"), "Label1", m_newsgroups, this);
+    auto* subjectLabel = makeLabel(QStringLiteral("Sub&ject:"), "Label2", m_subject, this);
+    auto* bodyLabel = makeLabel(QStringLiteral("&Message:"), "Label2", m_body, this);
     m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
     m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
     m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
-    for (QPushButton* pick : {m_pickGroups, m_pickSubject})
+    for (QPushButton* pick : {m_pickGroups, m_pickSubject}) {
         pick->setFixedWidth(32);
+        pick->setToolTip(pick->accessibleName() + QStringLiteral(" (F4)"));
+    }
+    // A "?" has no letter to be its mnemonic; F4 in its box opens its picker, as
+    // it opens the list of a drop-down box.
+    for (auto [box, pick] : {std::pair{m_newsgroups, m_pickGroups}, {m_subject, m_pickSubject}})
+        connect(new QShortcut(Qt::Key_F4, box, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, pick, &QPushButton::click);
 
-    m_post = NamedButton(QStringLiteral("Post this message"), QStringLiteral("Command8"), this);
+    m_post = NamedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
     m_add =
-        NamedButton(QStringLiteral("Add this message to batch"), QStringLiteral("Command2"), this);
+        NamedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
 
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -80,12 +89,11 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_batch->setSelectionMode(QAbstractItemView::SingleSelection);
     m_batch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_batch->setUniformItemSizes(true);
-    m_batch->setFocusPolicy(Qt::ClickFocus);
-    m_batch->setFixedHeight(120);
+    m_batch->setMinimumHeight(m_batch->fontMetrics().lineSpacing() * 3 + 8);
     m_model = new BatchListModel(m_project, m_day, this);
     m_batch->setModel(m_model);
-    m_remove = NamedButton(QStringLiteral("Remove"), QStringLiteral("Command5"), m_frame);
-    m_postBatch = NamedButton(QStringLiteral("Post Batch"), QStringLiteral("Command6"), m_frame);
+    m_remove = NamedButton(QStringLiteral("Remo&ve"), QStringLiteral("Command5"), m_frame);
+    m_postBatch = NamedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
     auto* paging = new QHBoxLayout;
@@ -119,15 +127,21 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     frameLayout->addWidget(m_batch, 1);
     frameLayout->addLayout(batchButtons);
 
+    // Top to bottom in the order of work, which the keyboard order follows: the
+    // message, the commands on it, the batch.
+    fields->setRowStretch(2, 1);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields, 3);
     layout->addLayout(paging);
-    layout->addLayout(fields);
     layout->addLayout(posting);
-    layout->addWidget(m_frame);
+    layout->addWidget(m_frame, 2);
 
     auto* groupsFilter = new KeystrokeFilter(QStringLiteral("<>"), this);
     m_newsgroups->installEventFilter(groupsFilter);
     m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
+    RefuseUnencodable(m_newsgroups);
+    WarnUnencodable(m_subject);
+    WarnUnencodable(m_body);
 
     connect(m_scroll, &QScrollBar::valueChanged, this, &DayTab::showMessage);
     connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
@@ -319,8 +333,8 @@ void DayTab::updateButtons() {
 }
 
 QList<QWidget*> DayTab::focusOrder() const {
-    return {m_scroll, m_new,  m_newsgroups, m_pickGroups, m_subject, m_pickSubject, m_clear,
-            m_delete, m_post, m_add,        m_body,       m_remove,  m_postBatch};
+    return {m_newsgroups, m_pickGroups, m_subject, m_pickSubject, m_body,  m_scroll, m_new,
+            m_clear,      m_delete,     m_post,    m_add,         m_batch, m_remove, m_postBatch};
 }
 
 void DayTab::setTabStops(bool on) {

@@ -33,7 +33,8 @@ public:
     void fill();
     // The enabled states of the tab's controls for the message shown.
     void updateButtons();
-    // The tab's controls in their keyboard order; the batch list is never a stop.
+    // The tab's controls in their keyboard order: the message, the commands on it,
+    // the batch list and its buttons.
     QList<QWidget*> focusOrder() const;
     void setTabStops(bool on);
     // The subject box's text into the recent subjects (leaving the message or tab).

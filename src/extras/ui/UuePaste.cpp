@@ -1,5 +1,6 @@
 #include "UuePaste.h"
 
+#include "common/ui/SingleByteText.h"
 #include "project/ProjectFile.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,11 @@ void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
         }
         return;
     }
+
+    // The name travels in the body, which the project file keeps one byte a
+    // character: a name it cannot hold is refused before any work is done.
+    if (!AcceptSingleByteText(parent, QStringLiteral("Paste UUE"), UuencodeName(path)))
+        return;
 
     QPointer<QPlainTextEdit> target(body);
     QPointer<QProgressBar> bar(progressBar);

@@ -32,7 +32,9 @@ UuencodeProgress ProgressOnBar(QProgressBar* bar);
 
 // "Paste UUE": asks for a file, encodes it with the progress bar showing and
 // appends the block directly to the end of body. A missing file with a name
-// longer than 2 characters gives the "File not found!" box; a read error gives an
-// information box with the system's text and leaves the body alone.
+// longer than 2 characters gives the "File not found!" box; a file name with
+// characters the project file cannot hold is refused with a box naming them; a
+// read error gives an information box with the system's text and leaves the body
+// alone.
 void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
               const UueFileChooser& choose = ChooseUueFile);

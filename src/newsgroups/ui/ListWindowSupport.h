@@ -15,12 +15,13 @@ namespace listwindow {
 
 // A modal secondary window: title bar without a close box, left only through its buttons.
 void makeSecondaryWindow(QDialog* window, const QString& caption, const QString& objectName);
-// Fixes the window at its laid-out size and centres it on its screen.
-void fixAndCentre(QWidget* window);
 
 // A list box over a sorted model with extended multiple selection.
 QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
                          const QString& accessibleName, QWidget* parent);
+
+// Says that a copy has nothing to copy until newsgroups are selected.
+void tellNothingSelected(QWidget* window);
 
 // The selected rows, ascending and without repeats.
 QList<int> selectedRows(const QListView* list);

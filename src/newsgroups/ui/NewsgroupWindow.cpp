@@ -4,11 +4,11 @@
 
 #include "newsgroups/GroupDownload.h"
 #include "newsgroups/GroupLine.h"
-#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/SearchWindow.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/WorkGroupCopy.h"
+#include "newsgroups/ui/ListWindowSupport.h"
+#include "newsgroups/ui/SearchWindow.h"
 #include "posting/NewsClient.h"
 
 #include <QCloseEvent>
@@ -77,31 +77,35 @@ void NewsgroupWindow::buildControls() {
         return l;
     };
     QLabel* label1 =
-        label(QStringLiteral("Master list of all newsgroups"), QStringLiteral("Label1"));
-    QLabel* label2 = label(QStringLiteral("Work Groups (Used during message editing)"),
+        label(QStringLiteral("&Master list of all newsgroups"), QStringLiteral("Label1"));
+    QLabel* label2 = label(QStringLiteral("Wo&rk Groups (Used during message editing)"),
                            QStringLiteral("Label2"));
-    m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"), label1->text(), this);
-    m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"), label2->text(), this);
+    m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"),
+                                        QStringLiteral("Master list of all newsgroups"), this);
+    m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"),
+                                        QStringLiteral("Work Groups (Used during message editing)"),
+                                        this);
     label1->setBuddy(m_list1);
     label2->setBuddy(m_list2);
 
     m_deleteMaster =
-        NamedButton(QStringLiteral("Delete newsgroup(s)"), QStringLiteral("Command5"), this);
-    m_searchButton = NamedButton(QStringLiteral("Search"), QStringLiteral("Command6"), this);
+        NamedButton(QStringLiteral("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = NamedButton(QStringLiteral("&Search"), QStringLiteral("Command6"), this);
     m_copyButton =
-        NamedButton(QStringLiteral("Copy to work groups"), QStringLiteral("Command4"), this);
+        NamedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command4"), this);
     m_deleteAllWork =
-        NamedButton(QStringLiteral("Delete all work groups"), QStringLiteral("Command8"), this);
-    m_deleteWork = NamedButton(QStringLiteral("Delete selected work groups"),
+        NamedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
+    m_deleteWork = NamedButton(QStringLiteral("Delete se&lected work groups"),
                                QStringLiteral("Command7"), this);
-    m_getButton = NamedButton(QStringLiteral("Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = NamedButton(QStringLiteral("Stop"), QStringLiteral("Command3"), this);
-    m_exitButton = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+    m_getButton = NamedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = NamedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
+    m_exitButton = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     QLabel* label3 =
-        label(QStringLiteral("When getting newsgroups, get newsgroups that contain at least"),
+        label(QStringLiteral("&When getting newsgroups, get newsgroups that contain at least"),
               QStringLiteral("Label3"));
-    QLabel* label4 = label(QStringLiteral("message(s) and no more than"), QStringLiteral("Label4"));
+    QLabel* label4 =
+        label(QStringLiteral("message(s) and &no more than"), QStringLiteral("Label4"));
     QLabel* label5 = label(QStringLiteral("message(s)."), QStringLiteral("Label5"));
     m_text1 = new QLineEdit(QStringLiteral("0"), this);
     m_text1->setObjectName(QStringLiteral("Text1"));
@@ -111,28 +115,32 @@ void NewsgroupWindow::buildControls() {
         box->setMaxLength(BoundBoxLength);
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     }
+    label3->setWordWrap(true);
     label3->setBuddy(m_text1);
     label4->setBuddy(m_text2);
-    m_text1->setAccessibleName(label3->text());
-    m_text2->setAccessibleName(label4->text());
+    m_text1->setAccessibleName(
+        QStringLiteral("When getting newsgroups, get newsgroups that contain at least"));
+    m_text2->setAccessibleName(QStringLiteral("message(s) and no more than"));
 
     QLabel* label7 = label(QStringLiteral("Status:"), QStringLiteral("Label7"));
     m_status = label(QString(), QStringLiteral("status"));
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setAccessibleName(label7->text());
     m_status->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_status->setMinimumWidth(400);
+    m_status->setMinimumWidth(120);
 
     auto* lists = new QGridLayout;
     lists->addWidget(label1, 0, 0);
     lists->addWidget(label2, 0, 1);
     lists->addWidget(m_list1, 1, 0);
     lists->addWidget(m_list2, 1, 1);
-    auto* masterButtons = new QHBoxLayout;
-    masterButtons->addWidget(m_deleteMaster);
-    masterButtons->addWidget(m_searchButton);
-    masterButtons->addWidget(m_copyButton);
-    auto* workButtons = new QHBoxLayout;
+    lists->setRowStretch(1, 1);
+    // Two rows under each list keep the window narrow enough for small screens.
+    auto* masterButtons = new QGridLayout;
+    masterButtons->addWidget(m_deleteMaster, 0, 0);
+    masterButtons->addWidget(m_searchButton, 0, 1);
+    masterButtons->addWidget(m_copyButton, 1, 0, 1, 2);
+    auto* workButtons = new QVBoxLayout;
     workButtons->addWidget(m_deleteAllWork);
     workButtons->addWidget(m_deleteWork);
     lists->addLayout(masterButtons, 2, 0);
@@ -157,7 +165,7 @@ void NewsgroupWindow::buildControls() {
     statusRow->addWidget(m_status, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists);
+    layout->addLayout(lists, 1);
     layout->addLayout(boundsRow);
     layout->addLayout(commandRow);
     layout->addLayout(statusRow);
@@ -190,7 +198,8 @@ void NewsgroupWindow::buildControls() {
     });
     connect(m_searchButton, &QPushButton::clicked, this, &NewsgroupWindow::openSearch);
 
-    listwindow::fixAndCentre(this);
+    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
+    LeaveOnEscape(*this, m_exitButton);
 }
 
 void NewsgroupWindow::OpenGroupWindow() {
@@ -271,8 +280,12 @@ void NewsgroupWindow::DownloadNewsgroups() {
 }
 
 void NewsgroupWindow::CopyToWorkGroups() {
-    EnableAllGroupButtons(false);
     const QList<int> rows = listwindow::selectedRows(m_list1);
+    if (rows.isEmpty()) {
+        listwindow::tellNothingSelected(this);
+        return;
+    }
+    EnableAllGroupButtons(false);
     const QStringList& master = m_master->items();
     if (!master.isEmpty() && rows.size() == master.size()) {
         SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));

@@ -16,15 +16,15 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     , m_run(
           new PostingRun(project, std::move(request), state.DataFile(LogFileName), *m_client, this))
     , m_list(new QListWidget(this))
-    , m_stopButton(NamedButton(QStringLiteral("Stop"), QStringLiteral("Command1"), this))
-    , m_exitButton(NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this)) {
+    , m_stopButton(NamedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
+    , m_exitButton(NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
     m_client->setObjectName(QStringLiteral("News1"));
     m_run->setRequireHostConfigured(std::move(requireHostConfigured));
 
-    auto* label = new QLabel(QStringLiteral("Status:"), this);
+    auto* label = new QLabel(QStringLiteral("&Status:"), this);
     label->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setAccessibleName(QStringLiteral("Status:"));
@@ -39,9 +39,11 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     buttons->addWidget(m_exitButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(m_list);
+    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    setFixedSize(560, 360);
+    FitOnFirstShow(*this, QSize(560, 360));
+    LeaveOnEscape(*this, m_exitButton);
+    m_stopButton->setEnabled(false); // until the run is going
 
     // Lines reach the list in bundles, ten times a second: painting the list after
     // every line would cost a long batch more than the server's replies do. The run
@@ -53,6 +55,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     connect(m_run, &PostingRun::workingChanged, this, [this](bool working) {
         flushLines();
         m_exitButton->setEnabled(!working);
+        m_stopButton->setEnabled(working);
     });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         m_run->Stop();

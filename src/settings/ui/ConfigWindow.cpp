@@ -34,38 +34,38 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     const PostingConfig& config = project.Config;
 
     auto* layout = new QVBoxLayout(this);
-    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"), QStringLiteral("Newsgroup Host"),
-                            config.Host);
+    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"),
+                            QStringLiteral("Newsgroup &Host"), config.Host);
     m_userName = addLabelledBox(this, layout, QStringLiteral("Text2"),
-                                QStringLiteral("User Name (Some servers require a user name)"),
+                                QStringLiteral("&User Name (Some servers require a user name)"),
                                 config.UserName);
     m_password = addLabelledBox(this, layout, QStringLiteral("Text3"),
-                                QStringLiteral("Password (Some servers require a password)"),
+                                QStringLiteral("&Password (Some servers require a password)"),
                                 config.Password);
     m_password->setEchoMode(QLineEdit::Password);
     m_senderAddress =
         addLabelledBox(this, layout, QStringLiteral("Text4"),
-                       QStringLiteral("Email Address (Used when not using random email lists)"),
+                       QStringLiteral("&Email Address (Used when not using random email lists)"),
                        config.SenderAddress);
     m_organization = addLabelledBox(
         this, layout, QStringLiteral("Text5"),
-        QStringLiteral("Organization (Used when not using random organization lists)"),
+        QStringLiteral("Or&ganization (Used when not using random organization lists)"),
         config.Organization);
     for (QLineEdit* box : {m_host, m_userName, m_password, m_senderAddress, m_organization})
         box->setMinimumWidth(380);
 
     m_randomCharacters = new QCheckBox(
-        QStringLiteral("Add random characters to the end of each message posted"), this);
+        QStringLiteral("&Add random characters to the end of each message posted"), this);
     m_randomCharacters->setObjectName(QStringLiteral("Check1"));
     m_randomCharacters->setChecked(IsFlagOn(config.AddRandomCharacters));
     m_randomLists =
-        new QCheckBox(QStringLiteral("Use random email && organization lists when posting"), this);
+        new QCheckBox(QStringLiteral("Use &random email && organization lists when posting"), this);
     m_randomLists->setObjectName(QStringLiteral("Check2"));
     m_randomLists->setChecked(IsFlagOn(config.UseRandomLists));
     layout->addWidget(m_randomCharacters);
     layout->addWidget(m_randomLists);
 
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -76,7 +76,7 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
         store();
         accept();
     });
-    finishLayout();
+    finishLayout(ok);
 }
 
 void ConfigWindow::store() {

@@ -1,7 +1,8 @@
 #include "LogWindow.h"
 
-#include "settings/ActionLog.h"
 #include "common/TimeStamp.h"
+#include "common/ui/WindowFrame.h"
+#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,15 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
+namespace {} // namespace
 
 LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     : SecondaryWindow(parent)
@@ -36,7 +29,6 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
         this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
-    label->setFixedWidth(520);
     layout->addWidget(label);
 
     m_entries = new QListWidget(this);
@@ -44,22 +36,24 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     m_entries->setAccessibleName(QStringLiteral("Log entries"));
     m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
     m_entries->setUniformItemSizes(true);
-    m_entries->setFixedSize(520, 260);
-    layout->addWidget(m_entries);
+    m_entries->setMinimumSize(200, 80);
+    layout->addWidget(m_entries, 1);
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(QStringLiteral("New log entry"));
-    QPushButton* addButton = button(QStringLiteral("Command3"), QStringLiteral("Add"), this);
+    QPushButton* addButton = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
     QPushButton* resetButton =
-        button(QStringLiteral("Command5"), QStringLiteral("Reset Log"), this);
-    QPushButton* deleteButton = button(QStringLiteral("Command1"), QStringLiteral("Delete"), this);
-    QPushButton* exitButton = button(QStringLiteral("Command2"), QStringLiteral("Exit"), this);
+        NamedButton(QStringLiteral("&Reset Log"), QStringLiteral("Command5"), this);
+    QPushButton* deleteButton =
+        NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton =
+        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(resetButton);
     buttonRow->addWidget(deleteButton);
@@ -72,7 +66,8 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     connect(deleteButton, &QPushButton::clicked, this, &LogWindow::removeSelected);
     connect(resetButton, &QPushButton::clicked, this, &LogWindow::reset);
     connect(exitButton, &QPushButton::clicked, this, &LogWindow::exit);
-    finishLayout();
+    m_entry->setFocus();
+    finishLayout(exitButton, NaturalSizeWith(*this, *m_entries, QSize(520, 260)));
     load();
 }
 
