@@ -1,3 +1,4 @@
+#include "support/ProgramRun.h"
 #include "support/TestServer.h"
 
 #include "posting/ServerSettings.h"
@@ -6,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -105,19 +105,8 @@ class TestCli : public QObject {
     }
 
     Outcome run(const QStringList& arguments) {
-        QProcess process;
-        process.start(Program, arguments);
-        Outcome o;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        o.lines = unstamped(o.out);
-        return o;
+        const ProgramOutcome p = RunProgram(Program, arguments);
+        return {p.exitCode, unstamped(p.out), p.out, p.err};
     }
 
     QStringList common(const QString& project = QStringLiteral("weekly")) {
