@@ -1,13 +1,14 @@
 #include "PostCommand.h"
 
 #include "posting/NntpArticle.h"
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSslCertificate>
 
@@ -175,17 +176,20 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         return PostExit::AllAccepted;
     }
 
-    NewsClient client;
+    PostingWorker run(request, state.DataFile(LogFileName));
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
-        client.addCaCertificates(cas);
+        run.clientOptions().caCertificates = cas;
     }
-    PostingRun run(project, request, state.DataFile(LogFileName), client);
-    QObject::connect(&run, &PostingRun::statusLine, &run,
+    // The run talks to the server on its own thread; this one prints its lines.
+    QEventLoop untilFinished;
+    QObject::connect(&run, &PostingWorker::statusLine, &untilFinished,
                      [&out](const QString& line) { out << line << Qt::endl; });
-    run.RunPosting();
+    QObject::connect(&run, &PostingWorker::finished, &untilFinished, &QEventLoop::quit);
+    run.start(std::move(project));
+    untilFinished.exec();
     if (run.connectFailed() || run.refusedCount() > 0)
         return PostExit::Refused;
     return PostExit::AllAccepted;
