@@ -3,7 +3,10 @@
 #include "posting/NewsClient.h"
 
 DownloadWorker::DownloadWorker(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    connect(&m_thread, &ClientThread::certificateRefused, this,
+            &DownloadWorker::certificateRefused);
+}
 
 DownloadWorker::~DownloadWorker() = default;
 

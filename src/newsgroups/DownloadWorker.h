@@ -29,6 +29,8 @@ public:
     const QThread& downloadThread() const { return m_thread.thread(); }
 
 signals:
+    // The server's certificate failed verification.
+    void certificateRefused(const CertificateProblem& problem);
     void statusChanged(const QString& text);
     void masterListCleared();
     void groupsArrived(const QStringList& items);

@@ -7,6 +7,8 @@ void ClientOptions::applyTo(NewsClient& client) const {
         client.addCaCertificates(caCertificates);
     if (timeoutMs > 0)
         client.setTimeout(timeoutMs);
+    if (serverSettingsReader)
+        client.setServerSettingsReader(serverSettingsReader);
 }
 
 ClientThread::ClientThread(QObject* parent)
@@ -36,6 +38,8 @@ void ClientThread::post(std::function<void(NewsClient& client)> job) {
                 m_client = new NewsClient(m_anchor);
                 m_client->setObjectName(QStringLiteral("News1"));
                 m_options.applyTo(*m_client);
+                connect(m_client, &NewsClient::CertificateRefused, this,
+                        &ClientThread::certificateRefused, Qt::DirectConnection);
             }
             job(*m_client);
         },

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "posting/CertificateProblem.h"
+#include "posting/ServerSettings.h"
+
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -14,6 +17,9 @@ class NewsClient;
 struct ClientOptions {
     QList<QSslCertificate> caCertificates;
     int timeoutMs = 0; // 0: the client's default
+    // Where the per-host choices come from; empty: the client's default. Called on
+    // the client's thread.
+    std::function<ServerSettings(const QString& hostName)> serverSettingsReader;
 
     void applyTo(NewsClient& client) const;
 };
@@ -41,6 +47,10 @@ public:
     void post(std::function<void(NewsClient& client)> job);
 
     const QThread& thread() const { return m_thread; }
+
+signals:
+    // The server's certificate failed verification; emitted on the client's thread.
+    void certificateRefused(const CertificateProblem& problem);
 
 private:
     ClientOptions m_options;

@@ -3,7 +3,9 @@
 PostingWorker::PostingWorker(PostingRequest request, QString logPath, QObject* parent)
     : QObject(parent)
     , m_request(std::move(request))
-    , m_logPath(std::move(logPath)) {}
+    , m_logPath(std::move(logPath)) {
+    connect(&m_thread, &ClientThread::certificateRefused, this, &PostingWorker::certificateRefused);
+}
 
 PostingWorker::~PostingWorker() = default;
 

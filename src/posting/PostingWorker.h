@@ -39,6 +39,8 @@ public:
     const QThread& runThread() const { return m_thread.thread(); }
 
 signals:
+    // The server's certificate failed verification.
+    void certificateRefused(const CertificateProblem& problem);
     void statusLine(const QString& stampedLine);
     void workingChanged(bool working);
     void postFinished(const ArticleFields& article, bool accepted);

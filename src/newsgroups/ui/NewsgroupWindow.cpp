@@ -10,6 +10,7 @@
 #include "newsgroups/WorkGroupCopy.h"
 #include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/ui/SearchWindow.h"
+#include "posting/ui/CertificateDialog.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -54,6 +55,10 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
     connect(m_download, &DownloadWorker::masterListCleared, m_master, &SortedTextModel::clear);
     connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
     connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
+    connect(
+        m_download, &DownloadWorker::certificateRefused, this,
+        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        Qt::QueuedConnection);
 
     buildControls();
     OpenGroupWindow();

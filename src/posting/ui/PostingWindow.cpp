@@ -1,6 +1,7 @@
 #include "PostingWindow.h"
 
 #include "common/ui/WindowFrame.h"
+#include "posting/ui/CertificateDialog.h"
 #include "settings/ActionLog.h"
 
 #include <QHBoxLayout>
@@ -57,6 +58,10 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     });
     connect(m_stopButton, &QPushButton::clicked, m_run, &PostingWorker::Stop);
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(
+        m_run, &PostingWorker::certificateRefused, this,
+        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        Qt::QueuedConnection);
 }
 
 QStringList PostingWindow::statusLines() const {
