@@ -2,7 +2,7 @@
 
 #include "common/CommandLine.h"
 #include "posting/NntpArticle.h"
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
 #include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
@@ -10,6 +10,7 @@
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSslCertificate>
 
@@ -240,26 +241,29 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         return PostExit::AllAccepted;
     }
 
-    NewsClient client;
+    PostingWorker run(request, state.DataFile(LogFileName));
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
-        client.addCaCertificates(cas);
+        run.clientOptions().caCertificates = cas;
     }
     if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
-        client.setServerSettingsReader([options](const QString& hostName) {
+        run.clientOptions().serverSettingsReader = [options](const QString& hostName) {
             ServerSettings settings = ReadServerSettings(hostName);
             if (!options.trustFingerprint.isEmpty())
                 settings.trustedFingerprint = options.trustFingerprint;
             settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
             return settings;
-        });
+        };
     }
-    PostingRun run(project, request, state.DataFile(LogFileName), client);
-    QObject::connect(&run, &PostingRun::statusLine, &run,
+    // The run talks to the server on its own thread; this one prints its lines.
+    QEventLoop untilFinished;
+    QObject::connect(&run, &PostingWorker::statusLine, &untilFinished,
                      [&out](const QString& line) { out << line << Qt::endl; });
-    run.RunPosting();
+    QObject::connect(&run, &PostingWorker::finished, &untilFinished, &QEventLoop::quit);
+    run.start(std::move(project));
+    untilFinished.exec();
     if (run.connectFailed() || run.refusedCount() > 0)
         return PostExit::Refused;
     return PostExit::AllAccepted;
