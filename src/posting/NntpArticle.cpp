@@ -180,7 +180,10 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
 
     const QString from = SanitizeHeaderValue(fields.From).trimmed();
     mime = mime || !isPlainAscii(from);
-    add("From", EncodeFromValue(from));
+    // A long encoded display name comes folded already; folding it again would end
+    // the headers inside it.
+    const QByteArray encodedFrom = EncodeFromValue(from);
+    add("From", encodedFrom, !encodedFrom.contains('\n'));
 
     // Group names carry no blanks; blanks around the commas are dropped, and a line
     // too long for one header line gets blanks back after the commas to fold at.
