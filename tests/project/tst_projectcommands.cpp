@@ -66,7 +66,7 @@ private:
 
 // Answers Form12: checks its caption, types text, then presses "Ok" or "Cancel".
 void answerNameDialog(const QString& text, bool ok, QString* caption) {
-    DialogHelper::answerNextModal([=](QWidget* dialog) {
+    DialogHelper::answerNextModal(QStringLiteral("Form12"), [=](QWidget* dialog) {
         *caption = dialog->windowTitle();
         QTest::keyClicks(find<QLineEdit>(dialog, "Text1"), text);
         find<QPushButton>(dialog, ok ? "Command1" : "Command2")->click();
@@ -317,7 +317,7 @@ private slots:
         FakeView view(project);
         ProjectCommands commands(project, m_state, view);
         int listed = -1;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [&](QWidget* dialog) {
             auto* list = find<QListWidget>(dialog, "List1");
             listed = list->count();
             list->setCurrentRow(0);
@@ -339,7 +339,7 @@ private slots:
         ProjectCommands commands(project, m_state, view);
         int listed = -1;
         bool okEnabled = true;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [&](QWidget* dialog) {
             listed = find<QListWidget>(dialog, "List1")->count();
             okEnabled = find<QPushButton>(dialog, "Command1")->isEnabled();
             find<QPushButton>(dialog, "Command2")->click();
