@@ -91,6 +91,7 @@ class LaunchersTest : public QObject {
         activeTab()->newsgroupsBox()->setText(groups);
         activeTab()->subjectBox()->setText(subject);
         activeTab()->bodyBox()->setPlainText(body);
+        window->UpdateDayButtons(); // the tick that enables the posting buttons
     }
 
 private slots:
@@ -104,7 +105,9 @@ private slots:
         settings.setValue(QStringLiteral("data/path"), home.path() + QStringLiteral("/data/"));
         settings.sync();
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy started(window.get(), &MainWindow::startedUp);
         QVERIFY(window->StartUp());
+        QTRY_COMPARE(started.count(), 1); // the window takes input from then on
         window->show();
         // The first tick selects today's tab; the tests compose in the tab it leaves.
         QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
@@ -172,6 +175,7 @@ private slots:
         project.Config.Host = QStringLiteral("127.0.0.1:1");
         compose(QStringLiteral("local.test"), QStringLiteral("Hello"), QStringLiteral("Body"));
         clickWhenEnabled(activeTab(), "Command2"); // into the batch
+        window->UpdateDayButtons();
         QStringList lines;
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command6");

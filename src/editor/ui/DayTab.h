@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DayRules.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -8,6 +9,7 @@
 class BatchListModel;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -36,8 +38,9 @@ public:
     // The tab's controls in their keyboard order; the batch list is never a stop.
     QList<QWidget*> focusOrder() const;
     void setTabStops(bool on);
-    // The subject box's text into the recent subjects (leaving the message or tab).
-    void rememberSubject();
+    // The subject box's text into the recent subjects, when leaving it that way
+    // records it.
+    void rememberSubject(SubjectLeft how);
     // The batch frame's caption names the day; day names are filled at start-up.
     void updateFrameCaption();
 
@@ -60,6 +63,12 @@ private slots:
     void pickSubject();
 
 private:
+    QLayout* buildPaging();
+    QLayout* buildFields();
+    QLayout* buildPostingRow();
+    QWidget* buildBatchFrame();
+    void connectControls();
+
     DaySlot& slot() const { return m_project.Days[m_day]; }
     Message& current() const;
     void fillBoxes(int p);
@@ -71,6 +80,7 @@ private:
     ProgramState& m_state;
     const int m_day;
     bool m_filling = false;
+    bool m_deletingLast = false;
 
     QScrollBar* m_scroll;
     QLabel* m_number;
