@@ -1,5 +1,6 @@
 // The article builder: any fields compose to an article whose header lines are all
-// well formed, and undoing the dot-stuffing of its wire block gives the body back.
+// well formed, and undoing the dot-stuffing of its wire block (and the
+// quoted-printable of a body with over-long lines) gives the body back.
 
 #include "FuzzSupport.h"
 #include "posting/NewsClient.h"
@@ -39,6 +40,26 @@ QByteArray expectedBody(QByteArray body) {
     return body;
 }
 
+// Quoted-printable read back: soft breaks ("=" at a line's end) joined, "=XX" octets
+// restored.
+QByteArray decodeQuotedPrintable(const QByteArray& text) {
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            out.append(text[i]);
+        } else if (text.mid(i + 1, 2) == "\r\n") {
+            i += 2;
+        } else {
+            const QByteArray hex = text.mid(i + 1, 2);
+            FUZZ_REQUIRE(hex.size() == 2 && QByteArray::fromHex(hex).toHex().toUpper() == hex,
+                         text);
+            out.append(QByteArray::fromHex(hex));
+            i += 2;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const QByteArray wire = unstuff(NntpArticle::ToWireBlock(article));
-    const QByteArray body = wire.mid(wire.indexOf("\r\n\r\n") + 4);
+    const qsizetype end = wire.indexOf("\r\n\r\n");
+    const bool quoted = wire.left(end).contains("\r\nContent-Transfer-Encoding: quoted-printable");
+    const QByteArray sent = wire.mid(end + 4);
+    const QByteArray body = quoted ? decodeQuotedPrintable(sent) : sent;
     const QByteArray expected = expectedBody(fields.Body.toUtf8());
     FUZZ_REQUIRE(body == expected, "body on the wire: " + body.toHex(' ') +
                                        "\nexpected:         " + expected.toHex(' '));
