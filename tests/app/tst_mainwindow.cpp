@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -216,7 +217,8 @@ private slots:
         QVERIFY(!find<QPushButton>(today, QStringLiteral("Command7"))->isEnabled());
         // Later ticks keep today's choice out of the user's way.
         tabs()->setCurrentIndex((state.TodayIndex + 1) % DayCount);
-        QTest::qWait(600);
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(tabs()->currentIndex(), (state.TodayIndex + 1) % DayCount);
     }
 
@@ -266,17 +268,10 @@ private slots:
     void exitSavesANamedProjectWithoutAsking() {
         startUp();
         day(0)->subjectBox()->setText(QStringLiteral("kept"));
-        bool asked = false;
-        DialogHelper::answerNextModal(
-            [&](QWidget* dialog) {
-                asked = true;
-                dialog->close();
-            },
-            500);
+        DialogHelper::ModalWatch watch;
         window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
         waitForEnd();
-        QTest::qWait(600);
-        QVERIFY(!asked);
+        QCOMPARE(watch.seen(), QStringList()); // a question would come before the end
         QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
         QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
     }
@@ -288,7 +283,7 @@ private slots:
         const QStringList before = QDir(projects()).entryList(QDir::Files);
         const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
                               Qt::LeftButton);
@@ -304,7 +299,7 @@ private slots:
         startUp();
         newProject();
         day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
                              QStringLiteral("MyWeek"));
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
@@ -367,7 +362,7 @@ private slots:
         // edit; this test only sends them while the load runs.
         int late = 0;
         KeyCounter lateKeys(window->life(), late, day(0)->subjectBox());
-        DialogHelper::answerNextModal([](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [](QWidget* dialog) {
             auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
             list->setCurrentItem(
                 list->findItems(QStringLiteral("large"), Qt::MatchExactly).first());
@@ -404,7 +399,7 @@ private slots:
         connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
                 &MainWindow::RequestTermination);
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             ::raise(SIGTERM); // and no answer: the signal must close the dialog
         });

@@ -375,7 +375,7 @@ private slots:
         open();
         QStringList shown;
         QString countBefore, countAfter;
-        DialogHelper::answerNextModal([&](QWidget* form) {
+        DialogHelper::answerNextModal(QStringLiteral("Form2"), [&](QWidget* form) {
             QCOMPARE(form->objectName(), QStringLiteral("Form2"));
             QCOMPARE(form->windowTitle(), QStringLiteral("Post message to which newsgroup(s)?"));
             auto* list = find<QListWidget>(form, QStringLiteral("List1"));
@@ -422,7 +422,7 @@ private slots:
             RememberSubjectForTest(QStringLiteral("subject %1").arg(i));
         open();
         QStringList shown;
-        DialogHelper::answerNextModal([&](QWidget* form) {
+        DialogHelper::answerNextModal(QStringLiteral("Form3"), [&](QWidget* form) {
             QCOMPARE(form->objectName(), QStringLiteral("Form3"));
             QCOMPARE(form->windowTitle(), QStringLiteral("Recently used subjects:"));
             auto* list = find<QListWidget>(form, QStringLiteral("List1"));

@@ -1,5 +1,5 @@
-#include "extras/ui/UuePaste.h"
 #include "extras/Uuencode.h"
+#include "extras/ui/UuePaste.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractButton>
@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,22 +27,6 @@ struct PasteWindow {
     }
     void paste(const QString& chosen) {
         PasteUue(&window, body, bar, [chosen](QWidget*) { return chosen; });
-    }
-};
-
-// Watches for any modal window during a call that must show none, and closes it
-// so the test goes on to fail instead of hanging.
-struct NoModalWatch {
-    bool seen = false;
-    QTimer timer;
-    NoModalWatch() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                seen = true;
-                modal->close();
-            }
-        });
-        timer.start(10);
     }
 };
 
@@ -70,9 +53,9 @@ void TestUuePaste::appendsTheBlockDirectlyToTheBody() {
 
     PasteWindow w;
     w.body->setPlainText(QStringLiteral("See the file below:"));
-    NoModalWatch watch;
+    DialogHelper::ModalWatch watch;
     w.paste(path);
-    QVERIFY(!watch.seen);
+    QCOMPARE(watch.seen(), QStringList());
     // No line break is put between the body and the block.
     QCOMPARE(w.body->toPlainText(), QStringLiteral("See the file below:begin 644 cats.bin\nM") +
                                         QStringLiteral("0V%T").repeated(15) +
@@ -86,7 +69,7 @@ void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {
     w.body->setPlainText(QStringLiteral("unchanged"));
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Warning;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         text = box->text();
@@ -112,10 +95,9 @@ void TestUuePaste::shortOrEmptyNameDoesNothing() {
     QFETCH(QString, chosen);
     PasteWindow w;
     w.body->setPlainText(QStringLiteral("unchanged"));
-    NoModalWatch watch;
+    DialogHelper::ModalWatch watch;
     w.paste(chosen);
-    QTest::qWait(50);
-    QVERIFY(!watch.seen);
+    QCOMPARE(watch.seen(), QStringList());
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
 }
 
@@ -124,7 +106,7 @@ void TestUuePaste::readErrorShowsTheSystemsText() {
     w.body->setPlainText(QStringLiteral("unchanged"));
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         text = box->text();
@@ -149,7 +131,7 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
 
     QStringList filters;
     QString selected;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         filters = dialog->nameFilters();

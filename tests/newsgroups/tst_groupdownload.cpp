@@ -249,23 +249,24 @@ private slots:
         NewsgroupWindow window(m_project, m_state);
         window.show();
         setBounds(&window, "0", "100");
-        QElapsedTimer sinceStop;
+        bool stopped = false;
         auto* stop = find<QPushButton>(&window, "Command3");
         connect(&window.masterModel(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (window.masterModel().size() >= 3 && !sinceStop.isValid()) {
+            if (window.masterModel().size() >= 3 && !stopped) {
                 QVERIFY(stop->isEnabled());
-                sinceStop.start();
+                stopped = true;
                 QTimer::singleShot(0, stop, &QPushButton::click);
             }
         });
         getNewsgroups(&window);
-        QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 1000, "Stop answers at once");
+        QVERIFY(stopped);
+        QVERIFY2(server.linesSent() < 500, "Stop ends the download before the list ends");
         const qsizetype added = masterItems(window).size();
         QVERIFY(added >= 3 && added < 500);
         QCOMPARE(statusOf(&window), QStringLiteral("Done! %1 newsgroups added.").arg(added));
         // Lines still on their way are no part of the ended download.
-        QTest::qWait(200);
+        const int sent = server.linesSent();
+        QTRY_VERIFY(server.linesSent() >= sent + 3);
         QCOMPARE(masterItems(window).size(), added);
     }
 

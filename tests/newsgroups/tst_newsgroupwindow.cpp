@@ -286,7 +286,7 @@ private slots:
         QStringList firstResults;
         bool emptyResultsStayedOpen = false;
         QString boxAfterMiss = "<not run>";
-        DialogHelper::answerNextModal([&](QWidget* form9) {
+        DialogHelper::answerNextModal(QStringLiteral("Form9"), [&](QWidget* form9) {
             QCOMPARE(form9->objectName(), QStringLiteral("Form9"));
             QCOMPARE(form9->windowTitle(), QStringLiteral("Search Newsgroups"));
             auto* text1 = find<QLineEdit>(form9, "Text1");
@@ -297,7 +297,7 @@ private slots:
             boxAfterMiss = text1->text();
 
             // Found: Form15 lists them; copying nothing keeps it open, then two are copied.
-            DialogHelper::answerNextModal([&](QWidget* form15) {
+            DialogHelper::answerNextModal(QStringLiteral("Form15"), [&](QWidget* form15) {
                 QCOMPARE(form15->objectName(), QStringLiteral("Form15"));
                 firstResults = listItems(form15, "List1");
                 click(form15, "Command2");

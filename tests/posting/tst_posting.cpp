@@ -353,7 +353,7 @@ private slots:
                       [&](PostingWindow& w) {
                           auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
                           connect(&silent, &QTcpServer::newConnection, stop,
-                                  [stop] { QTimer::singleShot(200, stop, &QPushButton::click); });
+                                  [stop] { QTimer::singleShot(0, stop, &QPushButton::click); });
                       });
         QCOMPARE(r.lines.mid(0, 3),
                  (QStringList{"Posting single message.", "Logging on to newsgroup host.",
@@ -455,7 +455,10 @@ private slots:
         QVERIFY(window.isVisible());
         window.hide();
         window.show();
-        QTest::qWait(100);
+        // A second start would be queued by the showing, ahead of this one.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QTRY_VERIFY(turned);
         QCOMPARE(runs, 1);
         QCOMPARE(list->count(), shown);
 
@@ -472,7 +475,7 @@ private slots:
         QWidget parent;
         QString first, second, title1, title2;
         // Yes, then Yes.
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             QVERIFY(box);
             first = box->text();
@@ -495,7 +498,7 @@ private slots:
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
         QVERIFY(!ConfirmBulkPost(&parent, 0));
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });

@@ -246,11 +246,11 @@ private slots:
         Project project;
         int shown = 0;
         // First "Ok" with the host still empty: the window comes back at once.
-        DialogHelper::answerNextModal([&](QWidget* first) {
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* first) {
             ++shown;
             QCOMPARE(first->objectName(), QStringLiteral("Form6"));
             find<QPushButton>(first, "Command1")->click();
-            DialogHelper::answerNextModal([&](QWidget* second) {
+            DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* second) {
                 ++shown;
                 QTest::keyClicks(find<QLineEdit>(second, "Text1"), QStringLiteral("   "));
                 find<QPushButton>(second, "Command1")->click();
