@@ -8,8 +8,11 @@
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,9 +186,17 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         client.addCaCertificates(cas);
     }
     PostingRun run(project, request, state.DataFile(LogFileName), client);
-    QObject::connect(&run, &PostingRun::statusLine, &run,
-                     [&out](const QString& line) { out << line << Qt::endl; });
+    // A terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // blocks, as the C library buffers them, rather than one write for each.
+    const auto* file = qobject_cast<QFile*>(out.device());
+    const bool lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
+    QObject::connect(&run, &PostingRun::statusLine, &run, [&out, lineByLine](const QString& line) {
+        out << line << '\n';
+        if (lineByLine)
+            out.flush();
+    });
     run.RunPosting();
+    out.flush();
     if (run.connectFailed() || run.refusedCount() > 0)
         return PostExit::Refused;
     return PostExit::AllAccepted;

@@ -164,6 +164,13 @@ struct NewsClient::Private {
 
     void send(const QByteArray& command) {
         socket->write(command + "\r\n");
+        sendNow();
+    }
+
+    // Hands what was written to the system at once: the socket would otherwise wait
+    // for the next turn of the event loop, and every reply waits on what we send.
+    void sendNow() {
+        socket->flush();
         touch();
     }
 
@@ -486,9 +493,9 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     case Step::PostCommand:
         if (code == SendArticle) {
             step = Step::PostArticle;
-            socket->write(article);
+            socket->write(article); // headers, body and terminator in one piece
             article.clear();
-            touch();
+            sendNow();
         } else if (code == AuthRequired) {
             authRequired(code, line);
         } else if (code == PostingNotPermitted) {

@@ -21,6 +21,7 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class SplashWindow;
+class UuePaste;
 
 // Form1: the menus, the toolbar row, the seven day tabs and the status bar, with
 // start-up and shutdown.
@@ -60,6 +61,11 @@ public:
     QProgressBar* progressBar() const { return m_progress; } // ProgressBar1, hidden
     QString panelText(int panel) const;                      // status bar panels 1 to 5
 
+    // Writes every body edit that the day tabs still hold into the project. Called
+    // before anything reads the project's bodies: saving, posting, printing, and
+    // before another project replaces this one.
+    void FlushEdits();
+
     void ApplyTabOrder(int day);
     void UpdateDayButtons();
 
@@ -98,6 +104,7 @@ private:
     void buildMenus();
     QWidget* buildToolbar();
     void buildStatusBar();
+    void setPasting(bool pasting);
     QString unattendedProjectName() const;
     Message currentMessage(int day) const;
     void runPosting(const PostingRequest& request);
@@ -110,6 +117,8 @@ private:
     std::array<QLabel*, 5> m_panels{};
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_stopPaste = nullptr;
+    UuePaste* m_paste = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_clock = nullptr;
     CapsLockState* m_capsLock = nullptr;
