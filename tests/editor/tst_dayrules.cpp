@@ -262,7 +262,7 @@ private slots:
         const QString large = QStringLiteral("a uuencoded line\n").repeated(10000);
         QVERIFY(large.size() > BodyGroupingChars);
         const QString grouped = BodyForBox(large);
-        QCOMPARE(grouped.count(QLatin1Char('\n')), 10000 / BodyParagraphLines);
+        QCOMPARE(grouped.count(QLatin1Char('\n')), qsizetype(10000 / BodyParagraphLines));
         QCOMPARE(grouped.indexOf(QLatin1Char('\n')),
                  qsizetype(BodyParagraphLines) * 17 - 1); // after the 32nd line
         QCOMPARE(QString(grouped).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')), large);

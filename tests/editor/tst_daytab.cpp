@@ -137,7 +137,8 @@ private slots:
         typeAtEnd(QStringLiteral("c"));
         tab->storePendingBody();
         QCOMPARE(project.Days[0].Messages[0].Body, large + QStringLiteral("abc"));
-        typeAtEnd(QStringLiteral("\nd"));
+        QTest::keyClick(body(), Qt::Key_Return);
+        QTest::keyClicks(body(), QStringLiteral("d"));
         QTRY_COMPARE(project.Days[0].Messages[0].Body,
                      large + QStringLiteral("abc\r\nd")); // paused
 

@@ -121,7 +121,7 @@ void TestUuencode::encodesFiles() {
     const Encoded e = Encode(WriteFile(dir, QStringLiteral("data.bin"), bytes));
     QVERIFY2(e.result.ok, qPrintable(e.result.error));
     QCOMPARE(QString::fromLatin1(e.block), Block(lines));
-    QCOMPARE(e.block.size(), UuencodedLength(bytes.size(), 8));
+    QCOMPARE(qint64(e.block.size()), UuencodedLength(bytes.size(), 8));
 }
 
 void TestUuencode::matchesGnuUuencode_data() {

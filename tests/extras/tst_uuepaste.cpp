@@ -207,8 +207,8 @@ void TestUuePaste::largeBlockAsksFirst() {
     }
     QVERIFY(ended.wait(60000));
     QVERIFY(w.stored.startsWith(QStringLiteral("body\r\nbegin 644 big.bin\r\nM")));
-    QCOMPARE(w.stored.size(), 6 + UuencodedLength(bytes, 7));
-    QCOMPARE(w.body->document()->blockCount(), 1 + 3 + bytes / 45 + 1 + 1);
+    QCOMPARE(qint64(w.stored.size()), 6 + UuencodedLength(bytes, 7));
+    QCOMPARE(w.body->toPlainText(), BodyForEditor(w.stored));
 }
 
 void TestUuePaste::stopPastesNothing() {
