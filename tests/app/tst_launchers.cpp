@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,7 @@ class LaunchersTest : public QObject {
         activeTab()->newsgroupsBox()->setText(groups);
         activeTab()->subjectBox()->setText(subject);
         activeTab()->bodyBox()->setPlainText(body);
+        window->UpdateDayButtons(); // the tick that enables the posting buttons
     }
 
 private slots:
@@ -129,7 +131,9 @@ private slots:
         settings.setValue(QStringLiteral("data/path"), home.path() + QStringLiteral("/data/"));
         settings.sync();
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy started(window.get(), &MainWindow::startedUp);
         QVERIFY(window->StartUp());
+        QTRY_COMPARE(started.count(), 1); // the window takes input from then on
         window->show();
     }
 
@@ -196,6 +200,7 @@ private slots:
         project.Config.Host = QStringLiteral("127.0.0.1:1");
         compose(QStringLiteral("local.test"), QStringLiteral("Hello"), QStringLiteral("Body"));
         find<QPushButton>(activeTab(), QStringLiteral("Command2"))->click(); // into the batch
+        window->UpdateDayButtons();
         QStringList lines;
         finishNextPostingRun(&lines);
         find<QPushButton>(activeTab(), QStringLiteral("Command6"))->click();

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +37,27 @@
 using DialogHelper::find;
 
 namespace {
+
+// Swallows and counts key presses that reach a box once the project's life is no
+// longer busy.
+class KeyCounter : public QObject {
+public:
+    KeyCounter(const ProjectLife& life, int& count, QObject* watched)
+        : m_life(life)
+        , m_count(count) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || m_life.IsBusy())
+            return false;
+        ++m_count;
+        return true;
+    }
+
+private:
+    const ProjectLife& m_life;
+    int& m_count;
+};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -59,7 +82,16 @@ class MainWindowTest : public QObject {
 
     void startUp() {
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy started(window.get(), &MainWindow::startedUp);
         QVERIFY(window->StartUp());
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(window->life().IsIdle());
+    }
+
+    // Waits until the project's life has ended and the window has gone.
+    void waitForEnd() {
+        QTRY_VERIFY(window->life().HasEnded());
+        QVERIFY(!window->isVisible());
     }
 
     Project loadFile(const QString& name) {
@@ -71,7 +103,10 @@ class MainWindowTest : public QObject {
         return loaded;
     }
 
-    void newProject() { window->findChild<QAction*>(QStringLiteral("newproject"))->trigger(); }
+    void newProject() {
+        window->findChild<QAction*>(QStringLiteral("newproject"))->trigger();
+        QTRY_VERIFY(window->life().IsIdle());
+    }
 
 private slots:
     void initTestCase() {
@@ -150,6 +185,28 @@ private slots:
         QVERIFY2(text.contains(blocker.fileName()), qPrintable(text));
     }
 
+    // "projects" is found and made under exactly that name; a folder that
+    // cannot be used stops start-up with a message box.
+    void projectsFolderIsSpelledExactly() {
+        QVERIFY(QDir().mkpath(dataFolder + QStringLiteral("Projects")));
+        startUp();
+        QVERIFY(QFileInfo(projects()).isDir());
+        QVERIFY(QFileInfo::exists(projects() + QStringLiteral("default.twp")));
+        QCOMPARE(window->panelText(1), QStringLiteral("Welcome..."));
+    }
+
+    void startUpStopsWhenProjectsIsAFile() {
+        QVERIFY(QDir().mkpath(dataFolder));
+        QFile file(dataFolder + QStringLiteral("projects"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QString text;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        window = std::make_unique<MainWindow>(project, state);
+        QVERIFY(!window->StartUp());
+        QVERIFY2(text.contains(file.fileName()), qPrintable(text));
+    }
+
     void firstTickSelectsTodayAndSetsTheButtons() {
         startUp();
         QCOMPARE(state.TodayIndex, ComputeTodayIndex());
@@ -220,7 +277,7 @@ private slots:
             },
             500);
         window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
-        QVERIFY(!window->isVisible());
+        waitForEnd();
         QTest::qWait(600);
         QVERIFY(!asked);
         QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
@@ -241,7 +298,7 @@ private slots:
         });
         window->close();
         QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
-        QVERIFY(!window->isVisible()); // closing is not cancelled
+        waitForEnd(); // closing is not cancelled
         QCOMPARE(QDir(projects()).entryList(QDir::Files), before);
         QCOMPARE(readFile(projects() + QStringLiteral("default.twp")), defaultBytes);
     }
@@ -257,6 +314,7 @@ private slots:
                               Qt::LeftButton);
         });
         window->close();
+        waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
         QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
     }
@@ -277,6 +335,7 @@ private slots:
         body->moveCursor(QTextCursor::End);
         QTest::keyClicks(body, QStringLiteral("typed last"));
         window->close();
+        waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("default")).Days[d].Messages[0].Body,
                  large + QStringLiteral("typed last"));
     }
@@ -318,8 +377,8 @@ private slots:
         startUp();
         newProject();
         day(4)->subjectBox()->setText(QStringLiteral("nobody was there"));
-        window->Shutdown(MainWindow::ShutdownMode::Unattended);
-        QVERIFY(!window->isVisible());
+        window->RequestTermination();
+        waitForEnd();
         const QStringList saved =
             QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
         QCOMPARE(saved.size(), 1);
@@ -332,10 +391,88 @@ private slots:
     void unattendedShutdownSavesANamedProjectUnderItsName() {
         startUp();
         day(6)->subjectBox()->setText(QStringLiteral("signal"));
-        window->Shutdown(MainWindow::ShutdownMode::Unattended);
+        window->RequestTermination();
+        waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("default")).Days[6].Messages[0].Subject,
                  QStringLiteral("signal"));
         QCOMPARE(QDir(projects()).entryList(QDir::Files), QStringList{"default.twp"});
+    }
+
+    // Typing while Open loads a large project reaches neither the old project
+    // nor the new one: the window takes no input until the new one is shown.
+    void keystrokesDuringOpenOfALargeProject() {
+        Project large;
+        large.Name = QStringLiteral("large");
+        const QString body = QString(1000, QLatin1Char('b'));
+        for (DaySlot& slot : large.Days) {
+            slot.Messages.clear();
+            for (int i = 0; i < 4000; ++i)
+                slot.Messages.append(
+                    {QStringLiteral("alt.test"), QStringLiteral("S%1").arg(i), body});
+            for (int i = 1; i <= 500; ++i)
+                slot.Batch.append(QStringLiteral("%1<S%2>alt.test").arg(i).arg(i - 1));
+        }
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(large, projects(), [](const QString&) {}));
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        tabs()->setCurrentIndex(0);
+        day(0)->subjectBox()->setFocus();
+
+        // Keys that arrive after the load has ended belong to the user's next
+        // edit; this test only sends them while the load runs.
+        int late = 0;
+        KeyCounter lateKeys(window->life(), late, day(0)->subjectBox());
+        DialogHelper::answerNextModal([](QWidget* dialog) {
+            auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
+            list->setCurrentItem(
+                list->findItems(QStringLiteral("large"), Qt::MatchExactly).first());
+            find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
+        });
+        window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
+        QVERIFY(window->life().IsBusy());
+        int sent = 0;
+        while (window->life().IsBusy()) {
+            QCoreApplication::postEvent(
+                QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+            ++sent;
+            QTest::qWait(2);
+        }
+        QTRY_VERIFY(window->life().IsIdle());
+        QVERIFY(sent > 0);
+        QCOMPARE(project.Days, large.Days);
+        QCOMPARE(window->panelText(1), QStringLiteral("Project loaded..."));
+        QCOMPARE(window->panelText(2), QStringLiteral(" Project=large "));
+        for (int d = 0; d < DayCount; ++d)
+            QCOMPARE(day(d)->subjectBox()->text(), QStringLiteral("S0"));
+        QVERIFY(day(0)->isEnabled());
+        qInfo("%d keys sent during the load, %d arrived after it", sent, late);
+    }
+
+    // A termination signal while "Save project before exiting?" is open closes
+    // the dialog and saves the unnamed project all the same.
+    void signalWhileTheExitQuestionIsOpen() {
+        startUp();
+        newProject();
+        day(2)->subjectBox()->setText(QStringLiteral("kept through the signal"));
+        TerminationWatcher watcher;
+        connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
+                &MainWindow::RequestTermination);
+        QString caption;
+        DialogHelper::answerNextModal([&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            ::raise(SIGTERM); // and no answer: the signal must close the dialog
+        });
+        window->close();
+        waitForEnd();
+        QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
+        const QStringList saved =
+            QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(loadFile(saved.first().chopped(4)).Days[2].Messages[0].Subject,
+                 QStringLiteral("kept through the signal"));
     }
 
     void terminationSignalsReachTheEventLoop() {

@@ -11,6 +11,7 @@ struct FakeNewsServer::Session {
     QByteArray block;
     Reply blockReply;
     QTimer* timer = nullptr;
+    QByteArray flood;
 };
 
 FakeNewsServer::FakeNewsServer(QObject* parent)
@@ -59,6 +60,7 @@ void FakeNewsServer::onNewConnection() {
         connect(session->timer, &QTimer::timeout, socket, [this, socket] { pump(socket); });
         m_sessions[socket] = std::move(session);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pumpFlood(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_sessions.erase(socket);
             socket->deleteLater();
@@ -112,6 +114,24 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
         send(socket, reply.text, reply.close);
         if (m_sessions.find(socket) == m_sessions.end())
             return;
+        if (!reply.flood.isEmpty()) {
+            s.flood = reply.flood;
+            pumpFlood(socket);
+        }
+    }
+}
+
+void FakeNewsServer::pumpFlood(QTcpSocket* socket) {
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end() || it->second->flood.isEmpty())
+        return;
+    // Keep a little queued, so the flood goes only as fast as the client reads.
+    constexpr qint64 Queued = 256 * 1024;
+    const QByteArray& line = it->second->flood;
+    while (socket->bytesToWrite() < Queued) {
+        const QByteArray chunk = line.repeated(std::max<qsizetype>(1, 16384 / line.size()));
+        socket->write(chunk);
+        floodOctets += chunk.size();
     }
 }
 

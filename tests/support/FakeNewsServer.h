@@ -35,6 +35,9 @@ public:
         // before sending afterBlock, or closing.
         QByteArray afterBlock;
         bool closeAfterBlock;
+        // Sent again and again after the text, for as long as the client reads (a
+        // hostile server); the server itself never holds more than a little of it.
+        QByteArray flood;
         bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
     };
 
@@ -55,6 +58,7 @@ public:
     QList<QByteArray> commands; // every command line received, without CR LF
     QByteArray lastBlock;       // the last block received after a command, as on the wire
     int connections = 0;
+    qint64 floodOctets = 0; // how much of a flood the clients have taken in
 
 private:
     struct Session;
@@ -62,6 +66,7 @@ private:
     void onData(QTcpSocket* socket);
     void send(QTcpSocket* socket, const QByteArray& data, bool close);
     void pump(QTcpSocket* socket);
+    void pumpFlood(QTcpSocket* socket);
 
     QTcpServer m_server;
     QByteArray m_greeting = "200 fake news server ready\r\n";

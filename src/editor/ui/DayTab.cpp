@@ -2,9 +2,9 @@
 
 #include "common/ui/WindowFrame.h"
 
-#include "editor/ui/BatchListModel.h"
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
+#include "editor/ui/BatchListModel.h"
 #include "editor/ui/KeystrokeFilter.h"
 #include "editor/ui/NewsgroupPicker.h"
 #include "editor/ui/SubjectPicker.h"
@@ -45,6 +45,15 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     , m_project(project)
     , m_state(state)
     , m_day(day) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildPaging());
+    layout->addLayout(buildFields());
+    layout->addLayout(buildPostingRow());
+    layout->addWidget(buildBatchFrame());
+    connectControls();
+}
+
+QLayout* DayTab::buildPaging() {
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName(QStringLiteral("HScroll1"));
     m_scroll->setRange(0, 0);
@@ -59,6 +68,17 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_delete = NamedButton(QStringLiteral("Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
+    auto* paging = new QHBoxLayout;
+    paging->addWidget(m_number);
+    paging->addWidget(m_scroll, 1);
+    paging->addSpacing(12);
+    paging->addWidget(m_new);
+    paging->addWidget(m_clear);
+    paging->addWidget(m_delete);
+    return paging;
+}
+
+QLayout* DayTab::buildFields() {
     m_newsgroups = new QLineEdit(this);
     m_newsgroups->setObjectName(QStringLiteral("Text1"));
     m_subject = new QLineEdit(this);
@@ -67,9 +87,6 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_body->setObjectName(QStringLiteral("RichTextBox1"));
     m_body->setTabChangesFocus(true);
     m_body->setMinimumHeight(190);
-    auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this);
-    auto* subjectLabel = makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this);
-    auto* bodyLabel = makeLabel(QStringLiteral("Message:"), "Label2", m_body, this);
     m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
     m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
@@ -77,10 +94,32 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     for (QPushButton* pick : {m_pickGroups, m_pickSubject})
         pick->setFixedWidth(32);
 
+    auto* fields = new QGridLayout;
+    fields->addWidget(makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this), 0,
+                      0);
+    fields->addWidget(m_newsgroups, 0, 1);
+    fields->addWidget(m_pickGroups, 0, 2);
+    fields->addWidget(makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this), 1, 0);
+    fields->addWidget(m_subject, 1, 1);
+    fields->addWidget(m_pickSubject, 1, 2);
+    fields->addWidget(makeLabel(QStringLiteral("Message:"), "Label2", m_body, this), 2, 0,
+                      Qt::AlignTop);
+    fields->addWidget(m_body, 2, 1, 1, 2);
+    return fields;
+}
+
+QLayout* DayTab::buildPostingRow() {
     m_post = NamedButton(QStringLiteral("Post this message"), QStringLiteral("Command8"), this);
     m_add =
         NamedButton(QStringLiteral("Add this message to batch"), QStringLiteral("Command2"), this);
+    auto* posting = new QHBoxLayout;
+    posting->addStretch(1);
+    posting->addWidget(m_post);
+    posting->addWidget(m_add);
+    return posting;
+}
 
+QWidget* DayTab::buildBatchFrame() {
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_batch = new QListView(m_frame);
@@ -96,29 +135,6 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_postBatch = NamedButton(QStringLiteral("Post Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
-    auto* paging = new QHBoxLayout;
-    paging->addWidget(m_number);
-    paging->addWidget(m_scroll, 1);
-    paging->addSpacing(12);
-    paging->addWidget(m_new);
-    paging->addWidget(m_clear);
-    paging->addWidget(m_delete);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(groupsLabel, 0, 0);
-    fields->addWidget(m_newsgroups, 0, 1);
-    fields->addWidget(m_pickGroups, 0, 2);
-    fields->addWidget(subjectLabel, 1, 0);
-    fields->addWidget(m_subject, 1, 1);
-    fields->addWidget(m_pickSubject, 1, 2);
-    fields->addWidget(bodyLabel, 2, 0, Qt::AlignTop);
-    fields->addWidget(m_body, 2, 1, 1, 2);
-
-    auto* posting = new QHBoxLayout;
-    posting->addStretch(1);
-    posting->addWidget(m_post);
-    posting->addWidget(m_add);
-
     auto* batchButtons = new QVBoxLayout;
     batchButtons->addWidget(m_remove);
     batchButtons->addWidget(m_postBatch);
@@ -126,15 +142,11 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     auto* frameLayout = new QHBoxLayout(m_frame);
     frameLayout->addWidget(m_batch, 1);
     frameLayout->addLayout(batchButtons);
+    return m_frame;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(paging);
-    layout->addLayout(fields);
-    layout->addLayout(posting);
-    layout->addWidget(m_frame);
-
-    auto* groupsFilter = new KeystrokeFilter(QStringLiteral("<>"), this);
-    m_newsgroups->installEventFilter(groupsFilter);
+void DayTab::connectControls() {
+    m_newsgroups->installEventFilter(new KeystrokeFilter(QStringLiteral("<>"), this));
     m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
 
     connect(m_scroll, &QScrollBar::valueChanged, this, &DayTab::showMessage);
@@ -206,14 +218,17 @@ void DayTab::fillBoxes(int p) {
     m_filling = false;
 }
 
-void DayTab::rememberSubject() {
-    RememberSubject(m_project.RecentSubjects, m_subject->text());
+void DayTab::rememberSubject(SubjectLeft how) {
+    if (RemembersSubjectOn(how))
+        RememberSubject(m_project.RecentSubjects, m_subject->text());
 }
 
 void DayTab::showMessage() {
     const int p = position();
     storePendingBody(); // into the message being left
-    rememberSubject();
+    // Every change of position leaves a message; deleting the last one moves
+    // the position too, and the box still holds the deleted message's subject.
+    rememberSubject(m_deletingLast ? SubjectLeft::DeletingLast : SubjectLeft::Paging);
     fillBoxes(p);
     m_number->setText(QStringLiteral("Message:") + QString::number(p + 1));
 }
@@ -291,7 +306,7 @@ void DayTab::newMessage() {
     // A full day takes no more messages (the button is disabled then too).
     if (slot().LastIndex() >= MaxLastIndex)
         return;
-    rememberSubject();
+    rememberSubject(SubjectLeft::Paging);
     AppendMessage(slot());
     const int last = slot().LastIndex();
     m_scroll->setMaximum(last);
@@ -309,10 +324,13 @@ void DayTab::deleteMessage() {
     if (p == last) {
         // Lowering the maximum moves the position: the new last message is shown
         // and the deleted one's subject, still in the box, is remembered.
+        m_deletingLast = true;
         m_scroll->setMaximum(last - 1);
         m_scroll->setValue(last - 1);
+        m_deletingLast = false;
     } else {
         m_scroll->setMaximum(last - 1);
+        rememberSubject(SubjectLeft::DeletingOther);
         fillBoxes(p);
     }
 }
@@ -367,14 +385,14 @@ void DayTab::pickSubject() {
 void DayTab::updateButtons() {
     const bool complete = !m_newsgroups->text().isEmpty() && !m_subject->text().isEmpty() &&
                           !m_body->document()->isEmpty();
-    const DaySlot& day = slot();
-    m_new->setEnabled(complete && day.LastIndex() < MaxLastIndex);
-    m_post->setEnabled(complete);
-    m_add->setEnabled(complete);
-    m_scroll->setEnabled(complete);
-    m_postBatch->setEnabled(!day.Batch.isEmpty());
-    m_remove->setEnabled(selectedRow() >= 0);
-    m_delete->setEnabled(day.LastIndex() > 0);
+    const DayControls enabled = EnabledDayControls(slot(), complete, selectedRow() >= 0);
+    m_new->setEnabled(enabled.newMessage);
+    m_post->setEnabled(enabled.post);
+    m_add->setEnabled(enabled.addToBatch);
+    m_scroll->setEnabled(enabled.paging);
+    m_postBatch->setEnabled(enabled.postBatch);
+    m_remove->setEnabled(enabled.removeEntry);
+    m_delete->setEnabled(enabled.deleteMessage);
 }
 
 QList<QWidget*> DayTab::focusOrder() const {

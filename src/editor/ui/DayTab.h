@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DayRules.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -9,6 +10,7 @@
 class BatchListModel;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -39,8 +41,9 @@ public:
     // The tab's controls in their keyboard order; the batch list is never a stop.
     QList<QWidget*> focusOrder() const;
     void setTabStops(bool on);
-    // The subject box's text into the recent subjects (leaving the message or tab).
-    void rememberSubject();
+    // The subject box's text into the recent subjects, when leaving it that way
+    // records it.
+    void rememberSubject(SubjectLeft how);
     // The batch frame's caption names the day; day names are filled at start-up.
     void updateFrameCaption();
 
@@ -74,6 +77,12 @@ private slots:
     void pickSubject();
 
 private:
+    QLayout* buildPaging();
+    QLayout* buildFields();
+    QLayout* buildPostingRow();
+    QWidget* buildBatchFrame();
+    void connectControls();
+
     DaySlot& slot() const { return m_project.Days[m_day]; }
     Message& current() const;
     void fillBoxes(int p);
@@ -85,6 +94,7 @@ private:
     ProgramState& m_state;
     const int m_day;
     bool m_filling = false;
+    bool m_deletingLast = false;
     bool m_bodyPending = false; // the body box holds an edit not yet in the project
     int m_shownIndex = 0;       // the message whose fields the boxes hold
     QTimer* m_bodyTimer;

@@ -10,6 +10,7 @@
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/WorkGroupCopy.h"
 #include "posting/NewsClient.h"
+#include "posting/ui/CertificateDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -63,6 +64,10 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
             [this](const QString& text) { m_status->setText(text); });
     connect(m_download, &GroupDownload::masterListCleared, m_master, &SortedTextModel::clear);
     connect(m_download, &GroupDownload::groupsArrived, m_master, &SortedTextModel::mergeSorted);
+    connect(
+        m_client, &NewsClient::CertificateRefused, this,
+        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        Qt::QueuedConnection);
 
     buildControls();
     OpenGroupWindow();

@@ -1,6 +1,7 @@
 #include "PostingWindow.h"
 
 #include "common/ui/WindowFrame.h"
+#include "posting/ui/CertificateDialog.h"
 #include "settings/ActionLog.h"
 
 #include <QHBoxLayout>
@@ -59,6 +60,10 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
         flushLines();
     });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(
+        m_client, &NewsClient::CertificateRefused, this,
+        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        Qt::QueuedConnection);
 }
 
 QStringList PostingWindow::statusLines() const {
