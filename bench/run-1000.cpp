@@ -21,7 +21,7 @@ namespace {
 
 constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
-constexpr double Target = 1.25;
+constexpr double Target = 1.0;
 
 int portBase() {
     bool ok = false;

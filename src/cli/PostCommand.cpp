@@ -11,10 +11,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -257,13 +260,22 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             return settings;
         };
     }
-    // The run talks to the server on its own thread; this one prints its lines.
+    // The run talks to the server on its own thread; this one prints its lines. A
+    // terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // blocks, as the C library buffers them, rather than one write for each.
+    const auto* file = qobject_cast<QFile*>(out.device());
+    const bool lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
     QEventLoop untilFinished;
     QObject::connect(&run, &PostingWorker::statusLine, &untilFinished,
-                     [&out](const QString& line) { out << line << Qt::endl; });
+                     [&out, lineByLine](const QString& line) {
+                         out << line << '\n';
+                         if (lineByLine)
+                             out.flush();
+                     });
     QObject::connect(&run, &PostingWorker::finished, &untilFinished, &QEventLoop::quit);
     run.start(std::move(project));
     untilFinished.exec();
+    out.flush();
     if (run.connectFailed() || run.refusedCount() > 0)
         return PostExit::Refused;
     return PostExit::AllAccepted;

@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/TerminationWatcher.h"
 #include "editor/ui/DayTab.h"
+#include "extras/ui/UuePaste.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTextCursor>
 
 #include <csignal>
 #include <memory>
@@ -309,6 +312,60 @@ private slots:
         waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
         QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+    }
+
+    // A large body's edit is still pending in the tab when the window closes; the
+    // save at exit must hold it all the same.
+    void exitSavesTheLastTypingInALargeBody() {
+        const QString large = QStringLiteral("A line of a large body.\r\n").repeated(10000);
+        Project saved;
+        for (DaySlot& slot : saved.Days)
+            slot.Messages = {Message{"alt.test", "big", large}};
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        startUp();
+        const int d = state.TodayIndex;
+        QPlainTextEdit* body = day(d)->bodyBox();
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QStringLiteral("typed last"));
+        window->close();
+        waitForEnd();
+        QCOMPARE(loadFile(QStringLiteral("default")).Days[d].Messages[0].Body,
+                 large + QStringLiteral("typed last"));
+    }
+
+    // "Paste UUE" through the toolbar: the window takes no input while the worker
+    // encodes, and the block lands in the active message, on a line of its own.
+    void pasteUueAppendsToTheActiveMessage() {
+        startUp();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cat.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Cat") == 3);
+        file.close();
+        const int d = window->activeDay();
+        day(d)->bodyBox()->setPlainText(QStringLiteral("See:"));
+        DialogHelper::answerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto* paste = window->findChild<UuePaste*>();
+        QVERIFY(paste);
+        QSignalSpy ended(paste, &UuePaste::finished);
+        find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
+        QVERIFY(paste->isRunning());
+        QVERIFY(!tabs()->isEnabled());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(tabs()->isEnabled());
+        QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
+        QCOMPARE(project.Days[d].Messages[0].Body,
+                 QStringLiteral("See:\r\nbegin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+        QCOMPARE(day(d)->bodyBox()->toPlainText(),
+                 QStringLiteral("See:\nbegin 644 cat.bin\n#0V%T\n`\nend\n"));
     }
 
     void unattendedShutdownKeepsAnUnnamedProject() {
