@@ -80,3 +80,21 @@ int BatchEntryIndex(const DaySlot& day, const QString& entry) {
         return -1;
     return number - 1;
 }
+
+DayControls EnabledDayControls(const DaySlot& day, bool complete, bool entrySelected) {
+    DayControls controls;
+    controls.newMessage = complete && day.LastIndex() < MaxLastIndex;
+    controls.post = complete;
+    controls.addToBatch = complete;
+    controls.paging = complete;
+    controls.postBatch = !day.Batch.isEmpty();
+    controls.removeEntry = entrySelected;
+    controls.deleteMessage = day.LastIndex() > 0;
+    return controls;
+}
+
+bool RemembersSubjectOn(SubjectLeft how) {
+    // Deleting a message before the last keeps the position: nothing is left, the
+    // boxes are only refilled, so nothing is recorded.
+    return how != SubjectLeft::DeletingOther;
+}

@@ -39,3 +39,27 @@ void RememberSubject(RecentSubjects& recent, const QString& subject);
 
 // The message index a batch entry names, or -1 when it names no message of the day.
 int BatchEntryIndex(const DaySlot& day, const QString& entry);
+
+// Which of a day tab's controls the user may use, for the message shown.
+struct DayControls {
+    bool newMessage = false;  // "New"
+    bool post = false;        // "Post this message"
+    bool addToBatch = false;  // "Add this message to batch"
+    bool paging = false;      // the scroll bar
+    bool postBatch = false;   // "Post Batch"
+    bool removeEntry = false; // "Remove"
+    bool deleteMessage = false;
+};
+// complete: the newsgroups line, subject and body shown are all non-empty.
+DayControls EnabledDayControls(const DaySlot& day, bool complete, bool entrySelected);
+
+// Why a tab's subject box text is recorded in the recent subjects: the box
+// holds the subject of the message or tab being left.
+enum class SubjectLeft {
+    Paging,        // another message of the day is shown (including "New")
+    DeletingLast,  // the last message went, and the one before it is shown
+    DeletingOther, // a message before the last went; the next one takes its place
+    SwitchingTab,  // another day's tab comes to the front
+};
+// Whether leaving the subject that way records it.
+bool RemembersSubjectOn(SubjectLeft how);

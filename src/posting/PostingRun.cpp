@@ -3,7 +3,6 @@
 #include "editor/DayRules.h"
 
 #include "common/TimeStamp.h"
-#include "settings/ActionLog.h"
 
 QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
@@ -32,20 +31,16 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
     return posts;
 }
 
-PostingRun::PostingRun(const Project& project, PostingRequest request, QString logPath,
-                       NewsClient& client, QObject* parent)
+PostingRun::PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
+                       QObject* parent)
     : QObject(parent)
-    , m_project(project)
+    , m_project(std::move(project))
     , m_request(std::move(request))
-    , m_logPath(std::move(logPath))
+    , m_log(std::move(logPath))
     , m_client(client) {
     connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
-}
-
-void PostingRun::setRequireHostConfigured(std::function<void()> requireHost) {
-    m_requireHost = std::move(requireHost);
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
@@ -54,12 +49,18 @@ bool PostingRun::AddStatusLine(const QString& text) {
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     emit statusLine(TimeStamped(line));
-    return AppendLog(m_logPath, text).ok;
+    m_lastLogWrite = m_log.append(text);
+    return m_lastLogWrite.ok;
 }
 
 void PostingRun::stepLine(const QString& text) {
     if (!AddStatusLine(text))
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
+}
+
+void PostingRun::failOnLog() {
+    m_flags.LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
+    m_flags.setState(OperationState::Failed);
 }
 
 void PostingRun::setWorking(bool working) {
@@ -71,9 +72,6 @@ void PostingRun::RunPosting() {
     if (m_started)
         return;
     m_started = true;
-
-    if (m_requireHost)
-        m_requireHost();
 
     switch (m_request.mode) {
     case PostingMode::Single:
@@ -161,7 +159,7 @@ void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
                              const QString& body) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
         ++m_refused;
         return;
     }

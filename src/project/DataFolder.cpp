@@ -1,32 +1,33 @@
 #include "DataFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
-QString ReadDataDirectory()
-{
+QString ReadDataDirectory() {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     QString path = settings.value(QStringLiteral("data/path")).toString();
     if (path.isEmpty())
-        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-               + QStringLiteral("/tarnwel/");
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/tarnwel/");
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
 }
 
-FolderResult EnsureDataFolders(const QString& dataDirectory)
-{
-    QDir data(dataDirectory);
-    if (!data.exists() && !QDir().mkpath(dataDirectory))
+FolderResult EnsureDataFolders(const QString& dataDirectory) {
+    if (!QFileInfo(dataDirectory).isDir() && !QDir().mkpath(dataDirectory))
         return {false, QStringLiteral("Cannot create the data folder %1").arg(dataDirectory)};
-    const QStringList entries = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.toUpper() == QStringLiteral("PROJECTS"))
-            return {true, {}};
-    }
-    if (!data.mkdir(QStringLiteral("projects")))
-        return {false, QStringLiteral("Cannot create the folder %1projects").arg(dataDirectory)};
+    // Exactly "projects": on a file system that tells case apart, a "Projects"
+    // beside it is another folder, and the project files are looked for here.
+    const QString projects = dataDirectory + QStringLiteral("projects");
+    const QFileInfo info(projects);
+    if (info.exists() && !info.isDir())
+        return {false, QStringLiteral("%1 is a file, not a folder").arg(projects)};
+    if (!info.exists() && !QDir(dataDirectory).mkdir(QStringLiteral("projects")))
+        return {false, QStringLiteral("Cannot create the folder %1").arg(projects)};
+    if (!QFileInfo(projects).isWritable())
+        return {false, QStringLiteral("The folder %1 cannot be written").arg(projects)};
     return {true, {}};
 }

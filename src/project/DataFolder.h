@@ -12,6 +12,6 @@ struct FolderResult {
     QString error;
 };
 
-// Creates the data folder when it is missing, and "projects" in it unless an
-// entry of that name (in any case) is already there.
+// Creates the data folder when it is missing and the folder "projects" in it,
+// spelled exactly so; fails with the reason when either cannot be used.
 FolderResult EnsureDataFolders(const QString& dataDirectory);

@@ -3,10 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/SafeFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,24 +21,8 @@ const std::array<QString, DayCount> kDayNames = {
 
 constexpr qsizetype kBufferSize = 1 << 20;
 constexpr int kMaxFileNameBytes = 255;
+constexpr int kDamagedNumberBytes = 6; // ".99999"
 constexpr qint32 kMaxBatchEntries = 32767;
-
-// Keeps windows painted during a long save or load without letting the user's
-// input change the project half way through it.
-class TimeSlicer {
-public:
-    TimeSlicer() { m_clock.start(); }
-    void maybeYield() {
-        if (m_clock.elapsed() < 15)
-            return;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_clock.restart();
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
 
 // ---------------------------------------------------------------- writing
 
@@ -96,7 +77,6 @@ int countForFile(qsizetype size, int limit) {
 
 bool writeProject(QIODevice& device, const Project& project, const ProgressFn& status) {
     Writer out(device);
-    TimeSlicer slicer;
     status(QStringLiteral("Saving config data..."));
 
     const PostingConfig& config = project.Config;
@@ -150,11 +130,8 @@ bool writeProject(QIODevice& device, const Project& project, const ProgressFn& s
                 out.text(empty);
                 out.text(empty);
             }
-            if ((index & 255) == 255) {
-                if (out.failed())
-                    return false;
-                slicer.maybeYield();
-            }
+            if ((index & 255) == 255 && out.failed())
+                return false;
         }
         if (out.failed())
             return false;
@@ -183,7 +160,12 @@ public:
     explicit Reader(QFile& file)
         : m_file(file)
         , m_left(file.size())
-        , m_buffer(kBufferSize, '\0') {}
+        , m_buffer(kBufferSize, '\0')
+        , m_empty(m_left == 0) {}
+
+    // A file with content that ran out before a number: the fields after its end
+    // read as empty, which the next save would make permanent.
+    bool endedEarly() const { return m_endedEarly; }
 
     bool word(qint16& value) {
         qint32 v = 0;
@@ -255,6 +237,7 @@ private:
         value = 0;
         if (m_left < size) {
             m_left = 0; // a number cut off by the end of the file reads as 0
+            m_endedEarly = !m_empty;
             return true;
         }
         if (!fill(size))
@@ -295,6 +278,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    bool m_empty;
+    bool m_endedEarly = false;
 };
 
 // A list takes its new count at once; positions up to it keep their old texts
@@ -307,9 +292,7 @@ void resizeDay(DaySlot& day, int lastIndex) {
     day.Messages.resize(lastIndex + 1);
 }
 
-bool readProject(QFile& file, Project& project, const ProgressFn& progress) {
-    Reader in(file);
-    TimeSlicer slicer;
+bool readFields(Reader& in, Project& project, const ProgressFn& progress) {
     progress(QStringLiteral("Loading config data..."));
 
     PostingConfig& config = project.Config;
@@ -356,13 +339,10 @@ bool readProject(QFile& file, Project& project, const ProgressFn& progress) {
     }
     for (int day = 0; day < DayCount; ++day)
         resizeDay(project.Days[day], lastIndex[day]);
-    slicer.maybeYield();
 
     for (int day = 0; day < DayCount; ++day) {
         progress(QStringLiteral("Loading %1's posts...").arg(kDayNames[day]));
         DaySlot& slot = project.Days[day];
-        if (slot.LastIndex() != lastIndex[day]) // changed while the progress text was painted
-            resizeDay(slot, lastIndex[day]);
         Reader::Repeat groups;
         Message* messages = slot.Messages.data();
         for (int index = 0; index <= lastIndex[day]; ++index) {
@@ -370,10 +350,6 @@ bool readProject(QFile& file, Project& project, const ProgressFn& progress) {
             if (!in.text(message.Newsgroups, &groups) || !in.text(message.Subject) ||
                 !in.text(message.Body))
                 return false;
-            if ((index & 255) == 255) {
-                slicer.maybeYield();
-                messages = slot.Messages.data();
-            }
         }
     }
 
@@ -396,35 +372,65 @@ bool readProject(QFile& file, Project& project, const ProgressFn& progress) {
     return true;
 }
 
-// Keeps a copy of a file that failed to load, for the user to recover by hand.
-void keepDamagedCopy(const QString& path) {
+bool readProject(QFile& file, Project& project, const ProgressFn& progress, bool& endedEarly) {
+    Reader in(file);
+    const bool ok = readFields(in, project, progress);
+    endedEarly = in.endedEarly();
+    return ok;
+}
+
+// The first of NAME.twp.damaged, NAME.twp.damaged.1, ... that does not exist, so
+// an earlier copy is never overwritten.
+QString freeDamagedPath(const QString& path) {
+    const QString base = path + DamagedFileSuffix;
+    QString candidate = base;
+    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = base + QLatin1Char('.') + QString::number(n);
+    return candidate;
+}
+
+// Keeps a copy of a file that did not load whole, for the user to recover by
+// hand. Returns the copy's path, empty when none could be made.
+QString keepDamagedCopy(const QString& path) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return;
-    WriteFileSafely(
-        path + DamagedFileSuffix,
-        [&](QIODevice& out) {
-            QByteArray chunk;
-            while (!(chunk = source.read(kBufferSize)).isEmpty()) {
-                if (out.write(chunk) != chunk.size())
-                    return false;
-            }
-            return source.error() == QFileDevice::NoError;
-        },
-        FileAccess::OwnerOnly);
+        return {};
+    const QString copy = freeDamagedPath(path);
+    const bool ok = WriteFileSafely(
+                        copy,
+                        [&](QIODevice& out) {
+                            QByteArray chunk;
+                            while (!(chunk = source.read(kBufferSize)).isEmpty()) {
+                                if (out.write(chunk) != chunk.size())
+                                    return false;
+                            }
+                            return source.error() == QFileDevice::NoError;
+                        },
+                        FileAccess::OwnerOnly)
+                        .ok;
+    return ok ? copy : QString();
 }
 
 } // namespace
 
-bool IsValidProjectName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QChar(0)))
-        return false;
+QString ProjectNameProblem(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("A project name cannot be empty or only blanks.");
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return QStringLiteral("\"%1\" cannot be used as a project name.").arg(name);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("A project name cannot hold \"/\" or \"\\\".");
+    // Room for the extension and the longest numbered copy of a damaged file.
     const qsizetype bytes = QFile::encodeName(name).size() +
-                            QFile::encodeName(ProjectFileExtension + DamagedFileSuffix).size();
-    return bytes <= kMaxFileNameBytes;
+                            QFile::encodeName(ProjectFileExtension + DamagedFileSuffix).size() +
+                            kDamagedNumberBytes;
+    if (bytes > kMaxFileNameBytes)
+        return QStringLiteral("The project name is too long for the file system.");
+    return {};
+}
+
+bool IsValidProjectName(const QString& name) {
+    return ProjectNameProblem(name).isEmpty();
 }
 
 QString ProjectFilePath(const QString& projectsFolder, const QString& name) {
@@ -433,45 +439,53 @@ QString ProjectFilePath(const QString& projectsFolder, const QString& name) {
     return QDir(projectsFolder).filePath(name + ProjectFileExtension);
 }
 
-bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status) {
+bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status,
+                 QString* reason) {
     const QString path = ProjectFilePath(projectsFolder, project.Name);
-    const bool ok = !path.isEmpty() &&
-                    WriteFileSafely(
-                        path, [&](QIODevice& out) { return writeProject(out, project, status); },
-                        FileAccess::OwnerOnly)
-                        .ok;
-    if (!ok)
+    SafeWriteResult result{false, ProjectNameProblem(project.Name)};
+    if (!path.isEmpty())
+        result = WriteFileSafely(
+            path, [&](QIODevice& out) { return writeProject(out, project, status); },
+            FileAccess::OwnerOnly);
+    if (!result.ok) {
         status(SaveErrorText);
-    return ok;
+        if (reason)
+            *reason = result.error.isEmpty() ? QStringLiteral("The file could not be written.")
+                                             : result.error;
+    }
+    return result.ok;
 }
 
-bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress) {
+bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress,
+                 LoadReport* report) {
+    LoadReport ignored;
+    LoadReport& out = report ? *report : ignored;
+    out = LoadReport{};
     const QString path = ProjectFilePath(projectsFolder, project.Name);
-    if (path.isEmpty()) {
+    auto fail = [&](const QString& reason) {
+        out.error = reason;
         progress(LoadErrorText);
         return false;
-    }
+    };
+    if (path.isEmpty())
+        return fail(ProjectNameProblem(project.Name));
     QFile file(path);
     if (!QFileInfo::exists(path)) {
         // A project without a file starts as an empty file of its name.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            progress(LoadErrorText);
-            return false;
-        }
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(file.errorString());
         file.close();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        progress(LoadErrorText);
-        return false;
-    }
-    const bool ok = readProject(file, project, progress);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const bool ok = readProject(file, project, progress, out.endedEarly);
     file.close();
-    if (!ok) {
-        keepDamagedCopy(path);
-        progress(LoadErrorText);
-    }
-    return ok;
+    if (!ok || out.endedEarly)
+        out.damagedCopy = keepDamagedCopy(path);
+    if (!ok)
+        return fail(QStringLiteral("The file is damaged."));
+    return true;
 }
 
 void WriteString(QByteArray& out, const QString& text) {

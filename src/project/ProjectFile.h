@@ -23,9 +23,17 @@ inline const QString SaveErrorText =
     QStringLiteral("Error during config save! Closing all files...");
 inline const QString LoadErrorText = QStringLiteral("Error during config load!! Closing files...");
 
-// A name that makes one file inside the projects folder: not empty, not "." or
-// "..", no path separator or NUL, and short enough that NAME.twp.damaged still
-// fits the file system's 255-byte limit.
+// The status text after a load that found the file shorter than its fields.
+inline QString IncompleteFileText(const QString& copyName) {
+    return QStringLiteral("The project file was incomplete: what it lacked is empty. A copy was "
+                          "kept as %1")
+        .arg(copyName);
+}
+
+// Why a name cannot be a project's file name, empty when it can: the name must
+// not be blank, "." or "..", hold no path separator or NUL, and be short enough
+// that a numbered NAME.twp.damaged copy still fits the file system's 255 bytes.
+QString ProjectNameProblem(const QString& name);
 bool IsValidProjectName(const QString& name);
 
 // The file of the project named name in projectsFolder; empty when the name is
@@ -35,16 +43,26 @@ QString ProjectFilePath(const QString& projectsFolder, const QString& name);
 // Writes every field but the name to the file of project.Name (owner-only, since
 // it holds the password). The new file replaces the old one only when complete.
 // Reports progress and failure texts through status; returns false after a
-// failure, when the previous file is left whole.
-bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status);
+// failure, when the previous file is left whole and reason (if given) says why.
+bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status,
+                 QString* reason = nullptr);
+
+// What a load found beyond success or failure.
+struct LoadReport {
+    bool endedEarly = false; // the file ended before all of its fields
+    QString damagedCopy;     // the copy kept of a damaged or incomplete file
+    QString error;           // why the load failed
+};
 
 // Reads the file of project.Name into project; a missing file is created empty
 // (owner-only). Reports progress and failure texts through progress; returns false
 // after a failure, leaving the partial-load state: fields read keep their new
 // values, the text being read is empty, fields not reached keep their old values,
-// and every list and day holds exactly as many texts as its count. The damaged
-// file is copied to NAME.twp.damaged at that moment.
-bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress);
+// and every list and day holds exactly as many texts as its count. A damaged file,
+// and one that ends before its last field (which still loads as a success), is
+// copied to the first free NAME.twp.damaged, NAME.twp.damaged.1, ...
+bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress,
+                 LoadReport* report = nullptr);
 
 // Appends one text in the file's form: its length as a long, then its bytes.
 void WriteString(QByteArray& out, const QString& text);

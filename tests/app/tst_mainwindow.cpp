@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/TerminationWatcher.h"
 #include "editor/ui/DayTab.h"
+#include "extras/ui/UuePaste.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
@@ -13,10 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QTimer>
+#include <QTextCursor>
 
 #include <csignal>
 #include <memory>
@@ -45,6 +50,27 @@ void typeText(QWidget* box, const QString& text) {
         QApplication::sendEvent(box, &release);
     }
 }
+
+// Swallows and counts key presses that reach a box once the project's life is no
+// longer busy.
+class KeyCounter : public QObject {
+public:
+    KeyCounter(const ProjectLife& life, int& count, QObject* watched)
+        : m_life(life)
+        , m_count(count) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || m_life.IsBusy())
+            return false;
+        ++m_count;
+        return true;
+    }
+
+private:
+    const ProjectLife& m_life;
+    int& m_count;
+};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -69,7 +95,16 @@ class MainWindowTest : public QObject {
 
     void startUp() {
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy started(window.get(), &MainWindow::startedUp);
         QVERIFY(window->StartUp());
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(window->life().IsIdle());
+    }
+
+    // Waits until the project's life has ended and the window has gone.
+    void waitForEnd() {
+        QTRY_VERIFY(window->life().HasEnded());
+        QVERIFY(!window->isVisible());
     }
 
     Project loadFile(const QString& name) {
@@ -81,7 +116,10 @@ class MainWindowTest : public QObject {
         return loaded;
     }
 
-    void newProject() { window->findChild<QAction*>(QStringLiteral("newproject"))->trigger(); }
+    void newProject() {
+        window->findChild<QAction*>(QStringLiteral("newproject"))->trigger();
+        QTRY_VERIFY(window->life().IsIdle());
+    }
 
 private slots:
     void initTestCase() {
@@ -160,6 +198,28 @@ private slots:
         QVERIFY2(text.contains(blocker.fileName()), qPrintable(text));
     }
 
+    // "projects" is found and made under exactly that name; a folder that
+    // cannot be used stops start-up with a message box.
+    void projectsFolderIsSpelledExactly() {
+        QVERIFY(QDir().mkpath(dataFolder + QStringLiteral("Projects")));
+        startUp();
+        QVERIFY(QFileInfo(projects()).isDir());
+        QVERIFY(QFileInfo::exists(projects() + QStringLiteral("default.twp")));
+        QCOMPARE(window->panelText(1), QStringLiteral("Welcome..."));
+    }
+
+    void startUpStopsWhenProjectsIsAFile() {
+        QVERIFY(QDir().mkpath(dataFolder));
+        QFile file(dataFolder + QStringLiteral("projects"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QString text;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        window = std::make_unique<MainWindow>(project, state);
+        QVERIFY(!window->StartUp());
+        QVERIFY2(text.contains(file.fileName()), qPrintable(text));
+    }
+
     void firstTickSelectsTodayAndSetsTheButtons() {
         startUp();
         QCOMPARE(state.TodayIndex, ComputeTodayIndex());
@@ -172,7 +232,8 @@ private slots:
         QVERIFY(!find<QPushButton>(today, QStringLiteral("Command7"))->isEnabled());
         // Later ticks keep today's choice out of the user's way.
         tabs()->setCurrentIndex((state.TodayIndex + 1) % DayCount);
-        QTest::qWait(600);
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(tabs()->currentIndex(), (state.TodayIndex + 1) % DayCount);
     }
 
@@ -274,17 +335,10 @@ private slots:
     void exitSavesANamedProjectWithoutAsking() {
         startUp();
         day(0)->subjectBox()->setText(QStringLiteral("kept"));
-        bool asked = false;
-        DialogHelper::answerNextModal(
-            [&](QWidget* dialog) {
-                asked = true;
-                dialog->close();
-            },
-            500);
+        DialogHelper::ModalWatch watch;
         window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
-        QVERIFY(!window->isVisible());
-        QTest::qWait(600);
-        QVERIFY(!asked);
+        waitForEnd();
+        QCOMPARE(watch.seen(), QStringList()); // a question would come before the end
         QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
         QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
     }
@@ -296,14 +350,14 @@ private slots:
         const QStringList before = QDir(projects()).entryList(QDir::Files);
         const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
                               Qt::LeftButton);
         });
         window->close();
         QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
-        QVERIFY(!window->isVisible()); // closing is not cancelled
+        waitForEnd(); // closing is not cancelled
         QCOMPARE(QDir(projects()).entryList(QDir::Files), before);
         QCOMPARE(readFile(projects() + QStringLiteral("default.twp")), defaultBytes);
     }
@@ -312,23 +366,78 @@ private slots:
         startUp();
         newProject();
         day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
                              QStringLiteral("MyWeek"));
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
                               Qt::LeftButton);
         });
         window->close();
+        waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
         QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+    }
+
+    // A large body's edit is still pending in the tab when the window closes; the
+    // save at exit must hold it all the same.
+    void exitSavesTheLastTypingInALargeBody() {
+        const QString large = QStringLiteral("A line of a large body.\r\n").repeated(10000);
+        Project saved;
+        for (DaySlot& slot : saved.Days)
+            slot.Messages = {Message{"alt.test", "big", large}};
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        startUp();
+        const int d = state.TodayIndex;
+        QPlainTextEdit* body = day(d)->bodyBox();
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QStringLiteral("typed last"));
+        window->close();
+        waitForEnd();
+        QCOMPARE(loadFile(QStringLiteral("default")).Days[d].Messages[0].Body,
+                 large + QStringLiteral("typed last"));
+    }
+
+    // "Paste UUE" through the toolbar: the window takes no input while the worker
+    // encodes, and the block lands in the active message, on a line of its own.
+    void pasteUueAppendsToTheActiveMessage() {
+        startUp();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cat.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Cat") == 3);
+        file.close();
+        const int d = window->activeDay();
+        day(d)->bodyBox()->setPlainText(QStringLiteral("See:"));
+        DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto* paste = window->findChild<UuePaste*>();
+        QVERIFY(paste);
+        QSignalSpy ended(paste, &UuePaste::finished);
+        find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
+        QVERIFY(paste->isRunning());
+        QVERIFY(!tabs()->isEnabled());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(tabs()->isEnabled());
+        QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
+        QCOMPARE(project.Days[d].Messages[0].Body,
+                 QStringLiteral("See:\r\nbegin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+        QCOMPARE(day(d)->bodyBox()->toPlainText(),
+                 QStringLiteral("See:\nbegin 644 cat.bin\n#0V%T\n`\nend\n"));
     }
 
     void unattendedShutdownKeepsAnUnnamedProject() {
         startUp();
         newProject();
         day(4)->subjectBox()->setText(QStringLiteral("nobody was there"));
-        window->Shutdown(MainWindow::ShutdownMode::Unattended);
-        QVERIFY(!window->isVisible());
+        window->RequestTermination();
+        waitForEnd();
         const QStringList saved =
             QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
         QCOMPARE(saved.size(), 1);
@@ -341,10 +450,88 @@ private slots:
     void unattendedShutdownSavesANamedProjectUnderItsName() {
         startUp();
         day(6)->subjectBox()->setText(QStringLiteral("signal"));
-        window->Shutdown(MainWindow::ShutdownMode::Unattended);
+        window->RequestTermination();
+        waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("default")).Days[6].Messages[0].Subject,
                  QStringLiteral("signal"));
         QCOMPARE(QDir(projects()).entryList(QDir::Files), QStringList{"default.twp"});
+    }
+
+    // Typing while Open loads a large project reaches neither the old project
+    // nor the new one: the window takes no input until the new one is shown.
+    void keystrokesDuringOpenOfALargeProject() {
+        Project large;
+        large.Name = QStringLiteral("large");
+        const QString body = QString(1000, QLatin1Char('b'));
+        for (DaySlot& slot : large.Days) {
+            slot.Messages.clear();
+            for (int i = 0; i < 4000; ++i)
+                slot.Messages.append(
+                    {QStringLiteral("alt.test"), QStringLiteral("S%1").arg(i), body});
+            for (int i = 1; i <= 500; ++i)
+                slot.Batch.append(QStringLiteral("%1<S%2>alt.test").arg(i).arg(i - 1));
+        }
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(large, projects(), [](const QString&) {}));
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        tabs()->setCurrentIndex(0);
+        day(0)->subjectBox()->setFocus();
+
+        // Keys that arrive after the load has ended belong to the user's next
+        // edit; this test only sends them while the load runs.
+        int late = 0;
+        KeyCounter lateKeys(window->life(), late, day(0)->subjectBox());
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [](QWidget* dialog) {
+            auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
+            list->setCurrentItem(
+                list->findItems(QStringLiteral("large"), Qt::MatchExactly).first());
+            find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
+        });
+        window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
+        QVERIFY(window->life().IsBusy());
+        int sent = 0;
+        while (window->life().IsBusy()) {
+            QCoreApplication::postEvent(
+                QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+            ++sent;
+            QTest::qWait(2);
+        }
+        QTRY_VERIFY(window->life().IsIdle());
+        QVERIFY(sent > 0);
+        QCOMPARE(project.Days, large.Days);
+        QCOMPARE(window->panelText(1), QStringLiteral("Project loaded..."));
+        QCOMPARE(window->panelText(2), QStringLiteral(" Project=large "));
+        for (int d = 0; d < DayCount; ++d)
+            QCOMPARE(day(d)->subjectBox()->text(), QStringLiteral("S0"));
+        QVERIFY(day(0)->isEnabled());
+        qInfo("%d keys sent during the load, %d arrived after it", sent, late);
+    }
+
+    // A termination signal while "Save project before exiting?" is open closes
+    // the dialog and saves the unnamed project all the same.
+    void signalWhileTheExitQuestionIsOpen() {
+        startUp();
+        newProject();
+        day(2)->subjectBox()->setText(QStringLiteral("kept through the signal"));
+        TerminationWatcher watcher;
+        connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
+                &MainWindow::RequestTermination);
+        QString caption;
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            ::raise(SIGTERM); // and no answer: the signal must close the dialog
+        });
+        window->close();
+        waitForEnd();
+        QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
+        const QStringList saved =
+            QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(loadFile(saved.first().chopped(4)).Days[2].Messages[0].Subject,
+                 QStringLiteral("kept through the signal"));
     }
 
     void terminationSignalsReachTheEventLoop() {

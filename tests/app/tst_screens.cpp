@@ -241,7 +241,7 @@ private slots:
             QWidget parent;
             QVERIFY(showOn(parent, screenNamed(screen)));
             QStringList problems{QStringLiteral("no help window")};
-            DialogHelper::answerNextModal([&](QWidget* help) {
+            DialogHelper::answerNextModal(QStringLiteral("helpWindow"), [&](QWidget* help) {
                 problems =
                     KeyboardChecks::fitProblems(help) + KeyboardChecks::mnemonicProblems(help);
                 QTest::keyClick(help, Qt::Key_Escape);

@@ -31,7 +31,7 @@ private slots:
 void TestHelp::helpPageExplainsEachWindow() {
     QString text;
     bool closedByButton = false;
-    DialogHelper::answerNextModal([&](QWidget* window) {
+    DialogHelper::answerNextModal(QStringLiteral("helpWindow"), [&](QWidget* window) {
         text = DialogHelper::find<QTextBrowser>(window, QStringLiteral("helpText"))->toPlainText();
         DialogHelper::find<QPushButton>(window, QStringLiteral("closeButton"))->click();
         closedByButton = !window->isVisible();
@@ -81,7 +81,7 @@ void TestHelp::noBrowserShowsTheAddressToCopy() {
                       QStringLiteral("https://news.example.net/tw"));
     QGuiApplication::clipboard()->clear();
     QString text;
-    DialogHelper::answerNextModal([&](QWidget* window) {
+    DialogHelper::answerNextModal(QStringLiteral("noBrowserBox"), [&](QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(window);
         QVERIFY(box);
         text = box->text();

@@ -106,16 +106,9 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     window.show();
     Option(&window, 10)->click();
     Option(&window, 2)->click();
-    bool boxShown = false;
-    DialogHelper::answerNextModal(
-        [&](QWidget* modal) {
-            boxShown = true;
-            modal->close();
-        },
-        1500);
+    DialogHelper::ModalWatch watch;
     QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
-    QTest::qWait(1600); // past the helper's watch: no error box may have come
-    QVERIFY(!boxShown);
+    QCOMPARE(watch.seen(), QStringList()); // printing ends before the click returns
     QVERIFY(window.isVisible());
 
     QVERIFY(PdfPages(pdf) >= 2);
@@ -148,7 +141,7 @@ void TestPrint::withoutPrinterTheUserPicksOne() {
     window.show();
     for (const bool print : {false, true}) {
         QString seen;
-        DialogHelper::answerNextModal([&](QWidget* modal) {
+        DialogHelper::answerNextModal(QStringLiteral("printerChoice"), [&](QWidget* modal) {
             seen = modal->objectName();
             auto* file = modal->findChild<QLineEdit*>(QStringLiteral("filename"));
             QVERIFY(file);
@@ -222,7 +215,7 @@ void TestPrint::previewShowsThePages() {
                        PdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
     window.show();
     int pages = 0;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("previewWindow"), [&](QWidget* modal) {
         auto* preview = modal->findChild<QPrintPreviewWidget*>();
         QVERIFY(preview);
         pages = preview->pageCount();

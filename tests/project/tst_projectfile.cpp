@@ -252,9 +252,14 @@ private slots:
             QVERIFY(writeAll(pathOf("full"), full.left(cut)));
             Project p = previousProject();
             m_texts.clear();
-            const bool ok = LoadProject(p, m_folder, m_record);
+            LoadReport report;
+            const bool ok = LoadProject(p, m_folder, m_record, &report);
             QCOMPARE(ok, m_texts.last() != LoadErrorText);
-            QCOMPARE(QFile::exists(pathOf("full") + ".damaged"), !ok);
+            // Every cut loses something: a failure or an early end, and a copy kept.
+            const bool cutShort = cut > 0 && cut < full.size();
+            QCOMPARE(report.endedEarly, ok && cutShort);
+            QCOMPARE(QFile::exists(pathOf("full") + ".damaged"), cutShort);
+            QCOMPARE(report.damagedCopy.isEmpty(), !cutShort);
             QFile::remove(pathOf("full") + ".damaged");
             for (const DaySlot& day : p.Days)
                 QVERIFY(!day.Messages.isEmpty());
@@ -297,6 +302,44 @@ private slots:
         QCOMPARE(readAll(pathOf("full") + ".damaged"), full.left(bodyAt + 4 + 3));
         QCOMPARE(QFileInfo(pathOf("full") + ".damaged").permissions() & kGroupOrOther,
                  QFileDevice::Permissions());
+    }
+
+    // Each failed load keeps its own copy; none overwrites an earlier one.
+    void failedLoadsKeepNumberedCopies() {
+        qsizetype bodyAt = 0;
+        const QByteArray full = fullProjectBytes(&bodyAt);
+        QList<QByteArray> damaged;
+        for (int i = 0; i < 3; ++i) {
+            damaged.append(full.left(bodyAt + 4 + 1 + i));
+            QVERIFY(writeAll(pathOf("full"), damaged.last()));
+            Project p = previousProject();
+            LoadReport report;
+            QVERIFY(!LoadProject(p, m_folder, m_record, &report));
+            QCOMPARE(report.damagedCopy,
+                     pathOf("full") + (i == 0 ? QStringLiteral(".damaged")
+                                              : QStringLiteral(".damaged.%1").arg(i)));
+            QVERIFY(!report.error.isEmpty());
+        }
+        QCOMPARE(readAll(pathOf("full") + ".damaged"), damaged[0]);
+        QCOMPARE(readAll(pathOf("full") + ".damaged.1"), damaged[1]);
+        QCOMPARE(readAll(pathOf("full") + ".damaged.2"), damaged[2]);
+    }
+
+    // A file that ends at a field boundary loads (its layout says so), but what
+    // it lacked is reported and a copy kept, before a save can make it permanent.
+    void fileEndingAtAFieldBoundary() {
+        qsizetype bodyAt = 0;
+        const QByteArray full = fullProjectBytes(&bodyAt);
+        const QByteArray cut = full.left(bodyAt); // before Wednesday's first body
+        QVERIFY(writeAll(pathOf("full"), cut));
+        Project p = previousProject();
+        LoadReport report;
+        QVERIFY(LoadProject(p, m_folder, m_record, &report));
+        QVERIFY(report.endedEarly);
+        QCOMPARE(report.damagedCopy, pathOf("full") + ".damaged");
+        QCOMPARE(readAll(report.damagedCopy), cut);
+        QCOMPARE(p.Days[0].Messages, fullProject().Days[0].Messages);
+        QVERIFY(p.Days[2].Messages[0].Body.isEmpty());
     }
 
     // Damaged lengths and counts: the load fails or goes on as the layout says.
@@ -429,7 +472,7 @@ private slots:
 
     void longestValidNameWorks() {
         Project p = fullProject();
-        p.Name = QString(243, QLatin1Char('n'));
+        p.Name = QString(237, QLatin1Char('n')); // room for ".twp.damaged.99999"
         QVERIFY(SaveProject(p, m_folder, m_record));
         Project loaded = previousProject();
         loaded.Name = p.Name;

@@ -13,9 +13,9 @@
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/PostingWindow.h"
 #include "project/DataFolder.h"
-#include "project/DayIndex.h"
 #include "project/ProjectFile.h"
-#include "settings/ActionLog.h"
+#include "project/ui/LoadProjectDialog.h"
+#include "project/ui/ProjectNameDialog.h"
 #include "settings/ui/ConfigWindow.h"
 #include "settings/ui/LogWindow.h"
 #include "settings/ui/NotepadWindow.h"
@@ -25,7 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileInfo>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +64,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     : QMainWindow(parent)
     , m_project(project)
     , m_state(state)
-    , m_commands(project, state, *this) {
+    , m_life(project, state, *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarnwell"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -90,11 +90,20 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->hide();
 
+    m_stopPaste = NamedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
+    m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
+    m_stopPaste->hide();
+    m_paste =
+        new UuePaste({this, m_progress, m_stopPaste, [this](bool on) { setPasting(on); }}, this);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildToolbar());
     layout->addWidget(m_tabs, 1);
-    layout->addWidget(m_progress);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_stopPaste);
+    layout->addLayout(progressRow);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -105,11 +114,15 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &MainWindow::UpdateDayButtons);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitSession);
+    connect(&m_life, &ProjectLife::startUpFinished, this, &MainWindow::finishStartUp);
+    connect(&m_life, &ProjectLife::ended, this, &MainWindow::endProgram);
 
     // The natural size keeps room for the progress bar.
     m_progress->show();
+    m_stopPaste->show();
     const QSize natural = sizeHint();
     m_progress->hide();
+    m_stopPaste->hide();
     FitOnFirstShow(*this, natural);
 }
 
@@ -123,6 +136,8 @@ void MainWindow::buildMenus() {
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         connect(action, &QAction::triggered, this, slot);
+        if (menu->objectName() == QLatin1String("file"))
+            m_fileActions.append(action);
         return action;
     };
 
@@ -206,11 +221,11 @@ void MainWindow::buildStatusBar() {
 bool MainWindow::StartUp() {
     m_splash = new SplashWindow(this);
     m_splash->show();
-    QCoreApplication::processEvents();
 
     m_state.DataDirectory = ReadDataDirectory();
     const FolderResult folders = EnsureDataFolders(m_state.DataDirectory);
     if (!folders.ok) {
+        qCInfo(lifeLog) << "data folder error shown";
         QMessageBox::critical(m_splash, QStringLiteral("Tarnwell"),
                               QStringLiteral("Tarnwell cannot prepare its data folder, so it "
                                              "cannot start.\n\n%1\n\nThe folder is set under "
@@ -221,8 +236,6 @@ bool MainWindow::StartUp() {
         m_splash = nullptr;
         return false;
     }
-    EmptyProject(m_project);
-    QCoreApplication::processEvents();
 
     CentreOnScreen(*this);
 
@@ -234,22 +247,18 @@ bool MainWindow::StartUp() {
     m_clock->start();
     updateClock();
 
-    m_state.ProjectLoading = true;
-    LoadProject(m_project, m_state.ProjectsFolder(),
-                [this](const QString& text) { ShowLoadProgress(text); });
-    FillDayTabs();
-    m_state.TodayIndex = ComputeTodayIndex();
-    ShowProjectName();
-    m_state.ProjectLoading = false;
-    SetStatusText(QStringLiteral("Welcome..."));
-
-    m_splash->close();
-    m_splash->deleteLater();
-    m_splash = nullptr;
-    QCoreApplication::processEvents();
-
-    m_timer->start();
+    m_life.StartUp();
     return true;
+}
+
+void MainWindow::finishStartUp() {
+    if (m_splash) {
+        m_splash->close();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+    m_timer->start();
+    emit startedUp();
 }
 
 void MainWindow::FillDayTabs() {
@@ -263,7 +272,6 @@ void MainWindow::SelectDay(int day) {
 
 void MainWindow::SetStatusText(const QString& text) {
     m_panels[0]->setText(text);
-    QCoreApplication::processEvents();
 }
 
 void MainWindow::ShowLoadProgress(const QString& text) {
@@ -274,7 +282,80 @@ void MainWindow::ShowLoadProgress(const QString& text) {
 
 void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
-    QCoreApplication::processEvents();
+}
+
+void MainWindow::SetBusy(bool busy) {
+    // No input reaches the project while a load or save works on it; the status
+    // bar, outside the disabled part, goes on showing the progress.
+    if (busy) {
+        m_focusBeforeBusy = QApplication::focusWidget();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    centralWidget()->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+    for (QAction* action : m_fileActions)
+        action->setEnabled(!busy);
+    if (!busy) {
+        QApplication::restoreOverrideCursor();
+        if (m_focusBeforeBusy)
+            m_focusBeforeBusy->setFocus();
+    }
+}
+
+std::optional<QString> MainWindow::AskProjectName(const QString& caption) {
+    qCInfo(lifeLog) << "asking" << caption;
+    return ::AskProjectName(this, caption);
+}
+
+std::optional<QString> MainWindow::ChooseProject() {
+    return ::ChooseProject(this, m_state.ProjectsFolder());
+}
+
+FailedExitSaveChoice MainWindow::AskAfterFailedExitSave(const QString& reason) {
+    qCInfo(lifeLog) << "asking after a failed exit save";
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwell"),
+                    QStringLiteral("The project could not be saved, so Tarnwell has not closed."
+                                   "\n\n%1")
+                        .arg(reason),
+                    QMessageBox::NoButton, this);
+    QPushButton* again = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton* other = box.addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
+    QPushButton* quit =
+        box.addButton(QStringLiteral("Quit Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton* stay = box.addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
+    box.setDefaultButton(again);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == again)
+        return FailedExitSaveChoice::TryAgain;
+    if (box.clickedButton() == other)
+        return FailedExitSaveChoice::SaveUnderAnotherName;
+    if (box.clickedButton() == quit)
+        return FailedExitSaveChoice::QuitWithoutSaving;
+    return FailedExitSaveChoice::KeepWorking;
+}
+
+void MainWindow::ShowSaveError(const QString& reason) {
+    QMessageBox::critical(this, QStringLiteral("Tarnwell"),
+                          QStringLiteral("The project could not be saved.\n\n") + reason);
+}
+
+void MainWindow::CloseDialogs() {
+    // Innermost first: each closed dialog's loop returns into the one below it.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+        } else {
+            // reject() first, so a window that keeps its list on leaving does;
+            // windows without a close box refuse it, and are ended all the same.
+            dialog->reject();
+            if (QApplication::activeModalWidget() == modal)
+                dialog->done(QDialog::Rejected);
+        }
+        if (QApplication::activeModalWidget() == modal)
+            break; // a window that will not close now; the shutdown waits for it
+    }
 }
 
 QString MainWindow::panelText(int panel) const {
@@ -306,7 +387,7 @@ void MainWindow::updateClock() {
 }
 
 void MainWindow::tabSwitched(int index) {
-    m_days[m_activeTab]->rememberSubject();
+    m_days[m_activeTab]->rememberSubject(SubjectLeft::SwitchingTab);
     m_activeTab = index;
     ApplyTabOrder(index);
 }
@@ -332,49 +413,34 @@ void MainWindow::UpdateDayButtons() {
     m_days[activeDay()]->updateButtons();
 }
 
-QString MainWindow::unattendedProjectName() const {
-    // Nobody can name the project now; a dated name that clashes with no file
-    // keeps the work, and the user finds it under Open Project.
-    const QString base = QStringLiteral("unsaved-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(ProjectFilePath(m_state.ProjectsFolder(), name)); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return name;
-}
-
-void MainWindow::Shutdown(ShutdownMode mode) {
-    if (!m_shutDown) {
-        m_shutDown = true;
-        m_timer->stop();
-        if (mode == ShutdownMode::Interactive || IsProjectNamed(m_project)) {
-            m_commands.SaveOnExit();
-        } else {
-            m_project.Name = unattendedProjectName();
-            ShowProjectName();
-            if (SaveProject(m_project, m_state.ProjectsFolder(),
-                            [this](const QString& text) { SetStatusText(text); }))
-                AppendLog(m_state.DataFile(LogFileName),
-                          QStringLiteral("Unnamed project saved as ") + m_project.Name +
-                              QStringLiteral(" at shutdown."));
-        }
-        QCoreApplication::processEvents();
-    }
-    close();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing cannot be cancelled: the question only decides whether to save.
-    if (!m_shutDown)
-        Shutdown(ShutdownMode::Interactive);
-    event->accept();
+    // The window goes only once the project's life has ended; until then a close
+    // is a request that saves first.
+    if (m_life.HasEnded()) {
+        event->accept();
+        return;
+    }
+    m_life.Close();
+    // A close that needed no question and no save has ended the life already.
+    if (m_life.HasEnded())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::endProgram() {
+    m_timer->stop();
+    close();
+    emit programEnded();
 }
 
 void MainWindow::commitSession(QSessionManager& manager) {
-    const bool canAsk = manager.allowsInteraction();
-    Shutdown(canAsk ? ShutdownMode::Interactive : ShutdownMode::Unattended);
-    if (canAsk)
+    if (manager.allowsInteraction()) {
+        m_life.Close();
         manager.release();
+    } else {
+        m_life.Terminate();
+    }
 }
 
 void MainWindow::exitProgram() {
@@ -382,19 +448,19 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::newProject() {
-    m_commands.NewProject();
+    m_life.NewProject();
 }
 
 void MainWindow::openProject() {
-    m_commands.OpenProject();
+    m_life.OpenProject();
 }
 
 void MainWindow::saveProject() {
-    m_commands.SaveProjectCommand();
+    m_life.SaveProjectCommand();
 }
 
 void MainWindow::saveProjectAs() {
-    m_commands.SaveProjectAs();
+    m_life.SaveProjectAs();
 }
 
 // The windows below come with their own parts of the program.
@@ -425,7 +491,23 @@ void MainWindow::openLog() {
 }
 
 void MainWindow::pasteUue() {
-    PasteUue(this, activeBodyBox(), m_progress);
+    DayTab* tab = m_days[activeDay()];
+    m_paste->start(
+        {tab->bodyBox(), tab->storedBody(),
+         [tab](QTextDocument* shown, const QString& body) { tab->replaceBody(shown, body); }});
+}
+
+// While a paste runs, the body under it stays where it is: no typing, paging or
+// other commands, only its Stop button.
+void MainWindow::setPasting(bool pasting) {
+    m_tabs->setEnabled(!pasting);
+    m_toolbar[0]->parentWidget()->setEnabled(!pasting);
+    menuBar()->setEnabled(!pasting);
+}
+
+void MainWindow::StoreEdits() {
+    for (DayTab* tab : m_days)
+        tab->storePendingBody();
 }
 
 void MainWindow::bulkPost() {
@@ -438,6 +520,7 @@ void MainWindow::bulkPost() {
 }
 
 void MainWindow::print() {
+    StoreEdits();
     ShowPrintWindow(m_project, m_state, this);
 }
 
@@ -474,6 +557,7 @@ Message MainWindow::currentMessage(int day) const {
 }
 
 void MainWindow::runPosting(const PostingRequest& request) {
+    StoreEdits();
     PostingWindow window(
         m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
     window.exec();

@@ -3,10 +3,11 @@
 #include "posting/PostingRun.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
-#include "project/ui/ProjectCommands.h"
+#include "project/ProjectLife.h"
 #include "project/ProjectView.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -21,25 +22,25 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class SplashWindow;
+class UuePaste;
 
-// Form1: the menus, the toolbar row, the seven day tabs and the status bar, with
-// start-up and shutdown.
+// Form1: the menus, the toolbar row, the seven day tabs and the status bar. It
+// shows the project's life (start-up, the File menu, shutdown) and answers its
+// questions; the life itself is ProjectLife's.
 class MainWindow : public QMainWindow, public ProjectView {
     Q_OBJECT
 public:
     MainWindow(Project& project, ProgramState& state, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence, run before the window is first shown. False when the
-    // data folder cannot be made; the user has been told why.
+    // Starts the start-up sequence from the running event loop; startedUp follows
+    // once the project "default" is shown. False when the data folder cannot be
+    // used; the user has been told why.
     bool StartUp();
 
-    enum class ShutdownMode {
-        Interactive, // a user is there to name an unnamed project
-        Unattended,  // a signal or the session's end: nobody can answer a dialog
-    };
-    // Saves as the rules say and closes the window; runs once.
-    void Shutdown(ShutdownMode mode);
+    // The shutdown without a user (a termination signal): see ProjectLife.
+    void RequestTermination() { m_life.Terminate(); }
+    ProjectLife& life() { return m_life; }
 
     // ProjectView
     void FillDayTabs() override;
@@ -47,7 +48,15 @@ public:
     void SetStatusText(const QString& text) override;
     void ShowLoadProgress(const QString& text) override;
     void ShowProjectName() override;
-    QWidget* dialogParent() override { return this; }
+    // Every body edit that the day tabs still hold back, into the project; also
+    // before posting and printing, which read the project's bodies.
+    void StoreEdits() override;
+    void SetBusy(bool busy) override;
+    std::optional<QString> AskProjectName(const QString& caption) override;
+    std::optional<QString> ChooseProject() override;
+    FailedExitSaveChoice AskAfterFailedExitSave(const QString& reason) override;
+    void ShowSaveError(const QString& reason) override;
+    void CloseDialogs() override;
 
     // What the other windows need.
     Project& project() const { return m_project; }
@@ -60,8 +69,13 @@ public:
     QProgressBar* progressBar() const { return m_progress; } // ProgressBar1, hidden
     QString panelText(int panel) const;                      // status bar panels 1 to 5
 
+
     void ApplyTabOrder(int day);
     void UpdateDayButtons();
+
+signals:
+    void startedUp();
+    void programEnded(); // the shutdown has run
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,23 +112,28 @@ private:
     void buildMenus();
     QWidget* buildToolbar();
     void buildStatusBar();
-    QString unattendedProjectName() const;
+    void setPasting(bool pasting);
+    void finishStartUp();
+    void endProgram();
     Message currentMessage(int day) const;
     void runPosting(const PostingRequest& request);
 
     Project& m_project;
     ProgramState& m_state;
-    ProjectCommands m_commands;
+    ProjectLife m_life;
     std::array<DayTab*, DayCount> m_days{};
     std::array<QPushButton*, 10> m_toolbar{};
     std::array<QLabel*, 5> m_panels{};
+    QList<QAction*> m_fileActions;
+    QPointer<QWidget> m_focusBeforeBusy;
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_stopPaste = nullptr;
+    UuePaste* m_paste = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_clock = nullptr;
     CapsLockState* m_capsLock = nullptr;
     SplashWindow* m_splash = nullptr;
     int m_activeTab = 0;
     bool m_firstTickDone = false;
-    bool m_shutDown = false;
 };

@@ -17,10 +17,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +34,12 @@ QLabel* makeLabel(const QString& caption, const char* name, QWidget* buddy, QWid
     return label;
 }
 
+// Up to this many characters a body is copied into the project at every change;
+// that costs well under a millisecond. Larger ones wait until typing pauses.
+constexpr int ImmediateBodyChars = 100000;
+constexpr int PendingBodyDelayMs = 1000;
+constexpr qint64 LongestPendingMs = 10000; // continuous typing still stores this often
+
 } // namespace
 
 DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
@@ -39,6 +47,18 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     , m_project(project)
     , m_state(state)
     , m_day(day) {
+    // Top to bottom in the order of work, which the keyboard order follows: the
+    // message, the commands on it, the batch.
+    QLayout* paging = buildPaging();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildFields(), 3);
+    layout->addLayout(paging);
+    layout->addLayout(buildPostingRow());
+    layout->addWidget(buildBatchFrame(), 2);
+    connectControls();
+}
+
+QLayout* DayTab::buildPaging() {
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName(QStringLiteral("HScroll1"));
     m_scroll->setRange(0, 0);
@@ -53,6 +73,17 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_delete = NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
+    auto* paging = new QHBoxLayout;
+    paging->addWidget(m_number);
+    paging->addWidget(m_scroll, 1);
+    paging->addSpacing(12);
+    paging->addWidget(m_new);
+    paging->addWidget(m_clear);
+    paging->addWidget(m_delete);
+    return paging;
+}
+
+QLayout* DayTab::buildFields() {
     m_newsgroups = new QLineEdit(this);
     m_newsgroups->setObjectName(QStringLiteral("Text1"));
     m_subject = new QLineEdit(this);
@@ -61,9 +92,6 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_body->setObjectName(QStringLiteral("RichTextBox1"));
     m_body->setTabChangesFocus(true);
     m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 3 + 12);
-    auto* groupsLabel = makeLabel(QStringLiteral("Newsgroup(&s):"), "Label1", m_newsgroups, this);
-    auto* subjectLabel = makeLabel(QStringLiteral("Sub&ject:"), "Label2", m_subject, this);
-    auto* bodyLabel = makeLabel(QStringLiteral("&Message:"), "Label2", m_body, this);
     m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
     m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
@@ -78,10 +106,33 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
         connect(new QShortcut(Qt::Key_F4, box, nullptr, nullptr, Qt::WidgetShortcut),
                 &QShortcut::activated, pick, &QPushButton::click);
 
+    auto* fields = new QGridLayout;
+    fields->addWidget(makeLabel(QStringLiteral("Newsgroup(&s):"), "Label1", m_newsgroups, this), 0,
+                      0);
+    fields->addWidget(m_newsgroups, 0, 1);
+    fields->addWidget(m_pickGroups, 0, 2);
+    fields->addWidget(makeLabel(QStringLiteral("Sub&ject:"), "Label2", m_subject, this), 1, 0);
+    fields->addWidget(m_subject, 1, 1);
+    fields->addWidget(m_pickSubject, 1, 2);
+    fields->addWidget(makeLabel(QStringLiteral("&Message:"), "Label2", m_body, this), 2, 0,
+                      Qt::AlignTop);
+    fields->addWidget(m_body, 2, 1, 1, 2);
+    fields->setRowStretch(2, 1);
+    return fields;
+}
+
+QLayout* DayTab::buildPostingRow() {
     m_post = NamedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
     m_add =
         NamedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
+    auto* posting = new QHBoxLayout;
+    posting->addStretch(1);
+    posting->addWidget(m_post);
+    posting->addWidget(m_add);
+    return posting;
+}
 
+QWidget* DayTab::buildBatchFrame() {
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_batch = new QListView(m_frame);
@@ -96,29 +147,6 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     m_postBatch = NamedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
-    auto* paging = new QHBoxLayout;
-    paging->addWidget(m_number);
-    paging->addWidget(m_scroll, 1);
-    paging->addSpacing(12);
-    paging->addWidget(m_new);
-    paging->addWidget(m_clear);
-    paging->addWidget(m_delete);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(groupsLabel, 0, 0);
-    fields->addWidget(m_newsgroups, 0, 1);
-    fields->addWidget(m_pickGroups, 0, 2);
-    fields->addWidget(subjectLabel, 1, 0);
-    fields->addWidget(m_subject, 1, 1);
-    fields->addWidget(m_pickSubject, 1, 2);
-    fields->addWidget(bodyLabel, 2, 0, Qt::AlignTop);
-    fields->addWidget(m_body, 2, 1, 1, 2);
-
-    auto* posting = new QHBoxLayout;
-    posting->addStretch(1);
-    posting->addWidget(m_post);
-    posting->addWidget(m_add);
-
     auto* batchButtons = new QVBoxLayout;
     batchButtons->addWidget(m_remove);
     batchButtons->addWidget(m_postBatch);
@@ -126,18 +154,11 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     auto* frameLayout = new QHBoxLayout(m_frame);
     frameLayout->addWidget(m_batch, 1);
     frameLayout->addLayout(batchButtons);
+    return m_frame;
+}
 
-    // Top to bottom in the order of work, which the keyboard order follows: the
-    // message, the commands on it, the batch.
-    fields->setRowStretch(2, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields, 3);
-    layout->addLayout(paging);
-    layout->addLayout(posting);
-    layout->addWidget(m_frame, 2);
-
-    auto* groupsFilter = new KeystrokeFilter(QStringLiteral("<>"), this);
-    m_newsgroups->installEventFilter(groupsFilter);
+void DayTab::connectControls() {
+    m_newsgroups->installEventFilter(new KeystrokeFilter(QStringLiteral("<>"), this));
     m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
     RefuseUnencodable(m_newsgroups);
     WarnUnencodable(m_subject);
@@ -147,6 +168,10 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
     connect(m_subject, &QLineEdit::textChanged, this, &DayTab::storeSubject);
     connect(m_body, &QPlainTextEdit::textChanged, this, &DayTab::storeBody);
+    m_bodyTimer = new QTimer(this);
+    m_bodyTimer->setSingleShot(true);
+    m_bodyTimer->setInterval(PendingBodyDelayMs);
+    connect(m_bodyTimer, &QTimer::timeout, this, &DayTab::storePendingBody);
     connect(m_new, &QPushButton::clicked, this, &DayTab::newMessage);
     connect(m_delete, &QPushButton::clicked, this, &DayTab::deleteMessage);
     connect(m_clear, &QPushButton::clicked, this, &DayTab::clearMessage);
@@ -180,6 +205,9 @@ void DayTab::updateFrameCaption() {
 }
 
 void DayTab::fill() {
+    // The project in memory is a new one now; an edit of the old one stays out of it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
     // Moving back to message 1 is an ordinary change of position.
     if (m_scroll->value() != 0)
         m_scroll->setValue(0);
@@ -190,23 +218,32 @@ void DayTab::fill() {
 }
 
 void DayTab::fillBoxes(int p) {
+    // An edit still pending belongs to the message being left; a fill after a
+    // load (a new project in place) drops it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    m_shownIndex = p;
     const Message& message = slot().Messages.at(p);
     m_filling = true;
     m_newsgroups->setText(message.Newsgroups);
     m_subject->setText(message.Subject);
     const QString body = BodyForEditor(message.Body);
     setBodyWrapping(body);
-    m_body->setPlainText(body);
+    m_body->setPlainText(BodyForBox(body));
     m_filling = false;
 }
 
-void DayTab::rememberSubject() {
-    RememberSubject(m_project.RecentSubjects, m_subject->text());
+void DayTab::rememberSubject(SubjectLeft how) {
+    if (RemembersSubjectOn(how))
+        RememberSubject(m_project.RecentSubjects, m_subject->text());
 }
 
 void DayTab::showMessage() {
     const int p = position();
-    rememberSubject();
+    storePendingBody(); // into the message being left
+    // Every change of position leaves a message; deleting the last one moves
+    // the position too, and the box still holds the deleted message's subject.
+    rememberSubject(m_deletingLast ? SubjectLeft::DeletingLast : SubjectLeft::Paging);
     fillBoxes(p);
     m_number->setText(QStringLiteral("Message:") + QString::number(p + 1));
 }
@@ -234,9 +271,45 @@ void DayTab::storeSubject() {
 void DayTab::storeBody() {
     if (m_filling)
         return;
+    if (!m_bodyPending)
+        m_pendingSince.start();
+    m_bodyPending = true;
+    if (m_body->document()->characterCount() <= ImmediateBodyChars)
+        storePendingBody();
+    else if (m_pendingSince.elapsed() < LongestPendingMs || !m_bodyTimer->isActive())
+        m_bodyTimer->start(); // restarted by every key, so a pause in typing stores it
+}
+
+void DayTab::storePendingBody() {
+    if (!m_bodyPending)
+        return;
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    if (m_shownIndex > slot().LastIndex())
+        return;
     const QString shown = m_body->toPlainText();
     setBodyWrapping(shown);
-    current().Body = BodyForProject(shown);
+    slot().Messages[m_shownIndex].Body = BodyForProject(shown);
+}
+
+QString DayTab::storedBody() {
+    storePendingBody();
+    return slot().Messages.at(m_shownIndex).Body;
+}
+
+void DayTab::replaceBody(QTextDocument* shown, const QString& body) {
+    const QPointer<QTextDocument> old = m_body->document();
+    m_filling = true;
+    shown->setParent(m_body); // owned by the box, like the one it replaces
+    m_body->setDocument(shown);
+    shown->setUndoRedoEnabled(true);
+    m_filling = false;
+    if (old && old != shown && old->parent() == m_body)
+        old->deleteLater();
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    setBodyWrapping(body);
+    slot().Messages[m_shownIndex].Body = body;
 }
 
 void DayTab::setBodyWrapping(const QString& shown) {
@@ -248,7 +321,7 @@ void DayTab::newMessage() {
     // A full day takes no more messages (the button is disabled then too).
     if (slot().LastIndex() >= MaxLastIndex)
         return;
-    rememberSubject();
+    rememberSubject(SubjectLeft::Paging);
     AppendMessage(slot());
     const int last = slot().LastIndex();
     m_scroll->setMaximum(last);
@@ -260,14 +333,19 @@ void DayTab::deleteMessage() {
     const int last = slot().LastIndex();
     if (last == 0)
         return;
+    m_bodyPending = false; // an edit of the message that goes
+    m_bodyTimer->stop();
     m_model->deleteMessage(p);
     if (p == last) {
         // Lowering the maximum moves the position: the new last message is shown
         // and the deleted one's subject, still in the box, is remembered.
+        m_deletingLast = true;
         m_scroll->setMaximum(last - 1);
         m_scroll->setValue(last - 1);
+        m_deletingLast = false;
     } else {
         m_scroll->setMaximum(last - 1);
+        rememberSubject(SubjectLeft::DeletingOther);
         fillBoxes(p);
     }
 }
@@ -322,14 +400,14 @@ void DayTab::pickSubject() {
 void DayTab::updateButtons() {
     const bool complete = !m_newsgroups->text().isEmpty() && !m_subject->text().isEmpty() &&
                           !m_body->document()->isEmpty();
-    const DaySlot& day = slot();
-    m_new->setEnabled(complete && day.LastIndex() < MaxLastIndex);
-    m_post->setEnabled(complete);
-    m_add->setEnabled(complete);
-    m_scroll->setEnabled(complete);
-    m_postBatch->setEnabled(!day.Batch.isEmpty());
-    m_remove->setEnabled(selectedRow() >= 0);
-    m_delete->setEnabled(day.LastIndex() > 0);
+    const DayControls enabled = EnabledDayControls(slot(), complete, selectedRow() >= 0);
+    m_new->setEnabled(enabled.newMessage);
+    m_post->setEnabled(enabled.post);
+    m_add->setEnabled(enabled.addToBatch);
+    m_scroll->setEnabled(enabled.paging);
+    m_postBatch->setEnabled(enabled.postBatch);
+    m_remove->setEnabled(enabled.removeEntry);
+    m_delete->setEnabled(enabled.deleteMessage);
 }
 
 QList<QWidget*> DayTab::focusOrder() const {

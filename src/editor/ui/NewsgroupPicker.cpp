@@ -1,6 +1,7 @@
 #include "NewsgroupPicker.h"
 
 #include "common/ui/WindowFrame.h"
+#include "editor/PickerRules.h"
 #include "editor/ui/KeystrokeFilter.h"
 
 #include <QGridLayout>
@@ -11,16 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace {
-
-bool lessIgnoringCase(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-}
-
-} // namespace
 
 NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWidget* parent)
     : QDialog(parent)
@@ -68,9 +59,8 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     connect(exit, &QPushButton::clicked, this, &NewsgroupPicker::exitWindow);
 
     // The list box sorts what it is given, so a hand-ordered list shows sorted too.
-    QStringList groups = m_project.WorkGroups;
-    std::stable_sort(groups.begin(), groups.end(), lessIgnoringCase);
-    m_list->addItems(groups);
+    m_groups = SortedWorkGroups(m_project.WorkGroups);
+    m_list->addItems(m_groups);
     showCount();
 
     FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list, QSize(320, 260)));
@@ -81,21 +71,11 @@ void NewsgroupPicker::showCount() {
     m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Group(s)"));
 }
 
-void NewsgroupPicker::insertSorted(const QString& group) {
-    // After every entry that sorts before or equal to it, as a sorted list box does.
-    int row = 0;
-    while (row < m_list->count() && !lessIgnoringCase(group, m_list->item(row)->text()))
-        ++row;
-    m_list->insertItem(row, group);
-}
-
 void NewsgroupPicker::pasteGroup() {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString group = selected.first()->text();
-    const QString line = m_target->text();
-    m_target->setText(line.isEmpty() ? group : line + QLatin1Char(',') + group);
+    m_target->setText(JoinNewsgroup(m_target->text(), selected.first()->text()));
     m_target->repaint();
 }
 
@@ -103,8 +83,10 @@ void NewsgroupPicker::addWorkGroup() {
     const QString name = m_name->text();
     if (name.isEmpty())
         return;
-    if (m_list->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
-        insertSorted(name);
+    if (CanAddWorkGroup(m_groups, name)) {
+        const int row = WorkGroupInsertRow(m_groups, name);
+        m_groups.insert(row, name);
+        m_list->insertItem(row, name);
         showCount();
     }
     m_name->clear();
@@ -112,11 +94,7 @@ void NewsgroupPicker::addWorkGroup() {
 }
 
 void NewsgroupPicker::exitWindow() {
-    WorkGroups groups;
-    groups.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row)
-        groups.append(m_list->item(row)->text());
-    m_project.WorkGroups = groups;
+    m_project.WorkGroups = m_groups;
     accept();
 }
 

@@ -25,7 +25,6 @@ private slots:
     void exitWindow();
 
 private:
-    void insertSorted(const QString& group);
     void showCount();
 
     Project& m_project;
@@ -33,4 +32,5 @@ private:
     QListWidget* m_list;
     QLabel* m_count;
     QLineEdit* m_name;
+    QStringList m_groups; // the list's entries, in its order
 };

@@ -118,7 +118,6 @@ void PrintDialog::printReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::optional<PrintFailure> failure = PrintReportLines(reportLines(), *printer);
     QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
     if (failure) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"),
                         PrintFailureText(*failure), QMessageBox::Ok, this);

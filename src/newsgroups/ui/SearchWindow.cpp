@@ -7,7 +7,6 @@
 #include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/ui/SearchResultsWindow.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,7 +43,6 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     connect(search, &QPushButton::clicked, this, &SearchWindow::SearchMasterList);
     connect(exit, &QPushButton::clicked, this, [this] {
         m_results.clear();
-        QCoreApplication::processEvents();
         accept();
     });
     FitOnFirstShow(*this);
@@ -66,5 +64,4 @@ void SearchWindow::SearchMasterList() {
         SearchResultsWindow results(m_results, m_workGroups, this);
         results.exec();
     }
-    QCoreApplication::processEvents();
 }

@@ -1,10 +1,7 @@
 #include "LoadProjectDialog.h"
 
 #include "common/ui/WindowFrame.h"
-#include "project/Project.h"
-#include "project/ProjectFile.h"
-
-#include <QDir>
+#include "project/ProjectNames.h"
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,14 +29,7 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     setTabOrder(m_list, m_okButton);
     setTabOrder(m_okButton, cancelButton);
 
-    // Case-sensitive, so that every name listed is a file that loading finds.
-    QDir folder(projectsFolder, QStringLiteral("*") + ProjectFileExtension, QDir::Unsorted,
-                QDir::Files | QDir::CaseSensitive);
-    for (const QString& file : folder.entryList()) {
-        const QString name = file.chopped(ProjectFileExtension.size());
-        if (IsValidProjectName(name))
-            m_list->addItem(name);
-    }
+    m_list->addItems(ListProjectNames(projectsFolder));
 
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_okButton->setEnabled(!m_list->selectedItems().isEmpty()); });
@@ -62,10 +52,9 @@ void LoadProjectDialog::showEvent(QShowEvent* event) {
     CentreOnScreen(*this);
 }
 
-bool ChooseProject(QWidget* parent, Project& project, const QString& projectsFolder) {
+std::optional<QString> ChooseProject(QWidget* parent, const QString& projectsFolder) {
     LoadProjectDialog dialog(projectsFolder, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenName().isEmpty())
-        return false;
-    project.Name = dialog.chosenName();
-    return true;
+        return std::nullopt;
+    return dialog.chosenName();
 }

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-struct Project;
+#include <optional>
+
 class QListWidget;
 class QPushButton;
 
@@ -24,6 +25,5 @@ private:
     QPushButton* m_okButton;
 };
 
-// Opens Form13. Returns true ("chosen") with project.Name set to the picked
-// name; false ("cancelled") changes nothing.
-bool ChooseProject(QWidget* parent, Project& project, const QString& projectsFolder);
+// Opens Form13: the picked name ("chosen"), or nothing ("cancelled").
+std::optional<QString> ChooseProject(QWidget* parent, const QString& projectsFolder);

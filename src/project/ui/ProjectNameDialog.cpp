@@ -1,17 +1,14 @@
 #include "ProjectNameDialog.h"
 
 #include "common/ui/WindowFrame.h"
-#include "project/Project.h"
+#include "project/ProjectNames.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
-
-namespace {
-constexpr int kShortestName = 3;
-}
 
 ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -49,8 +46,8 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     setTabOrder(m_okButton, cancelButton);
 
     connect(m_nameBox, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_okButton->setEnabled(text.size() >= kShortestName); });
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+            [this](const QString& text) { m_okButton->setEnabled(IsNameLongEnough(text)); });
+    connect(m_okButton, &QPushButton::clicked, this, &ProjectNameDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumWidth(300);
@@ -58,14 +55,26 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
 }
 
 QString ProjectNameDialog::projectName() const {
-    return m_nameBox->text().toLower();
+    return ProjectNameFromTyped(m_nameBox->text());
+}
+
+void ProjectNameDialog::confirm() {
+    // A name no file can have is refused here, before anything relies on it.
+    const QString reason = RefusedNameReason(m_nameBox->text());
+    if (reason.isEmpty()) {
+        accept();
+        return;
+    }
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("This name cannot be used for a project.\n\n") + reason);
+    m_nameBox->setFocus();
 }
 
 bool ProjectNameDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            key->text() == QLatin1String("."))
+            IsSwallowedInName(key->text()))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -77,10 +86,9 @@ void ProjectNameDialog::showEvent(QShowEvent* event) {
     m_nameBox->setFocus();
 }
 
-bool AskProjectName(QWidget* parent, Project& project, const QString& caption) {
+std::optional<QString> AskProjectName(QWidget* parent, const QString& caption) {
     ProjectNameDialog dialog(caption, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    project.Name = dialog.projectName();
-    return true;
+        return std::nullopt;
+    return dialog.projectName();
 }

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
-struct Project;
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Form12: asks for a project name. "." and Enter typed into the name box are
-// swallowed; "Ok" is enabled once the name is longer than two characters.
+// swallowed; "Ok" is enabled once the name is longer than two characters, and
+// refuses, with a message, a name that no project file could have.
 class ProjectNameDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,11 +24,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void confirm();
+
     QLineEdit* m_nameBox;
     QPushButton* m_okButton;
 };
 
-// Opens Form12 under caption. Returns true ("given") after "Ok", with
-// project.Name set to the typed name in lower case; false ("cancelled") leaves
-// project.Name unchanged.
-bool AskProjectName(QWidget* parent, Project& project, const QString& caption);
+// Opens Form12 under caption: the typed name in lower case after "Ok" ("given"),
+// nothing after "Cancel".
+std::optional<QString> AskProjectName(QWidget* parent, const QString& caption);

@@ -1,0 +1,457 @@
+#include "ProjectLife.h"
+
+#include "project/DayIndex.h"
+#include "project/ProjectView.h"
+#include "settings/ActionLog.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+// Off unless QT_LOGGING_RULES="tarnwell.life.info=true": lets a test that drives
+// the program from outside see where its life stands.
+Q_LOGGING_CATEGORY(lifeLog, "tarnwell.life", QtWarningMsg)
+
+namespace {
+
+const QString StartedNewText = QStringLiteral("Started a new project...");
+const QString ProjectLoadedText = QStringLiteral("Project loaded...");
+const QString WelcomeText = QStringLiteral("Welcome...");
+const QString ReadyText = QStringLiteral("Ready");
+const QString OkText = QStringLiteral("Ok...");
+
+// While a dialog that was told to close still sits in its own event loop, the
+// next request waits and looks again this much later.
+constexpr int kNestedRetryMs = 20;
+
+} // namespace
+
+ProjectLife::ProjectLife(Project& project, ProgramState& state, ProjectView& view, QObject* parent)
+    : QObject(parent)
+    , m_project(project)
+    , m_state(state)
+    , m_view(view) {}
+
+ProjectLife::~ProjectLife() {
+    for (QThread* thread : {m_job, m_disposal.get()}) {
+        if (thread)
+            thread->wait();
+    }
+}
+
+bool ProjectLife::HasChanges() const {
+    Project current = m_project; // shares every text: cheap, and compares by identity first
+    current.Name = m_saved.Name;
+    return !(current == m_saved);
+}
+
+void ProjectLife::markUnchanged() {
+    m_saved = m_project;
+}
+
+// ---------------------------------------------------------------- requests
+
+void ProjectLife::NewProject() {
+    request(Request::New);
+}
+
+void ProjectLife::OpenProject() {
+    request(Request::Open);
+}
+
+void ProjectLife::SaveProjectCommand() {
+    request(Request::Save);
+}
+
+void ProjectLife::SaveProjectAs() {
+    request(Request::SaveAs);
+}
+
+void ProjectLife::Close() {
+    request(Request::Close);
+}
+
+void ProjectLife::Terminate() {
+    if (m_phase == Phase::Ended || m_terminating)
+        return;
+    m_terminating = true;
+    qCInfo(lifeLog) << "termination requested" << (IsBusy() ? "while busy" : "")
+                    << (m_asking ? "while asking" : "");
+    m_view.CloseDialogs();
+    if (m_phase == Phase::NotStarted) {
+        end(); // nothing was loaded, so there is nothing to keep
+        return;
+    }
+    scheduleNext();
+}
+
+void ProjectLife::request(Request request) {
+    if (m_phase == Phase::Ended)
+        return;
+    m_queue.append(request);
+    if (!m_running && m_asking == 0 && QThread::currentThread()->loopLevel() <= m_baseLoopLevel)
+        runNext();
+    else
+        scheduleNext();
+}
+
+void ProjectLife::scheduleNext() {
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        runNext();
+    });
+}
+
+void ProjectLife::runNext() {
+    if (m_phase == Phase::Ended || m_running || m_phase == Phase::NotStarted)
+        return;
+    if (m_asking > 0 || QThread::currentThread()->loopLevel() > m_baseLoopLevel) {
+        // A dialog's own event loop has not returned yet: run from ours.
+        if (!m_scheduled) {
+            m_scheduled = true;
+            QTimer::singleShot(kNestedRetryMs, this, [this] {
+                m_scheduled = false;
+                runNext();
+            });
+        }
+        return;
+    }
+    if (m_terminating) {
+        terminateNow();
+        return;
+    }
+    if (!m_queue.isEmpty())
+        run(m_queue.takeFirst());
+}
+
+void ProjectLife::run(Request request) {
+    m_running = true;
+    m_view.StoreEdits();
+    switch (request) {
+    case Request::New:
+        return newProjectNow();
+    case Request::Open:
+        return openProjectNow();
+    case Request::Save:
+        return saveCommandNow();
+    case Request::SaveAs:
+        return saveAsNow();
+    case Request::Close:
+        return closeNow();
+    }
+}
+
+void ProjectLife::finish() {
+    m_running = false;
+    if (m_phase != Phase::Ended && (m_terminating || !m_queue.isEmpty()))
+        scheduleNext();
+}
+
+void ProjectLife::end() {
+    m_phase = Phase::Ended;
+    m_running = false;
+    m_queue.clear();
+    qCInfo(lifeLog) << "ended";
+    emit ended();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void ProjectLife::StartUp() {
+    m_baseLoopLevel = QThread::currentThread()->loopLevel();
+    m_phase = Phase::Running;
+    m_running = true;
+    EmptyProject(m_project);
+    m_state.ProjectLoading = true;
+    runLoad(m_project.Name,
+            [this](bool ok, const LoadReport& report) { startUpLoaded(ok, report); });
+}
+
+void ProjectLife::startUpLoaded(bool ok, const LoadReport& report) {
+    m_state.TodayIndex = ComputeTodayIndex();
+    showLoaded(ok, report, false, WelcomeText);
+    emit startUpFinished();
+    finish();
+}
+
+// ---------------------------------------------------------------- commands
+
+void ProjectLife::newProjectNow() {
+    saveFirst(QStringLiteral("Save project before New Project?"), [this](bool go) {
+        if (go) {
+            m_state.ProjectLoading = true;
+            m_project.Name = NoProjectName;
+            ResetDays(m_project);
+            m_view.FillDayTabs();
+            m_state.ProjectLoading = false;
+            m_view.SelectDay(ComputeTodayIndex());
+            m_view.ShowProjectName();
+            m_view.SetStatusText(StartedNewText);
+            markUnchanged();
+        }
+        finish();
+    });
+}
+
+void ProjectLife::openProjectNow() {
+    const std::optional<QString> name = ask([this] { return m_view.ChooseProject(); });
+    if (!name || m_terminating)
+        return finish();
+    saveFirst(QStringLiteral("Save project before Open Project?"), [this, chosen = *name](bool go) {
+        if (!go)
+            return finish();
+        m_state.ProjectLoading = true;
+        runLoad(chosen, [this](bool ok, const LoadReport& report) {
+            showLoaded(ok, report, true, ProjectLoadedText);
+            finish();
+        });
+    });
+}
+
+void ProjectLife::showLoaded(bool ok, const LoadReport& report, bool selectToday,
+                             const QString& successText) {
+    m_view.FillDayTabs();
+    m_state.ProjectLoading = false;
+    if (selectToday)
+        m_view.SelectDay(ComputeTodayIndex());
+    m_view.ShowProjectName();
+    // A load that lost something says so rather than reporting success.
+    if (!ok)
+        m_view.SetStatusText(LoadErrorText);
+    else if (report.endedEarly)
+        m_view.SetStatusText(IncompleteFileText(QFileInfo(report.damagedCopy).fileName()));
+    else
+        m_view.SetStatusText(successText);
+    markUnchanged();
+}
+
+void ProjectLife::saveCommandNow() {
+    const auto done = [this](bool ok) {
+        if (ok) {
+            m_view.SetStatusText(ReadyText);
+            m_view.ShowProjectName();
+            m_view.SetStatusText(OkText);
+        }
+        finish();
+    };
+    if (IsProjectNamed(m_project))
+        return saveUnder(m_project.Name, true, done);
+    m_project.Name = NoProjectName;
+    const std::optional<QString> name =
+        ask([this] { return m_view.AskProjectName(QStringLiteral("Save project")); });
+    if (m_terminating)
+        return finish();
+    if (!name || *name == NoProjectName)
+        return done(true); // nothing to save, nothing failed
+    saveUnder(*name, true, done);
+}
+
+void ProjectLife::saveAsNow() {
+    const std::optional<QString> name =
+        ask([this] { return m_view.AskProjectName(QStringLiteral("Save project as")); });
+    if (m_terminating)
+        return finish();
+    const auto done = [this](bool ok) {
+        if (ok) {
+            m_view.ShowProjectName();
+            m_view.SetStatusText(OkText);
+        }
+        finish();
+    };
+    if (!name || *name == NoProjectName)
+        return done(true);
+    saveUnder(*name, true, done);
+}
+
+void ProjectLife::saveFirst(const QString& caption, const Then& then) {
+    if (!HasChanges())
+        return then(true);
+    if (IsProjectNamed(m_project))
+        return saveUnder(m_project.Name, true, then);
+    m_project.Name = NoProjectName;
+    const std::optional<QString> name = ask([&] { return m_view.AskProjectName(caption); });
+    if (m_terminating)
+        return then(false);
+    if (!name || *name == NoProjectName)
+        return then(true); // "Cancel" goes on without saving, as at exit
+    saveUnder(*name, true, then);
+}
+
+void ProjectLife::saveUnder(const QString& name, bool showFailure, const Then& then) {
+    const QString former = m_project.Name;
+    m_project.Name = name;
+    runSave([=, this](bool ok, const QString& reason) {
+        if (!ok) {
+            // The project keeps the name it had, under which a later save can work.
+            m_project.Name = former;
+            m_view.ShowProjectName();
+            if (showFailure)
+                m_view.ShowSaveError(reason);
+            m_view.SetStatusText(SaveErrorText);
+        }
+        then(ok);
+    });
+}
+
+// ---------------------------------------------------------------- shutdown
+
+void ProjectLife::closeNow() {
+    const auto done = [this](bool ok) {
+        if (ok)
+            return end();
+        // runSave left the reason in the last failure; ask what to do now.
+        afterFailedExitSave(m_lastSaveError);
+    };
+    if (IsProjectNamed(m_project))
+        return saveUnder(m_project.Name, false, done);
+    m_project.Name = NoProjectName;
+    const std::optional<QString> name = ask(
+        [this] { return m_view.AskProjectName(QStringLiteral("Save project before exiting?")); });
+    if (m_terminating)
+        return finish();
+    if (!name || *name == NoProjectName)
+        return end(); // "Cancel" only skips the saving
+    saveUnder(*name, false, done);
+}
+
+void ProjectLife::afterFailedExitSave(const QString& reason) {
+    const FailedExitSaveChoice choice = ask([&] { return m_view.AskAfterFailedExitSave(reason); });
+    if (m_terminating)
+        return finish();
+    const auto done = [this](bool ok) {
+        if (ok)
+            return end();
+        afterFailedExitSave(m_lastSaveError);
+    };
+    switch (choice) {
+    case FailedExitSaveChoice::TryAgain:
+        return closeNow();
+    case FailedExitSaveChoice::SaveUnderAnotherName: {
+        const std::optional<QString> name =
+            ask([this] { return m_view.AskProjectName(QStringLiteral("Save project as")); });
+        if (m_terminating)
+            return finish();
+        if (!name || *name == NoProjectName)
+            return afterFailedExitSave(reason);
+        return saveUnder(*name, false, done);
+    }
+    case FailedExitSaveChoice::QuitWithoutSaving:
+        return end();
+    case FailedExitSaveChoice::KeepWorking:
+        m_view.SetStatusText(SaveErrorText);
+        return finish();
+    }
+}
+
+void ProjectLife::terminateNow() {
+    m_running = true;
+    m_view.StoreEdits();
+    const bool unnamed = !IsProjectNamed(m_project);
+    if (unnamed) {
+        m_project.Name = unattendedProjectName();
+        m_view.ShowProjectName();
+    }
+    runSave([this, unnamed](bool ok, const QString& reason) {
+        if (!ok)
+            qWarning("Tarnwell: the project could not be saved at termination: %s",
+                     qPrintable(reason));
+        else if (unnamed)
+            AppendLog(m_state.DataFile(LogFileName), QStringLiteral("Unnamed project saved as ") +
+                                                         m_project.Name +
+                                                         QStringLiteral(" at shutdown."));
+        end();
+    });
+}
+
+QString ProjectLife::unattendedProjectName() const {
+    // Nobody can name the project now; a dated name that clashes with no file
+    // keeps the work, and the user finds it under Open Project.
+    const QString base = QStringLiteral("unsaved-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(ProjectFilePath(m_state.ProjectsFolder(), name)); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+// ---------------------------------------------------------------- the worker
+
+void ProjectLife::runSave(const std::function<void(bool, const QString&)>& then) {
+    auto copy = std::make_shared<const Project>(m_project);
+    auto ok = std::make_shared<bool>(false);
+    auto reason = std::make_shared<QString>();
+    const QString folder = m_state.ProjectsFolder();
+    qCInfo(lifeLog) << "save started" << copy->Name;
+    runJob(
+        [=, this] {
+            *ok = SaveProject(
+                *copy, folder,
+                [this](const QString& text) {
+                    QMetaObject::invokeMethod(
+                        this, [this, text] { m_view.SetStatusText(text); }, Qt::QueuedConnection);
+                },
+                reason.get());
+        },
+        [=, this] {
+            qCInfo(lifeLog) << "save finished" << (*ok ? "ok" : "failed");
+            if (*ok)
+                m_saved = *copy;
+            else
+                m_lastSaveError = *reason;
+            then(*ok, *reason);
+        });
+}
+
+void ProjectLife::runLoad(const QString& name,
+                          const std::function<void(bool, const LoadReport&)>& then) {
+    // Fields the load does not reach keep the values they had.
+    auto result = std::make_shared<Project>(m_project);
+    result->Name = name;
+    auto ok = std::make_shared<bool>(false);
+    auto report = std::make_shared<LoadReport>();
+    const QString folder = m_state.ProjectsFolder();
+    qCInfo(lifeLog) << "load started" << name;
+    runJob(
+        [=, this] {
+            *ok = LoadProject(
+                *result, folder,
+                [this](const QString& text) {
+                    QMetaObject::invokeMethod(
+                        this, [this, text] { m_view.ShowLoadProgress(text); },
+                        Qt::QueuedConnection);
+                },
+                report.get());
+        },
+        [=, this] {
+            qCInfo(lifeLog) << "load finished" << (*ok ? "ok" : "failed");
+            // One step: the windows see the old project or the new one, never a mix.
+            auto old = std::make_shared<std::pair<Project, Project>>(
+                std::exchange(m_project, std::move(*result)), std::exchange(m_saved, Project{}));
+            // Freeing a large project takes a while; a thread of its own does it.
+            if (m_disposal)
+                m_disposal->wait();
+            m_disposal.reset(QThread::create([old = std::move(old)]() mutable { old.reset(); }));
+            m_disposal->start();
+            then(*ok, *report);
+        });
+}
+
+void ProjectLife::runJob(const std::function<void()>& work, const std::function<void()>& then) {
+    m_job = QThread::create(work);
+    m_view.SetBusy(true);
+    connect(m_job, &QThread::finished, this, [this, then] {
+        m_job->deleteLater();
+        m_job = nullptr;
+        m_view.SetBusy(false);
+        then();
+    });
+    m_job->start();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "project/ProgramState.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ProjectView;
+class QThread;
+
+// Where the project's life stands, for whoever watches the program from outside.
+Q_DECLARE_LOGGING_CATEGORY(lifeLog)
+
+// The life of the one project: the start-up load, the File menu's commands, and
+// the shutdown, whether a user closes the window or a signal ends the program.
+//
+// Loads and saves run on a worker thread over their own copy of the project; the
+// result is swapped in on this thread in one step. One request runs at a time: a
+// command, close or termination that arrives while another runs (or while a
+// window of the program is open in its own event loop) waits, then runs in full.
+class ProjectLife : public QObject {
+    Q_OBJECT
+public:
+    ProjectLife(Project& project, ProgramState& state, ProjectView& view,
+                QObject* parent = nullptr);
+    ~ProjectLife() override;
+
+    // Loads "default" into the project (the data folder is ready); startUpFinished
+    // follows. Call it from the event loop that the program runs in.
+    void StartUp();
+
+    void NewProject();
+    void OpenProject();
+    void SaveProjectCommand(); // "Save Project"
+    void SaveProjectAs();
+    // Exit, the close box, a logout that lets the user answer: save, asking for a
+    // name when there is none, then end.
+    void Close();
+    // A termination signal or a logout without a user: closes every dialog, then
+    // saves without asking (an unnamed project as "unsaved-..."), then ends. A
+    // second request changes nothing.
+    void Terminate();
+
+    bool IsBusy() const { return m_job != nullptr; } // a load or save runs
+    // No request runs or waits.
+    bool IsIdle() const { return !m_running && m_queue.isEmpty() && !m_terminating; }
+    bool HasEnded() const { return m_phase == Phase::Ended; }
+    // Whether the project differs from what was last loaded or saved.
+    bool HasChanges() const;
+
+signals:
+    void startUpFinished();
+    void ended(); // the shutdown has run: the program may end
+
+private:
+    enum class Phase { NotStarted, Running, Ended };
+    enum class Request { New, Open, Save, SaveAs, Close };
+    using Then = std::function<void(bool)>;
+
+    void request(Request request);
+    void scheduleNext();
+    void runNext();
+    void run(Request request);
+    void finish();
+    void end();
+
+    void startUpLoaded(bool ok, const LoadReport& report);
+    void newProjectNow();
+    void openProjectNow();
+    void saveCommandNow();
+    void saveAsNow();
+    void closeNow();
+    void afterFailedExitSave(const QString& reason);
+    void terminateNow();
+
+    // Saves under the current name when there are changes, after asking for a
+    // name (under caption) when there is none; then(false) stops the command.
+    void saveFirst(const QString& caption, const Then& then);
+    // Saves under name; on failure the former name comes back and, when told
+    // to, the user sees why. then(ok) follows.
+    void saveUnder(const QString& name, bool showFailure, const Then& then);
+    void runSave(const std::function<void(bool, const QString&)>& then);
+    void runLoad(const QString& name, const std::function<void(bool, const LoadReport&)>& then);
+    void runJob(const std::function<void()>& work, const std::function<void()>& then);
+    void showLoaded(bool ok, const LoadReport& report, bool selectToday,
+                    const QString& successText);
+    void markUnchanged();
+    QString unattendedProjectName() const;
+
+    template <typename Question> auto ask(Question question) {
+        ++m_asking;
+        auto answer = question();
+        --m_asking;
+        return answer;
+    }
+
+    Project& m_project;
+    ProgramState& m_state;
+    ProjectView& m_view;
+    Project m_saved; // what was last loaded or saved (shares its texts)
+    Phase m_phase = Phase::NotStarted;
+    QList<Request> m_queue;
+    QThread* m_job = nullptr;
+    std::unique_ptr<QThread> m_disposal; // frees a replaced project
+    QString m_lastSaveError;
+    int m_baseLoopLevel = 0;
+    int m_asking = 0;
+    bool m_running = false; // a request is between its start and its end
+    bool m_terminating = false;
+    bool m_scheduled = false;
+};
