@@ -1,4 +1,5 @@
 #include "app/ui/MainWindow.h"
+#include "app/ui/MemoryArena.h"
 #include "app/ui/TerminationWatcher.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    UseOneMemoryArena();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwell"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwell"));
