@@ -1,19 +1,60 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/MemoryArena.h"
 #include "app/ui/TerminationWatcher.h"
+#include "common/CommandLine.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The id of the desktop entry, the icon and the AppStream data.
+const QString AppId = QStringLiteral("io.github.tarnwell.Tarnwell");
+
+CommandLine appCommandLine() {
+    return CommandLine(
+        QStringLiteral("tarnwell"), {},
+        QStringLiteral("Composes a week of Usenet messages and posts them day by day. Opens the "
+                       "project\n\"default\" from the data folder; see tarnwell(1)."),
+        QStringLiteral("Also takes the options of Qt applications, such as -platform and -style."));
+}
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     UseOneMemoryArena();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CommandLine commandLine = appCommandLine();
+    // --help and --version are answered before the application object exists, so that
+    // they need no display.
+    CommandLine::Request request = commandLine.parse(argumentsOf(argc, argv));
+    if (request == CommandLine::Request::Help || request == CommandLine::Request::Version)
+        return commandLine.answer(request, out, err);
+
     QApplication app(argc, argv);
+    if (request == CommandLine::Request::UsageError) {
+        // Perhaps one of Qt's own options, which the application object has taken out.
+        request = commandLine.parse(app.arguments().mid(1));
+        if (request != CommandLine::Request::Run)
+            return commandLine.answer(request, out, err);
+    }
     QApplication::setApplicationName(QStringLiteral("Tarnwell"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnwell"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tarnwell")));
+    QApplication::setDesktopFileName(AppId);
+    QApplication::setWindowIcon(QIcon::fromTheme(AppId));
     // The program ends when the project's life does, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 

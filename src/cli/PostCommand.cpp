@@ -1,40 +1,134 @@
 #include "PostCommand.h"
 
+#include "common/CommandLine.h"
 #include "posting/NntpArticle.h"
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
+#include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
+
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
 const QStringList DayKeys{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
+// What an option does to the options: nothing on success, else the usage error.
+using OptionEffect = std::function<QString(PostOptions&, const QString& value)>;
+
+struct PostOption {
+    QCommandLineOption option; // names, value and line in --help
+    OptionEffect effect;       // run once per occurrence, in order; value empty for a switch
+};
+
+// Every option of tarnwell-post, in the order of --help and of the synopsis. A new option
+// is one entry here, one field in PostOptions, and one paragraph in the manual page.
+QList<PostOption> postOptionTable(const QDate& today) {
+    return {
+        {{QStringLiteral("data-dir"),
+          QStringLiteral("The data folder (default: the program's setting)."),
+          QStringLiteral("DIR")},
+         [](PostOptions& o, const QString& value) {
+             if (value.isEmpty())
+                 return QStringLiteral("--data-dir needs a folder");
+             o.dataDir = value.endsWith(u'/') ? value : value + u'/';
+             return QString();
+         }},
+        {{QStringLiteral("project"), QStringLiteral("The project to post from (default: default)."),
+          QStringLiteral("NAME")},
+         [](PostOptions& o, const QString& value) {
+             o.project = value;
+             return QString();
+         }},
+        {{QStringLiteral("day"),
+          QStringLiteral("The day whose batch to post: mon, tue, wed, thu, fri, sat, sun or "
+                         "today (default: today)."),
+          QStringLiteral("DAY")},
+         [today](PostOptions& o, const QString& value) {
+             o.day = ParseDayName(value, today);
+             if (!o.day)
+                 return QStringLiteral("bad day \"%1\": use mon, tue, wed, thu, fri, sat, sun "
+                                       "or today")
+                     .arg(value);
+             return QString();
+         }},
+        {{QStringLiteral("message"), QStringLiteral("Post only message N of that day."),
+          QStringLiteral("N")},
+         [](PostOptions& o, const QString& value) {
+             bool ok = false;
+             const int number = value.toInt(&ok);
+             if (!ok || number < 1)
+                 return QStringLiteral("bad message number \"%1\"").arg(value);
+             o.message = number;
+             return QString();
+         }},
+        {{QStringLiteral("dry-run"),
+          QStringLiteral("Print each article as it would go to the server (line breaks shown as "
+                         "such, no dot-stuffing); connect to nothing.")},
+         [](PostOptions& o, const QString&) {
+             o.dryRun = true;
+             return QString();
+         }},
+        {{QStringLiteral("ca-file"),
+          QStringLiteral("Also trust the certificate authorities in FILE (PEM)."),
+          QStringLiteral("FILE")},
+         [](PostOptions& o, const QString& value) {
+             o.caFile = value;
+             return QString();
+         }},
+        {{QStringLiteral("trust-fingerprint"),
+          QStringLiteral("Trust the server certificate with this SHA-256 fingerprint (64 hex "
+                         "digits, colons allowed) even though it does not verify; a certificate "
+                         "trusted in the program counts too."),
+          QStringLiteral("SHA256")},
+         [](PostOptions& o, const QString& value) {
+             o.trustFingerprint = NormalizeFingerprint(value);
+             if (o.trustFingerprint.isEmpty())
+                 return QStringLiteral("bad fingerprint \"%1\": give the 64 hex digits of the "
+                                       "certificate's SHA-256 fingerprint")
+                     .arg(value);
+             return QString();
+         }},
+        {{QStringLiteral("allow-plain-login"),
+          QStringLiteral("Send the user name and password even when the connection is not "
+                         "encrypted (refused by default).")},
+         [](PostOptions& o, const QString&) {
+             o.allowPlainLogin = true;
+             return QString();
+         }},
+    };
+}
+
+CommandLine postCommandLine(const QList<PostOption>& table) {
+    QList<QCommandLineOption> options;
+    for (const PostOption& entry : table)
+        options.append(entry.option);
+    return CommandLine(
+        QStringLiteral("tarnwell-post"), options,
+        QStringLiteral(
+            "Posts a day's batch of a project to its news server, the way \"Post Batch\" does."),
+        QStringLiteral("Exit status: 0 every article accepted, 1 an article refused or the "
+                       "connection\nfailed, 2 a usage error."));
+}
+
 } // namespace
 
 QString PostUsage() {
-    return QStringLiteral(
-        "Usage: tarnwell-post [--data-dir DIR] [--project NAME] "
-        "[--day mon|tue|wed|thu|fri|sat|sun|today] [--message N] [--dry-run]\n"
-        "                     [--ca-file FILE]\n"
-        "\n"
-        "Posts a day's batch of a project to its news server, the way \"Post Batch\" does.\n"
-        "\n"
-        "  --data-dir DIR  the data folder (default: the program's setting)\n"
-        "  --project NAME  the project to post from (default: default)\n"
-        "  --day DAY       the day whose batch to post (default: today)\n"
-        "  --message N     post only message N of that day\n"
-        "  --dry-run       print each article as it would be sent; connect to nothing\n"
-        "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n"
-        "  --help          show this text\n"
-        "\n"
-        "Exit status: 0 every article accepted, 1 an article refused or the connection\n"
-        "failed, 2 a usage error.\n");
+    return postCommandLine(postOptionTable(QDate::currentDate())).helpText();
+}
+
+QString PostVersion() {
+    return postCommandLine({}).versionText();
 }
 
 std::optional<int> ParseDayName(const QString& text, const QDate& today) {
@@ -49,57 +143,31 @@ std::optional<int> ParseDayName(const QString& text, const QDate& today) {
 
 PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
     PostOptions options;
-    auto fail = [&options](const QString& error) {
-        options.error = error;
+    const QList<PostOption> table = postOptionTable(today);
+    CommandLine commandLine = postCommandLine(table);
+    switch (commandLine.parse(arguments)) {
+    case CommandLine::Request::UsageError:
+        options.error = commandLine.error();
         return options;
-    };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments.at(i);
-        std::optional<QString> inlineValue;
-        if (const qsizetype eq = name.indexOf(u'='); name.startsWith(u"--") && eq > 0) {
-            inlineValue = name.mid(eq + 1);
-            name.truncate(eq);
-        }
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            options.help = true;
-            continue;
-        }
-        if (name == QLatin1String("--dry-run") && !inlineValue) {
-            options.dryRun = true;
-            continue;
-        }
-        const QStringList valued{"--data-dir", "--project", "--day", "--message", "--ca-file"};
-        if (!valued.contains(name))
-            return fail(QStringLiteral("unknown option %1").arg(arguments.at(i)));
-        QString value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
-        } else {
-            return fail(QStringLiteral("%1 needs a value").arg(name));
-        }
-
-        if (name == QLatin1String("--data-dir")) {
-            if (value.isEmpty())
-                return fail(QStringLiteral("--data-dir needs a folder"));
-            options.dataDir = value.endsWith(u'/') ? value : value + u'/';
-        } else if (name == QLatin1String("--project")) {
-            options.project = value;
-        } else if (name == QLatin1String("--day")) {
-            options.day = ParseDayName(value, today);
-            if (!options.day)
-                return fail(QStringLiteral("bad day \"%1\": use mon, tue, wed, thu, fri, sat, "
-                                           "sun or today")
-                                .arg(value));
-        } else if (name == QLatin1String("--message")) {
-            bool ok = false;
-            const int number = value.toInt(&ok);
-            if (!ok || number < 1)
-                return fail(QStringLiteral("bad message number \"%1\"").arg(value));
-            options.message = number;
-        } else {
-            options.caFile = value;
+    case CommandLine::Request::Help:
+        options.help = true;
+        return options;
+    case CommandLine::Request::Version:
+        options.version = true;
+        return options;
+    case CommandLine::Request::Run:
+        break;
+    }
+    for (const PostOption& entry : table) {
+        const QString name = entry.option.names().constFirst();
+        QStringList occurrences = commandLine.values(name);
+        if (entry.option.valueName().isEmpty() && commandLine.isSet(name))
+            occurrences = {QString()};
+        for (const QString& value : occurrences) {
+            if (const QString error = entry.effect(options, value); !error.isEmpty()) {
+                options.error = error;
+                return options;
+            }
         }
     }
     return options;
@@ -107,9 +175,10 @@ PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
 
 namespace {
 
-// What a dry run shows: the wire text with the line ends of the terminal.
-QByteArray forDisplay(QByteArray wire) {
-    return wire.replace("\r\n", "\n");
+// What a dry run shows: the article as it goes on the wire (before dot-stuffing),
+// its CR LF shown as the terminal's line breaks.
+QByteArray forDisplay(const QByteArray& article) {
+    return NntpArticle::WireText(article).replace("\r\n", "\n");
 }
 
 } // namespace
@@ -170,22 +239,43 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             out.flush();
             out.device()->write(
                 forDisplay(NntpArticle::ComposeArticle(fields, NewsClient::userAgent())));
-            out << Qt::endl;
+            out.flush();
         }
         return PostExit::AllAccepted;
     }
 
-    NewsClient client;
+    PostingWorker run(request, state.DataFile(LogFileName));
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
-        client.addCaCertificates(cas);
+        run.clientOptions().caCertificates = cas;
     }
-    PostingRun run(project, request, state.DataFile(LogFileName), client);
-    QObject::connect(&run, &PostingRun::statusLine, &run,
-                     [&out](const QString& line) { out << line << Qt::endl; });
-    run.RunPosting();
+    if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
+        run.clientOptions().serverSettingsReader = [options](const QString& hostName) {
+            ServerSettings settings = ReadServerSettings(hostName);
+            if (!options.trustFingerprint.isEmpty())
+                settings.trustedFingerprint = options.trustFingerprint;
+            settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
+            return settings;
+        };
+    }
+    // The run talks to the server on its own thread; this one prints its lines. A
+    // terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // blocks, as the C library buffers them, rather than one write for each.
+    const auto* file = qobject_cast<QFile*>(out.device());
+    const bool lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
+    QEventLoop untilFinished;
+    QObject::connect(&run, &PostingWorker::statusLine, &untilFinished,
+                     [&out, lineByLine](const QString& line) {
+                         out << line << '\n';
+                         if (lineByLine)
+                             out.flush();
+                     });
+    QObject::connect(&run, &PostingWorker::finished, &untilFinished, &QEventLoop::quit);
+    run.start(std::move(project));
+    untilFinished.exec();
+    out.flush();
     if (run.connectFailed() || run.refusedCount() > 0)
         return PostExit::Refused;
     return PostExit::AllAccepted;

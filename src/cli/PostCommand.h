@@ -19,11 +19,16 @@ struct PostOptions {
     std::optional<int> message; // message number, 1 = first of the day
     bool dryRun = false;
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
+    QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
+    bool allowPlainLogin = false; // log on even when the connection is not encrypted
     bool help = false;
+    bool version = false;
     QString error; // a usage error: the rest is not to be used
 };
 
+// The answers to --help and --version.
 QString PostUsage();
+QString PostVersion();
 
 // "mon" to "sun" (any case) or "today"; nothing for anything else.
 std::optional<int> ParseDayName(const QString& text, const QDate& today);

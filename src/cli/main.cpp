@@ -18,5 +18,9 @@ int main(int argc, char* argv[]) {
         out << PostUsage();
         return 0;
     }
+    if (options.version) {
+        out << PostVersion();
+        return 0;
+    }
     return int(RunPostCommand(options, out, err));
 }

@@ -11,7 +11,9 @@ SafeWriteResult WriteFileSafely(const QString& path, const std::function<bool(QI
         return {false, file.errorString()};
     if (access == FileAccess::OwnerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!writer(file) || file.error() != QFileDevice::NoError) {
+    // Flushed here, a failed write keeps the system's reason ("No space left on
+    // device"); a failure inside commit() loses it.
+    if (!writer(file) || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return {false, reason};
@@ -23,6 +25,16 @@ SafeWriteResult WriteFileSafely(const QString& path, const std::function<bool(QI
 
 SafeWriteResult WriteFileSafely(const QString& path, const QByteArray& content, FileAccess access)
 {
-    return WriteFileSafely(
-        path, [&](QIODevice& out) { return out.write(content) == content.size(); }, access);
+    // A short write sets no error; writing on until the system refuses gives its reason.
+    const auto writeAll = [&](QIODevice& out) {
+        qint64 done = 0;
+        while (done < content.size()) {
+            const qint64 n = out.write(content.constData() + done, content.size() - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    };
+    return WriteFileSafely(path, writeAll, access);
 }

@@ -6,8 +6,9 @@ namespace {
 
 constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
-// Beyond this the magnitude is clamped anyway; stopping here keeps the sum in 64 bits.
-constexpr std::int64_t Saturated = Int32Max * 4;
+// Article numbers go up to 2^63 - 1; beyond 10^18 every value is clamped anyway,
+// and stopping there keeps sums and differences of two of them in 64 bits.
+constexpr std::int64_t Saturated = 1'000'000'000'000'000'000;
 
 std::int32_t clampTo32(std::int64_t value) {
     return std::int32_t(value < Int32Min ? Int32Min : value > Int32Max ? Int32Max : value);
@@ -17,9 +18,8 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-} // namespace
-
-std::int32_t WholeNumberValue(QStringView text) {
+// The whole-number value before it is clamped to 32 bits.
+std::int64_t wholeNumberValue64(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')
@@ -32,10 +32,8 @@ std::int32_t WholeNumberValue(QStringView text) {
     if (i >= n || !isDigit(text[i]))
         return 0;
     std::int64_t whole = 0;
-    for (; i < n && isDigit(text[i]); ++i) {
-        if (whole < Saturated)
-            whole = whole * 10 + (text[i].unicode() - u'0');
-    }
+    for (; i < n && isDigit(text[i]); ++i)
+        whole = whole < Saturated / 10 ? whole * 10 + (text[i].unicode() - u'0') : Saturated;
     // Rounding only needs to know whether the fraction is below, at or above one half.
     if (i < n && text[i] == u'.') {
         ++i;
@@ -50,7 +48,23 @@ std::int32_t WholeNumberValue(QStringView text) {
                 ++whole;
         }
     }
-    return clampTo32(negative ? -whole : whole);
+    return negative ? -whole : whole;
+}
+
+// Servers send names and numbers in printable text; a NUL or other control
+// character means a broken or hostile line.
+bool hasControlCharacter(QStringView line) {
+    for (QChar c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::int32_t WholeNumberValue(QStringView text) {
+    return clampTo32(wholeNumberValue64(text));
 }
 
 double TextValue(QStringView text) {
@@ -82,10 +96,11 @@ std::optional<GroupLine> ParseGroupLine(QStringView line) {
             return std::nullopt;
         blanks[found++] = i;
     }
-    if (found != 3)
+    if (found != 3 || hasControlCharacter(line))
         return std::nullopt;
-    const std::int64_t high = WholeNumberValue(line.mid(blanks[0] + 1, blanks[1] - blanks[0] - 1));
-    const std::int64_t low = WholeNumberValue(line.mid(blanks[1] + 1));
+    const std::int64_t high =
+        wholeNumberValue64(line.mid(blanks[0] + 1, blanks[1] - blanks[0] - 1));
+    const std::int64_t low = wholeNumberValue64(line.mid(blanks[1] + 1));
     return GroupLine{line.left(blanks[0]).toString(), clampTo32(high + 1 - low)};
 }
 

@@ -2,11 +2,11 @@
 
 #include "posting/NntpArticle.h"
 
-#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,53 +53,15 @@ enum ReplyCode {
 constexpr int DefaultTimeoutMs = 60000;
 // A reply line longer than this is not NNTP; stop before it eats the memory.
 constexpr qsizetype MaxPendingLine = 1 << 20;
+// A polite QUIT before closing on a server need not wait long.
+constexpr int QuitWaitMs = 5000;
 
-struct HostAddress {
-    QString name;
-    quint16 port = 0;
-    bool implicitTls = false;
-    bool valid = false;
-};
-
-HostAddress parseHost(const QString& text) {
-    HostAddress a;
-    QString h = text.trimmed();
-    if (h.startsWith(QLatin1String("nntps://"), Qt::CaseInsensitive)) {
-        a.implicitTls = true;
-        h = h.mid(8);
-    } else if (h.startsWith(QLatin1String("nntp://"), Qt::CaseInsensitive)) {
-        h = h.mid(7);
-    }
-    h = h.section(u'/', 0, 0);
-    QString portText;
-    if (h.startsWith(u'[')) {
-        const qsizetype close = h.indexOf(u']');
-        if (close < 0)
-            return a;
-        const QString rest = h.mid(close + 1);
-        if (rest.startsWith(u':'))
-            portText = rest.mid(1);
-        else if (!rest.isEmpty())
-            return a;
-        h = h.mid(1, close - 1);
-    } else if (h.count(u':') == 1) {
-        portText = h.section(u':', 1);
-        h = h.section(u':', 0, 0);
-    }
-    a.name = h;
-    if (portText.isEmpty()) {
-        a.port = a.implicitTls ? 563 : 119;
-    } else {
-        bool ok = false;
-        const uint port = portText.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return a;
-        a.port = static_cast<quint16>(port);
-    }
-    if (a.port == 563)
-        a.implicitTls = true;
-    a.valid = !a.name.isEmpty();
-    return a;
+QString plainLogOnRefused(const QString& host) {
+    return QStringLiteral(
+               "Log-on stopped before the password was sent: the connection to %1 is not "
+               "encrypted. Choose a security setting with TLS, or allow log-on without "
+               "encryption (Config; --allow-plain-login for tarnwell-post).")
+        .arg(host);
 }
 
 } // namespace
@@ -107,15 +69,20 @@ HostAddress parseHost(const QString& text) {
 struct NewsClient::Private {
     NewsClient* q;
     QSslSocket* socket = nullptr;
-    QTimer idleTimer;
-    QElapsedTimer lastActivity;
+    // Runs while the client waits for the server; restarted only when what it waited
+    // for is complete, never by a byte that arrives.
+    QTimer replyTimer;
     int timeoutMs = DefaultTimeoutMs;
+    ReplyLimits limits;
     QList<QSslCertificate> extraCas;
-    QList<QSslError> sslErrors;
+    std::function<ServerSettings(const QString&)> readSettings = ReadServerSettings;
+    std::optional<CertificateProblem> certificateProblem;
 
     Request request = Request::None;
     Step step = Step::None;
-    HostAddress host;
+    ServerAddress host;
+    ServerSecurity security = ServerSecurity::StartTlsWhenOffered;
+    ServerSettings serverSettings;
     QString user;     // copies taken at connect, so a later change of the settings
     QString password; // cannot split one session's log-on
     bool connected = false;
@@ -125,6 +92,7 @@ struct NewsClient::Private {
     bool authWanted = false; // the server answered 480: log on, then repeat the command
     QList<QByteArray> capabilities;
     QList<QByteArray> capabilityLines;
+    qsizetype capabilityBytes = 0;
 
     QByteArray in;
     qsizetype inPos = 0;
@@ -141,17 +109,11 @@ struct NewsClient::Private {
 
     explicit Private(NewsClient* owner)
         : q(owner) {
-        idleTimer.setSingleShot(true);
-        QObject::connect(&idleTimer, &QTimer::timeout, q, [this] { onTimeout(); });
+        replyTimer.setSingleShot(true);
+        QObject::connect(&replyTimer, &QTimer::timeout, q, [this] { onTimeout(); });
     }
 
-    // Marks that the server is alive. Cheaper than restarting the timer on every
-    // event: the timer only checks, when it fires, whether the silence really lasted.
-    void touch() {
-        lastActivity.start();
-        if (!idleTimer.isActive())
-            idleTimer.start(timeoutMs);
-    }
+    void expectReply() { replyTimer.start(timeoutMs); }
 
     QString scrub(QString text) const {
         // Servers do not echo it, but a reply text must never carry it onwards.
@@ -164,7 +126,14 @@ struct NewsClient::Private {
 
     void send(const QByteArray& command) {
         socket->write(command + "\r\n");
-        touch();
+        sendNow();
+    }
+
+    // Hands what was written to the system at once: the socket would otherwise wait
+    // for the next turn of the event loop, and every reply waits on what we send.
+    void sendNow() {
+        socket->flush();
+        expectReply();
     }
 
     bool hasCapability(const char* keyword, const char* argument = nullptr) const {
@@ -179,7 +148,7 @@ struct NewsClient::Private {
     }
 
     void dropSocket() {
-        idleTimer.stop();
+        replyTimer.stop();
         if (socket) {
             socket->disconnect(q);
             socket->abort();
@@ -198,7 +167,7 @@ struct NewsClient::Private {
         const Request ended = request;
         request = Request::None;
         step = Step::None;
-        idleTimer.stop();
+        replyTimer.stop();
         if (ended != Request::None)
             emit q->ActionComplete(failed);
     }
@@ -210,6 +179,15 @@ struct NewsClient::Private {
         status(reason);
         if (running)
             finish(true);
+    }
+
+    // Our own reason to end the session: say goodbye, then close.
+    void failSession(const QString& reason) {
+        if (socket) {
+            socket->write("QUIT\r\n");
+            socket->flush();
+        }
+        failTransport(reason);
     }
 
     // The server answered the running request with an error code.
@@ -228,6 +206,15 @@ struct NewsClient::Private {
         finish(true);
     }
 
+    // The server refused this article: the session stays usable for the next one.
+    void refusePost(int code, const QString& line) {
+        status(line);
+        step = Step::None;
+        request = Request::None;
+        replyTimer.stop();
+        emit q->ErrorReply(code, scrub(line.mid(4)));
+    }
+
     void finishLater(bool failed, const QString& text) {
         QTimer::singleShot(0, q, [this, failed, text] {
             status(text);
@@ -236,14 +223,30 @@ struct NewsClient::Private {
     }
 
     void startConnect();
+    QSslConfiguration sslConfiguration() const;
     void onConnected();
     void onEncrypted();
+    void onSslErrors(const QList<QSslError>& errors);
     void onReadyRead();
     void drain();
     void onError(QAbstractSocket::SocketError error);
     void onTimeout();
+    void failHandshake();
+
     void handleLine(const char* data, qsizetype size);
+    void onCapabilityLine(const QByteArray& line);
     void handleListLine(const char* data, qsizetype size);
+    void onGreeting(int code, const QString& line);
+    void onCapabilities(int code);
+    void onModeReader(int code, const QString& line);
+    void onStartTls(int code, const QString& line);
+    void onAuthReply(int code, const QString& line);
+    void onListReply(int code, const QString& line);
+    void onPostReply(int code, const QString& line);
+    void onArticleReply(int code, const QString& line);
+
+    void requestCapabilities();
+    bool wantsTls() const;
     void continueSession();
     void sendRequestCommand();
     void authRequired(int code, const QString& line);
@@ -252,72 +255,105 @@ struct NewsClient::Private {
 void NewsClient::Private::startConnect() {
     dropSocket();
     request = Request::Connect;
-    host = parseHost(q->Host);
+    host = ParseServerAddress(q->Host);
     user = q->UserName;
     password = q->Password;
     tls = modeReaderDone = authenticated = authWanted = false;
     capabilities.clear();
-    sslErrors.clear();
+    certificateProblem.reset();
     if (!host.valid) {
         request = Request::None;
         finishLater(true, QStringLiteral("Invalid host: \"%1\"").arg(q->Host));
         return;
     }
-    if (host.implicitTls && !QSslSocket::supportsSsl()) {
+    serverSettings = readSettings ? readSettings(host.name) : ServerSettings{};
+    security = EffectiveSecurity(host, serverSettings);
+    if (security != ServerSecurity::None && security != ServerSecurity::StartTlsWhenOffered &&
+        !QSslSocket::supportsSsl()) {
         request = Request::None;
         finishLater(true, QStringLiteral("TLS is not available on this system."));
         return;
     }
 
     socket = new QSslSocket(q);
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extraCas.isEmpty())
-        config.addCaCertificates(extraCas);
-    socket->setSslConfiguration(config);
+    socket->setSslConfiguration(sslConfiguration());
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
     QObject::connect(socket, &QSslSocket::connected, q, [this] { onConnected(); });
     QObject::connect(socket, &QSslSocket::encrypted, q, [this] { onEncrypted(); });
     QObject::connect(socket, &QSslSocket::readyRead, q, [this] { onReadyRead(); });
     QObject::connect(socket, &QSslSocket::bytesWritten, q, [this] {
-        if (request != Request::None)
-            touch();
+        // An article on a slow line: the time for the reply runs from its last octet.
+        if (step == Step::PostArticle)
+            expectReply();
     });
     QObject::connect(socket, &QSslSocket::errorOccurred, q,
                      [this](QAbstractSocket::SocketError e) { onError(e); });
     QObject::connect(socket, &QSslSocket::sslErrors, q,
-                     [this](const QList<QSslError>& errors) { sslErrors = errors; });
+                     [this](const QList<QSslError>& errors) { onSslErrors(errors); });
 
     status(QStringLiteral("Connecting to %1 port %2...").arg(host.name).arg(host.port));
     step = Step::TcpConnect;
-    touch();
-    if (host.implicitTls)
+    expectReply();
+    if (security == ServerSecurity::TlsFromStart)
         socket->connectToHostEncrypted(host.name, host.port);
     else
         socket->connectToHost(host.name, host.port);
 }
 
+QSslConfiguration NewsClient::Private::sslConfiguration() const {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!extraCas.isEmpty())
+        config.addCaCertificates(extraCas);
+    return config;
+}
+
 void NewsClient::Private::onConnected() {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (!host.implicitTls)
-        step = Step::Greeting;
-    else
-        step = Step::Handshake;
-    touch();
+    step = security == ServerSecurity::TlsFromStart ? Step::Handshake : Step::Greeting;
+    expectReply();
 }
 
 void NewsClient::Private::onEncrypted() {
     tls = true;
-    if (host.implicitTls && step == Step::Handshake) {
+    if (security == ServerSecurity::TlsFromStart && step == Step::Handshake) {
         step = Step::Greeting;
+        expectReply();
     } else if (step == Step::Handshake) {
         // Capabilities from before the handshake must not be trusted.
         capabilities.clear();
-        step = Step::Capabilities;
-        send("CAPABILITIES");
+        requestCapabilities();
     }
-    touch();
+}
+
+void NewsClient::Private::onSslErrors(const QList<QSslError>& errors) {
+    QSslCertificate certificate = socket->peerCertificate();
+    if (certificate.isNull() && !errors.isEmpty())
+        certificate = errors.first().certificate();
+    const QString trusted = serverSettings.trustedFingerprint;
+    // The user trusted exactly this certificate for this host: that is a stronger
+    // check than the chain and the name, which it replaces.
+    if (!trusted.isEmpty() && !certificate.isNull() &&
+        CertificateFingerprint(certificate) == trusted) {
+        socket->ignoreSslErrors();
+        return;
+    }
+    certificateProblem = DescribeCertificateProblem(host.name, certificate, errors, trusted);
+}
+
+void NewsClient::Private::failHandshake() {
+    if (!certificateProblem) {
+        failTransport(QStringLiteral("Secure connection failed: ") + socket->errorString());
+        return;
+    }
+    const CertificateProblem problem = *certificateProblem;
+    certificateProblem.reset();
+    QString reason = QStringLiteral("Secure connection failed: ") + problem.reason;
+    if (!problem.certificateChanged())
+        reason += QStringLiteral(" (certificate SHA-256 fingerprint %1)").arg(problem.fingerprint);
+    emit q->CertificateRefused(problem);
+    failTransport(reason);
 }
 
 void NewsClient::Private::onReadyRead() {
@@ -340,8 +376,6 @@ void NewsClient::Private::drain() {
     if (!socket)
         return;
     in.append(socket->readAll());
-    if (request != Request::None)
-        touch();
     // A slot may run the event loop and so run this again, nested: every step keeps its
     // state in members, and only the outermost run compacts the buffer.
     ++depth;
@@ -387,20 +421,43 @@ void NewsClient::Private::handleListLine(const char* data, qsizetype size) {
         ++data;
         --size;
     }
+    if (qsizetype(listEnds.size()) >= limits.listLines ||
+        listData.size() + size > limits.listBytes) {
+        failSession(QStringLiteral("The newsgroup list is larger than this program accepts "
+                                   "(%1 groups or %2 MiB).")
+                        .arg(limits.listLines)
+                        .arg(limits.listBytes / (1024 * 1024)));
+        return;
+    }
     listData.append(data, size);
     listEnds.push_back(listData.size());
     linesArrived = true;
+    expectReply(); // each line of the list is awaited on its own
+}
+
+void NewsClient::Private::onCapabilityLine(const QByteArray& line) {
+    if (line == ".") {
+        capabilities = capabilityLines;
+        capabilityLines.clear();
+        continueSession();
+        return;
+    }
+    capabilityBytes += line.size() + 2;
+    if (capabilityLines.size() >= limits.replyLines || capabilityBytes > limits.replyBytes) {
+        capabilityLines.clear();
+        failSession(QStringLiteral("The server's reply is longer than any it should send "
+                                   "(more than %1 lines or %2 KiB).")
+                        .arg(limits.replyLines)
+                        .arg(limits.replyBytes / 1024));
+        return;
+    }
+    capabilityLines.append(line);
 }
 
 void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     const QByteArray raw(data, size);
     if (step == Step::CapabilityLines) {
-        if (raw == ".") {
-            capabilities = capabilityLines;
-            continueSession();
-        } else {
-            capabilityLines.append(raw);
-        }
+        onCapabilityLine(raw);
         return;
     }
 
@@ -418,101 +475,29 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
 
     switch (step) {
     case Step::Greeting:
-        if (code == PostingAllowed || code == NoPosting) {
-            status(line);
-            step = Step::Capabilities;
-            send("CAPABILITIES");
-        } else {
-            failReply(code, line);
-        }
+        onGreeting(code, line);
         break;
     case Step::Capabilities:
-        if (code == CapabilityList) {
-            capabilityLines.clear();
-            step = Step::CapabilityLines;
-        } else {
-            // A server without CAPABILITIES: go on without knowing its features.
-            capabilities.clear();
-            continueSession();
-        }
+        onCapabilities(code);
         break;
     case Step::ModeReader:
-        if (code == PostingAllowed || code == NoPosting || code == UnknownCommand) {
-            step = Step::Capabilities;
-            send("CAPABILITIES");
-        } else {
-            failReply(code, line);
-        }
+        onModeReader(code, line);
         break;
     case Step::StartTls:
-        if (code == ContinueWithTls) {
-            // Anything after the 382 belongs to the handshake.
-            in.clear();
-            inPos = 0;
-            step = Step::Handshake;
-            socket->setPeerVerifyName(host.name);
-            socket->startClientEncryption();
-        } else {
-            // Never fall back to sending the password in clear text.
-            failReply(code, line);
-        }
+        onStartTls(code, line);
         break;
     case Step::AuthUser:
     case Step::AuthPass:
-        if (step == Step::AuthUser && code == PasswordRequired) {
-            step = Step::AuthPass;
-            send("AUTHINFO PASS " + password.toUtf8());
-        } else if (code == AuthAccepted) {
-            status(line);
-            authenticated = true;
-            authWanted = false;
-            capabilities.clear();
-            step = Step::Capabilities;
-            send("CAPABILITIES");
-        } else {
-            failReply(code, line);
-        }
+        onAuthReply(code, line);
         break;
     case Step::ListCommand:
-        if (code == ListFollows) {
-            status(line);
-            step = Step::ListLines;
-        } else if (code == AuthRequired) {
-            authRequired(code, line);
-        } else {
-            failReply(code, line);
-        }
+        onListReply(code, line);
         break;
     case Step::PostCommand:
-        if (code == SendArticle) {
-            step = Step::PostArticle;
-            socket->write(article);
-            article.clear();
-            touch();
-        } else if (code == AuthRequired) {
-            authRequired(code, line);
-        } else if (code == PostingNotPermitted) {
-            status(line);
-            step = Step::None;
-            request = Request::None;
-            idleTimer.stop();
-            emit q->ErrorReply(code, scrub(line.mid(4)));
-        } else {
-            failReply(code, line);
-        }
+        onPostReply(code, line);
         break;
     case Step::PostArticle:
-        status(line);
-        if (code == ArticleReceived) {
-            finish(false);
-        } else if (code == PostingFailed) {
-            step = Step::None;
-            request = Request::None;
-            idleTimer.stop();
-            emit q->ErrorReply(code, scrub(line.mid(4)));
-        } else {
-            failReply(code, line);
-        }
+        onArticleReply(code, line);
         break;
     case Step::Quit:
         dropSocket();
@@ -526,6 +511,106 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     }
 }
 
+void NewsClient::Private::onGreeting(int code, const QString& line) {
+    if (code != PostingAllowed && code != NoPosting) {
+        failReply(code, line);
+        return;
+    }
+    status(line);
+    requestCapabilities();
+}
+
+void NewsClient::Private::onCapabilities(int code) {
+    if (code == CapabilityList) {
+        capabilityLines.clear();
+        capabilityBytes = 0;
+        step = Step::CapabilityLines;
+        return;
+    }
+    // A server without CAPABILITIES: go on without knowing its features.
+    capabilities.clear();
+    continueSession();
+}
+
+void NewsClient::Private::onModeReader(int code, const QString& line) {
+    if (code == PostingAllowed || code == NoPosting || code == UnknownCommand)
+        requestCapabilities();
+    else
+        failReply(code, line);
+}
+
+void NewsClient::Private::onStartTls(int code, const QString& line) {
+    if (code != ContinueWithTls) {
+        // Never fall back to plain text once encryption was asked for.
+        failReply(code, line);
+        return;
+    }
+    // Anything after the 382 belongs to the handshake.
+    in.clear();
+    inPos = 0;
+    step = Step::Handshake;
+    expectReply();
+    socket->setPeerVerifyName(host.name);
+    socket->startClientEncryption();
+}
+
+void NewsClient::Private::onAuthReply(int code, const QString& line) {
+    if (step == Step::AuthUser && code == PasswordRequired) {
+        step = Step::AuthPass;
+        send("AUTHINFO PASS " + password.toUtf8());
+    } else if (code == AuthAccepted) {
+        status(line);
+        authenticated = true;
+        authWanted = false;
+        capabilities.clear();
+        requestCapabilities();
+    } else {
+        failReply(code, line);
+    }
+}
+
+void NewsClient::Private::onListReply(int code, const QString& line) {
+    if (code == ListFollows) {
+        status(line);
+        step = Step::ListLines;
+    } else if (code == AuthRequired) {
+        authRequired(code, line);
+    } else {
+        failReply(code, line);
+    }
+}
+
+void NewsClient::Private::onPostReply(int code, const QString& line) {
+    if (code == SendArticle) {
+        step = Step::PostArticle;
+        socket->write(article); // headers, body and terminator in one piece
+        article.clear();
+        sendNow();
+    } else if (code == AuthRequired) {
+        authRequired(code, line);
+    } else if (code == PostingNotPermitted) {
+        refusePost(code, line);
+    } else {
+        failReply(code, line);
+    }
+}
+
+void NewsClient::Private::onArticleReply(int code, const QString& line) {
+    if (code == ArticleReceived) {
+        status(line);
+        finish(false);
+    } else if (code == PostingFailed) {
+        refusePost(code, line);
+    } else {
+        failReply(code, line);
+    }
+}
+
+void NewsClient::Private::requestCapabilities() {
+    step = Step::Capabilities;
+    send("CAPABILITIES");
+}
+
 void NewsClient::Private::authRequired(int code, const QString& line) {
     if (authenticated || authWanted || user.isEmpty()) {
         failReply(code, line);
@@ -534,6 +619,20 @@ void NewsClient::Private::authRequired(int code, const QString& line) {
     status(line);
     authWanted = true;
     continueSession();
+}
+
+bool NewsClient::Private::wantsTls() const {
+    if (tls || authenticated)
+        return false;
+    switch (security) {
+    case ServerSecurity::StartTlsRequired:
+        // Asked for even when not listed: some servers list it only on request.
+        return true;
+    case ServerSecurity::StartTlsWhenOffered:
+        return hasCapability("STARTTLS") && QSslSocket::supportsSsl();
+    default:
+        return false;
+    }
 }
 
 // The next step of setting up the session after a CAPABILITIES answer, in the order
@@ -550,21 +649,23 @@ void NewsClient::Private::continueSession() {
         modeReaderDone = true;
         step = Step::ModeReader;
         send("MODE READER");
-    } else if (wantLogOn && !tls && hasCapability("STARTTLS")) {
-        if (!QSslSocket::supportsSsl()) {
-            failTransport(QStringLiteral("TLS is not available on this system."));
-            return;
-        }
+    } else if (wantsTls()) {
         step = Step::StartTls;
         send("STARTTLS");
     } else if (logOnNow) {
+        if (!tls && !serverSettings.allowPlainLogin) {
+            failSession(plainLogOnRefused(host.name));
+            return;
+        }
         if (!tls)
-            status(QStringLiteral("The server offers no encryption: logging on without it."));
+            status(QStringLiteral("The connection is not encrypted: logging on without it, "
+                                  "as the settings allow."));
         step = Step::AuthUser;
         send("AUTHINFO USER " + user.toUtf8());
     } else if (request == Request::Connect) {
         connected = true;
         step = Step::None;
+        replyTimer.stop();
         status(QStringLiteral("Connected to %1%2.")
                    .arg(host.name, tls ? QStringLiteral(" (TLS)") : QString()));
         finish(false);
@@ -599,6 +700,10 @@ void NewsClient::Private::onError(QAbstractSocket::SocketError error) {
             return;
         }
         if (step == Step::Handshake) {
+            if (certificateProblem) {
+                failHandshake();
+                return;
+            }
             failTransport(QStringLiteral("Secure connection failed: the server closed the "
                                          "connection during the TLS handshake."));
             return;
@@ -606,35 +711,24 @@ void NewsClient::Private::onError(QAbstractSocket::SocketError error) {
         failTransport(QStringLiteral("The server closed the connection."));
         return;
     }
-    QString reason;
     switch (error) {
     case QAbstractSocket::HostNotFoundError:
-        reason = QStringLiteral("Host not found: %1").arg(host.name);
+        failTransport(QStringLiteral("Host not found: %1").arg(host.name));
         break;
     case QAbstractSocket::ConnectionRefusedError:
-        reason = QStringLiteral("Connection refused by %1 port %2.").arg(host.name).arg(host.port);
+        failTransport(
+            QStringLiteral("Connection refused by %1 port %2.").arg(host.name).arg(host.port));
         break;
-    case QAbstractSocket::SslHandshakeFailedError: {
-        QStringList texts;
-        for (const QSslError& e : std::as_const(sslErrors))
-            texts.append(e.errorString());
-        reason = QStringLiteral("Secure connection failed: ") +
-                 (texts.isEmpty() ? socket->errorString() : texts.join(QStringLiteral("; ")));
+    case QAbstractSocket::SslHandshakeFailedError:
+        failHandshake();
         break;
-    }
     default:
-        reason = QStringLiteral("Connection error: ") + socket->errorString();
+        failTransport(QStringLiteral("Connection error: ") + socket->errorString());
         break;
     }
-    failTransport(reason);
 }
 
 void NewsClient::Private::onTimeout() {
-    if (request != Request::Disconnect && request != Request::None && lastActivity.isValid() &&
-        lastActivity.elapsed() < timeoutMs) {
-        idleTimer.start(static_cast<int>(timeoutMs - lastActivity.elapsed()));
-        return;
-    }
     if (request == Request::Disconnect) {
         dropSocket();
         status(QStringLiteral("Disconnected."));
@@ -643,13 +737,23 @@ void NewsClient::Private::onTimeout() {
     }
     if (request == Request::None)
         return;
-    failTransport(QStringLiteral("No answer from the server for %1 seconds.")
-                      .arg(timeoutMs / 1000.0, 0, 'g', 3));
+    const QString seconds = QString::number(timeoutMs / 1000.0, 'g', 3);
+    if (step == Step::TcpConnect)
+        failTransport(
+            QStringLiteral("No connection to the server within %1 seconds.").arg(seconds));
+    else if (step == Step::Handshake)
+        failTransport(
+            QStringLiteral("The TLS handshake did not complete within %1 seconds.").arg(seconds));
+    else
+        failTransport(QStringLiteral("The server did not complete its reply within %1 seconds.")
+                          .arg(seconds));
 }
 
 NewsClient::NewsClient(QObject* parent)
     : QObject(parent)
-    , d(std::make_unique<Private>(this)) {}
+    , d(std::make_unique<Private>(this)) {
+    qRegisterMetaType<CertificateProblem>();
+}
 
 NewsClient::~NewsClient() {
     if (d->socket) {
@@ -675,7 +779,7 @@ void NewsClient::setAction(int action) {
         d->step = Step::Quit;
         d->send("QUIT");
         // A server that does not answer QUIT promptly is closed on anyway.
-        d->idleTimer.start(std::min(d->timeoutMs, 5000));
+        d->replyTimer.start(std::min(d->timeoutMs, QuitWaitMs));
         break;
     case ListGroups:
         d->listData.clear();
@@ -725,6 +829,15 @@ void NewsClient::addCaCertificates(const QList<QSslCertificate>& certificates) {
 
 void NewsClient::setTimeout(int milliseconds) {
     d->timeoutMs = std::max(1, milliseconds);
+}
+
+void NewsClient::setReplyLimits(const ReplyLimits& limits) {
+    d->limits = limits;
+}
+
+void NewsClient::setServerSettingsReader(
+    std::function<ServerSettings(const QString& hostName)> reader) {
+    d->readSettings = std::move(reader);
 }
 
 QString NewsClient::userAgent() {

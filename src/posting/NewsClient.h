@@ -1,10 +1,14 @@
 #pragma once
 
+#include "posting/CertificateProblem.h"
+#include "posting/ServerSettings.h"
+
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The fields of one article, set before Post().
@@ -21,6 +25,16 @@ struct ArticleFields {
     QString Date;
 };
 
+// How much a server may send in one reply before the client gives up on it. LIST
+// (the newsgroup list) has its own bound, far above the largest lists known (about
+// 1,000,000 groups, some 50 MB): 4,000,000 lines or 256 MiB.
+struct ReplyLimits {
+    qsizetype replyLines = 1000; // CAPABILITIES and any other multi-line reply
+    qsizetype replyBytes = 64 * 1024;
+    qsizetype listLines = 4'000'000;
+    qsizetype listBytes = qsizetype(256) * 1024 * 1024;
+};
+
 // Our NNTP client: a plain object of the logic layer, asynchronous on Qt's sockets.
 // A request starts through setAction() or Post() and returns at once; its progress
 // and end come back through the signals, never from inside the call that started it.
@@ -33,9 +47,11 @@ struct ArticleFields {
 //   give ErrorReply(code, text) alone, and the session stays usable for the next post.
 //   Any other failure (no session, log-on refused, the connection lost) gives
 //   ActionComplete(true), after ErrorReply when the server sent a code.
-// - a lost connection, a refused one, a name that does not resolve, a TLS failure or a
-//   server that stays silent past the time-out: StatusText with the reason, then
-//   ActionComplete(true).
+// - a lost connection, a refused one, a name that does not resolve, a TLS failure, a
+//   server that does not complete a reply within the time-out or sends more than the
+//   limits allow, a log-on that would send the password in clear: StatusText with the
+//   reason, then ActionComplete(true). A certificate that fails verification also
+//   raises CertificateRefused first.
 // The last StatusText before a failure names its reason. No text ever holds the
 // password. A request started while another one runs is refused (ActionComplete(true)),
 // except connect and disconnect, which drop whatever runs without a signal for it.
@@ -48,7 +64,8 @@ public:
     ~NewsClient() override;
 
     // Settings, set before every connect. Host may be "host", "host:port" or
-    // "nntps://host[:port]"; port 563 or nntps means implicit TLS.
+    // "nntps://host[:port]"; port 563 or nntps means implicit TLS unless the host's
+    // settings choose otherwise.
     QString UserName;
     QString Password;
     QString Host;
@@ -63,9 +80,16 @@ public:
     // Extra trust anchors beside the system's (tests trust their own CA).
     void addCaCertificates(const QList<QSslCertificate>& certificates);
 
-    // How long a request may go without hearing from the server (connecting, the TLS
-    // handshake, any awaited reply) before it fails. Default 60 s.
+    // How long the server may take over each thing the client waits for (the
+    // connection, the TLS handshake, each reply from its command to its last line;
+    // for LIST, each line of the list) before the request fails, however slowly the
+    // bytes trickle in meanwhile. Default 60 s.
     void setTimeout(int milliseconds);
+    void setReplyLimits(const ReplyLimits& limits);
+
+    // Where the per-host choices come from at each connect; by default the per-user
+    // settings (ReadServerSettings).
+    void setServerSettingsReader(std::function<ServerSettings(const QString& hostName)> reader);
 
     // "Tarnwell/<version>", the User-Agent of every article.
     static QString userAgent();
@@ -75,6 +99,8 @@ signals:
     void ErrorReply(int code, const QString& text);
     void ActionComplete(bool failed);
     void DataArrived();
+    // The server's certificate failed verification (and is not the trusted one).
+    void CertificateRefused(const CertificateProblem& problem);
 
 private:
     struct Private;

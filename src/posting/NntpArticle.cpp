@@ -9,9 +9,19 @@ namespace NntpArticle {
 
 namespace {
 
-constexpr qsizetype MaxLineOctets = 998;
-// 45 octets give 60 base64 characters: "=?UTF-8?B?" + 60 + "?=" is 72, under 75.
-constexpr qsizetype OctetsPerWord = 45;
+// "=?UTF-8?B?" and "?=" around the base64 text of each encoded word.
+constexpr qsizetype WordOverhead = 12;
+// 45 octets give 60 base64 characters: " =?UTF-8?B?" + 60 + "?=" is 73.
+constexpr qsizetype MaxOctetsPerWord = 45;
+// Room for the longest UTF-8 character, so that a word is never empty.
+constexpr qsizetype MinOctetsPerWord = 4;
+constexpr qsizetype QuotedPrintableLine = 76;
+
+// The octets whose base64 fits in the rest of a line that already holds used characters.
+qsizetype octetsFitting(qsizetype used) {
+    const qsizetype base64 = (EncodedLineLimit - used - WordOverhead) / 4 * 4;
+    return std::clamp(base64 / 4 * 3, MinOctetsPerWord, MaxOctetsPerWord);
+}
 
 bool isPlainAscii(const QString& text) {
     for (QChar c : text) {
@@ -37,7 +47,10 @@ bool isBlank(char c) {
 
 } // namespace
 
-QByteArray ToWireBlock(const QByteArray& text) {
+namespace {
+
+// The text with CR LF breaks; each line starting with "." gets another when stuffed.
+QByteArray wireLines(const QByteArray& text, bool dotStuffed) {
     QByteArray out;
     out.reserve(text.size() + text.size() / 32 + 8);
     const char* p = text.constData();
@@ -54,7 +67,7 @@ QByteArray ToWireBlock(const QByteArray& text) {
             out.append("\r\n", 2);
             lineStart = true;
         } else if (c != '\0') {
-            if (lineStart && c == '.')
+            if (dotStuffed && lineStart && c == '.')
                 out.append('.');
             out.append(c);
             lineStart = false;
@@ -62,7 +75,60 @@ QByteArray ToWireBlock(const QByteArray& text) {
     }
     if (!lineStart)
         out.append("\r\n", 2);
-    out.append(".\r\n", 3);
+    return out;
+}
+
+bool hasLineLongerThan(const QByteArray& text, qsizetype limit) {
+    qsizetype run = 0;
+    for (const char c : text) {
+        run = (c == '\r' || c == '\n') ? 0 : run + 1;
+        if (run > limit)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray WireText(const QByteArray& text) {
+    return wireLines(text, false);
+}
+
+QByteArray ToWireBlock(const QByteArray& text) {
+    return wireLines(text, true).append(".\r\n", 3);
+}
+
+QByteArray EncodeQuotedPrintable(const QByteArray& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(text.size() * 3 / 2 + 16);
+    qsizetype lineLength = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.append("\r\n");
+            ++i;
+            lineLength = 0;
+            continue;
+        }
+        const bool lineEnds = i + 1 == text.size() ||
+                              (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n');
+        // Blanks are literal except at the end of a line, where transports strip them.
+        const bool literal =
+            (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEnds);
+        const qsizetype width = literal ? 1 : 3;
+        // A soft break "=" must still fit on the line, unless this is its last octet.
+        if (lineLength + width > QuotedPrintableLine - (lineEnds ? 0 : 1)) {
+            out.append("=\r\n");
+            lineLength = 0;
+        }
+        if (literal) {
+            out.append(char(c));
+        } else {
+            out.append('=').append(hex[c >> 4]).append(hex[c & 15]);
+        }
+        lineLength += width;
+    }
     return out;
 }
 
@@ -75,7 +141,7 @@ QString SanitizeHeaderValue(const QString& value) {
     return clean;
 }
 
-QByteArray EncodeWords(const QString& value) {
+QByteArray EncodeWords(const QString& value, qsizetype lineStart) {
     // Encoded words are also the only way to fold a run that has no blank in it, and
     // a literal "=?" would be read as the start of one.
     if (isPlainAscii(value) && longestRunWithoutBlank(value) < MaxLineOctets - 20 &&
@@ -85,7 +151,9 @@ QByteArray EncodeWords(const QString& value) {
     QByteArray out;
     qsizetype pos = 0;
     while (pos < utf8.size()) {
-        qsizetype len = std::min(OctetsPerWord, utf8.size() - pos);
+        // Later words open a continuation line with one blank.
+        const qsizetype room = octetsFitting(out.isEmpty() ? lineStart : 1);
+        qsizetype len = std::min(room, utf8.size() - pos);
         // Back off to a character boundary: UTF-8 continuation octets are 10xxxxxx.
         while (pos + len < utf8.size() && len > 1 &&
                (static_cast<unsigned char>(utf8[pos + len]) & 0xC0) == 0x80)
@@ -98,7 +166,7 @@ QByteArray EncodeWords(const QString& value) {
     return out;
 }
 
-QByteArray EncodeFromValue(const QString& value) {
+QByteArray EncodeFromValue(const QString& value, qsizetype lineStart) {
     if (isPlainAscii(value))
         return value.toLatin1();
     static const QRegularExpression nameAddress(QStringLiteral("^\\s*(.*?)\\s*(<[^<>]*>)\\s*$"));
@@ -107,9 +175,16 @@ QByteArray EncodeFromValue(const QString& value) {
         QString name = m.captured(1);
         if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
             name = name.mid(1, name.size() - 2);
+        const QByteArray address = m.captured(2).toLatin1();
         if (name.isEmpty())
-            return m.captured(2).toLatin1();
-        return EncodeWords(name) + ' ' + m.captured(2).toLatin1();
+            return address;
+        const QByteArray words = EncodeWords(name, lineStart);
+        const qsizetype lastBreak = words.lastIndexOf("\r\n");
+        const qsizetype lastLine =
+            lastBreak < 0 ? lineStart + words.size() : words.size() - lastBreak - 2;
+        // The address goes on a line of its own when it would make the last one too long.
+        const bool fits = lastLine + 1 + address.size() <= EncodedLineLimit;
+        return words + (fits ? " " : "\r\n ") + address;
     }
     // No display name to encode (an address with non-ASCII in it): raw UTF-8, which
     // servers take; encoded words are not allowed inside an address.
@@ -172,15 +247,25 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
                                            QStringLiteral("content-transfer-encoding")};
 
     QList<QByteArray> lines;
-    const auto add = [&lines](const char* name, const QByteArray& value, bool fold = true) {
-        const QByteArray line = QByteArray(name) + ": " + value;
-        lines.append(fold ? FoldHeaderLine(line) : line);
+    const auto add = [&lines](const char* name, const QByteArray& value) {
+        lines.append(FoldHeaderLine(QByteArray(name) + ": " + value));
     };
-    bool mime = !isPlainAscii(fields.Body.simplified());
+    // Headers that hold encoded words come folded already; the rest are folded here.
+    const auto addEncoded = [&lines](const QByteArray& name, const QByteArray& value) {
+        const QByteArray line = name + ": " + value;
+        lines.append(value.contains('\n') ? line : FoldHeaderLine(line));
+    };
+    // A line too long for any server: quoted-printable keeps every line short and
+    // decodes to the body as written.
+    QByteArray body = fields.Body.toUtf8();
+    const bool quotedPrintable = hasLineLongerThan(body, MaxLineOctets);
+    if (quotedPrintable)
+        body = EncodeQuotedPrintable(WireText(body));
+    bool mime = quotedPrintable || !isPlainAscii(fields.Body.simplified());
 
     const QString from = SanitizeHeaderValue(fields.From).trimmed();
     mime = mime || !isPlainAscii(from);
-    add("From", EncodeFromValue(from));
+    addEncoded("From", EncodeFromValue(from, 6));
 
     // Group names carry no blanks; blanks around the commas are dropped, and a line
     // too long for one header line gets blanks back after the commas to fold at.
@@ -195,9 +280,7 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
 
     const QString subject = SanitizeHeaderValue(fields.Subject).trimmed();
     mime = mime || !isPlainAscii(subject);
-    // Encoded words come folded already; plain text is folded here.
-    const QByteArray encodedSubject = EncodeWords(subject);
-    add("Subject", encodedSubject, !encodedSubject.contains('\n'));
+    addEncoded("Subject", EncodeWords(subject, 9));
 
     // The extra header goes out as given, unless it is empty, malformed or would
     // repeat one of ours (a server refuses an article with a header twice).
@@ -209,9 +292,7 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
         if (!name.isEmpty() && !name.contains(u' ') && !value.isEmpty() &&
             !ownHeaders.contains(name.toLower())) {
             mime = mime || !isPlainAscii(value);
-            const QByteArray encoded = EncodeWords(value);
-            const QByteArray line = name.toLatin1() + ": " + encoded;
-            lines.append(encoded.contains('\n') ? line : FoldHeaderLine(line));
+            addEncoded(name.toLatin1(), EncodeWords(value, name.size() + 2));
         }
     }
 
@@ -225,14 +306,14 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
     if (mime) {
         add("MIME-Version", "1.0");
         add("Content-Type", "text/plain; charset=UTF-8");
-        add("Content-Transfer-Encoding", "8bit");
+        add("Content-Transfer-Encoding", quotedPrintable ? "quoted-printable" : "8bit");
     }
 
     QByteArray article;
     for (const QByteArray& line : lines)
         article.append(line).append("\r\n");
     article.append("\r\n");
-    article.append(fields.Body.toUtf8());
+    article.append(body);
     return article;
 }
 

@@ -8,20 +8,35 @@ struct ArticleFields;
 // Turning the article fields into what goes on the wire after POST.
 namespace NntpArticle {
 
-// CR, LF and CR LF each become CR LF; lines starting with "." get a second "."; the
-// block ends with CR LF "." CR LF. NUL octets are dropped (servers refuse them).
+// Header lines that carry encoded words stay within this many characters.
+constexpr qsizetype EncodedLineLimit = 76;
+// No line of an article may be longer (CR LF not counted).
+constexpr qsizetype MaxLineOctets = 998;
+
+// CR, LF and CR LF each become CR LF, and NUL octets are dropped (servers refuse
+// them); text that does not end with a line break gets one. What goes on the wire,
+// before dot-stuffing.
+QByteArray WireText(const QByteArray& text);
+
+// The wire text with lines starting with "." given a second "."; the block ends with
+// CR LF "." CR LF.
 QByteArray ToWireBlock(const QByteArray& text);
+
+// Quoted-printable (RFC 2045) of text with CR LF line breaks: the breaks stay as they
+// are, and no encoded line is longer than 76 characters.
+QByteArray EncodeQuotedPrintable(const QByteArray& text);
 
 // A header value on one line: every CR, LF and NUL becomes a blank.
 QString SanitizeHeaderValue(const QString& value);
 
-// The value in RFC 2047 "B" encoded words (UTF-8), each at most 75 characters and
-// never splitting a character; words are joined by CR LF and a blank (folded). Plain
-// ASCII values that fit come back unchanged.
-QByteArray EncodeWords(const QString& value);
+// The value in RFC 2047 "B" encoded words (UTF-8), never splitting a character; words
+// are joined by CR LF and a blank (folded), so that no line is longer than 76
+// characters when the first one already holds lineStart characters ("Subject: ").
+// Plain ASCII values that fit come back unchanged.
+QByteArray EncodeWords(const QString& value, qsizetype lineStart = 0);
 
 // A From value: a non-ASCII display name is encoded, the address in "<...>" never is.
-QByteArray EncodeFromValue(const QString& value);
+QByteArray EncodeFromValue(const QString& value, qsizetype lineStart = 0);
 
 // "Name: value" folded at blanks so that no line exceeds 998 octets (CR LF not
 // counted); a run without blanks longer than that is broken by force.
@@ -31,7 +46,8 @@ QByteArray FoldHeaderLine(const QByteArray& line);
 QString BracketMessageId(const QString& id);
 
 // The whole article (headers, blank line, body) with CR LF line breaks, not yet
-// dot-stuffed. userAgent is the User-Agent value.
+// dot-stuffed. userAgent is the User-Agent value. A body with a line longer than the
+// limit goes out quoted-printable; any other body as it is.
 QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent);
 
 } // namespace NntpArticle

@@ -3,7 +3,6 @@
 #include "editor/DayRules.h"
 
 #include "common/TimeStamp.h"
-#include "settings/ActionLog.h"
 
 QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
@@ -32,30 +31,32 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
     return posts;
 }
 
-PostingRun::PostingRun(const Project& project, PostingRequest request, QString logPath,
-                       NewsClient& client, QObject* parent)
+PostingRun::PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
+                       QObject* parent)
     : QObject(parent)
-    , m_project(project)
+    , m_project(std::move(project))
     , m_request(std::move(request))
-    , m_logPath(std::move(logPath))
+    , m_log(std::move(logPath))
     , m_client(client) {
     connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
 }
 
-void PostingRun::setRequireHostConfigured(std::function<void()> requireHost) {
-    m_requireHost = std::move(requireHost);
-}
-
 bool PostingRun::AddStatusLine(const QString& text) {
     emit statusLine(TimeStamped(text));
-    return AppendLog(m_logPath, text).ok;
+    m_lastLogWrite = m_log.append(text);
+    return m_lastLogWrite.ok;
 }
 
 void PostingRun::stepLine(const QString& text) {
     if (!AddStatusLine(text))
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
+}
+
+void PostingRun::failOnLog() {
+    m_flags.LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
+    m_flags.setState(OperationState::Failed);
 }
 
 void PostingRun::setWorking(bool working) {
@@ -67,9 +68,6 @@ void PostingRun::RunPosting() {
     if (m_started)
         return;
     m_started = true;
-
-    if (m_requireHost)
-        m_requireHost();
 
     switch (m_request.mode) {
     case PostingMode::Single:
@@ -156,7 +154,7 @@ void PostingRun::PostArticle(const QString& newsgroups, const QString& subject,
                              const QString& body) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
         ++m_refused;
         return;
     }

@@ -4,12 +4,10 @@
 #include "posting/NewsClient.h"
 #include "posting/OperationFlags.h"
 #include "project/Project.h"
+#include "settings/ActionLog.h"
 
 #include <QObject>
 #include <QString>
-
-#include <functional>
-#include <optional>
 
 enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3 };
 
@@ -33,16 +31,17 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
-// steps that waits on the client through the operation flags; the posting window
-// and the command-line poster drive it and show its status lines their own way.
+// steps that waits on the client through the operation flags, so it runs on the
+// client's own thread (PostingWorker); the posting window and the command-line
+// poster show its status lines their own way.
 class PostingRun : public QObject {
     Q_OBJECT
 public:
-    PostingRun(const Project& project, PostingRequest request, QString logPath, NewsClient& client,
+    // The project is the run's own copy: the window's may change meanwhile. The log
+    // stays open for the whole run.
+    PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
                QObject* parent = nullptr);
 
-    // Called first; the window shows the configuration until a host is set.
-    void setRequireHostConfigured(std::function<void()> requireHost);
     void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
 
     // Runs the whole sequence; returns when the run has disconnected or failed to
@@ -71,8 +70,10 @@ signals:
 private:
     // Shows and logs one line; false when the log could not be written.
     bool AddStatusLine(const QString& text);
-    // A step's line: a failed log write is an error of the step.
+    // A step's line: a failed log write is an error of the step, and the reason
+    // (naming the log) becomes the text that the step's failure line shows.
     void stepLine(const QString& text);
+    void failOnLog();
     void PostArticle(const QString& newsgroups, const QString& subject, const QString& body);
     // The batch and bulk loop: ends at the first failed or stopped post.
     void postEach(const QList<PlannedPost>& posts, const QString& errorText,
@@ -84,11 +85,11 @@ private:
     void onErrorReply(int code, const QString& text);
     void onActionComplete(bool failed);
 
-    const Project& m_project;
+    const Project m_project;
     PostingRequest m_request;
-    QString m_logPath;
+    LogAppender m_log;
+    LogResult m_lastLogWrite;
     NewsClient& m_client;
-    std::function<void()> m_requireHost;
     RandomDraw m_draw = RandomDraw::fromClock();
     OperationFlags m_flags;
 

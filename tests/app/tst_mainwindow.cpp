@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/TerminationWatcher.h"
 #include "editor/ui/DayTab.h"
+#include "extras/ui/UuePaste.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTextCursor>
 
 #include <csignal>
 #include <memory>
@@ -216,7 +220,8 @@ private slots:
         QVERIFY(!find<QPushButton>(today, QStringLiteral("Command7"))->isEnabled());
         // Later ticks keep today's choice out of the user's way.
         tabs()->setCurrentIndex((state.TodayIndex + 1) % DayCount);
-        QTest::qWait(600);
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(tabs()->currentIndex(), (state.TodayIndex + 1) % DayCount);
     }
 
@@ -266,17 +271,10 @@ private slots:
     void exitSavesANamedProjectWithoutAsking() {
         startUp();
         day(0)->subjectBox()->setText(QStringLiteral("kept"));
-        bool asked = false;
-        DialogHelper::answerNextModal(
-            [&](QWidget* dialog) {
-                asked = true;
-                dialog->close();
-            },
-            500);
+        DialogHelper::ModalWatch watch;
         window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
         waitForEnd();
-        QTest::qWait(600);
-        QVERIFY(!asked);
+        QCOMPARE(watch.seen(), QStringList()); // a question would come before the end
         QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
         QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
     }
@@ -288,7 +286,7 @@ private slots:
         const QStringList before = QDir(projects()).entryList(QDir::Files);
         const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
                               Qt::LeftButton);
@@ -304,7 +302,7 @@ private slots:
         startUp();
         newProject();
         day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
                              QStringLiteral("MyWeek"));
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
@@ -314,6 +312,60 @@ private slots:
         waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
         QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+    }
+
+    // A large body's edit is still pending in the tab when the window closes; the
+    // save at exit must hold it all the same.
+    void exitSavesTheLastTypingInALargeBody() {
+        const QString large = QStringLiteral("A line of a large body.\r\n").repeated(10000);
+        Project saved;
+        for (DaySlot& slot : saved.Days)
+            slot.Messages = {Message{"alt.test", "big", large}};
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        startUp();
+        const int d = state.TodayIndex;
+        QPlainTextEdit* body = day(d)->bodyBox();
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QStringLiteral("typed last"));
+        window->close();
+        waitForEnd();
+        QCOMPARE(loadFile(QStringLiteral("default")).Days[d].Messages[0].Body,
+                 large + QStringLiteral("typed last"));
+    }
+
+    // "Paste UUE" through the toolbar: the window takes no input while the worker
+    // encodes, and the block lands in the active message, on a line of its own.
+    void pasteUueAppendsToTheActiveMessage() {
+        startUp();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cat.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Cat") == 3);
+        file.close();
+        const int d = window->activeDay();
+        day(d)->bodyBox()->setPlainText(QStringLiteral("See:"));
+        DialogHelper::answerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto* paste = window->findChild<UuePaste*>();
+        QVERIFY(paste);
+        QSignalSpy ended(paste, &UuePaste::finished);
+        find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
+        QVERIFY(paste->isRunning());
+        QVERIFY(!tabs()->isEnabled());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(tabs()->isEnabled());
+        QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
+        QCOMPARE(project.Days[d].Messages[0].Body,
+                 QStringLiteral("See:\r\nbegin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+        QCOMPARE(day(d)->bodyBox()->toPlainText(),
+                 QStringLiteral("See:\nbegin 644 cat.bin\n#0V%T\n`\nend\n"));
     }
 
     void unattendedShutdownKeepsAnUnnamedProject() {
@@ -367,7 +419,7 @@ private slots:
         // edit; this test only sends them while the load runs.
         int late = 0;
         KeyCounter lateKeys(window->life(), late, day(0)->subjectBox());
-        DialogHelper::answerNextModal([](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [](QWidget* dialog) {
             auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
             list->setCurrentItem(
                 list->findItems(QStringLiteral("large"), Qt::MatchExactly).first());
@@ -404,7 +456,7 @@ private slots:
         connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
                 &MainWindow::RequestTermination);
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             ::raise(SIGTERM); // and no answer: the signal must close the dialog
         });

@@ -1,13 +1,16 @@
+#include "support/ProgramRun.h"
 #include "support/TestServer.h"
 
+#include "posting/ServerSettings.h"
 #include "project/ProjectFile.h"
 #include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -74,7 +77,8 @@ class TestCli : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_tag; // makes this run's subjects unique on the server
+    QTemporaryDir m_home; // the per-user settings that the program reads in these tests
+    QString m_tag;        // makes this run's subjects unique on the server
 
     QString dataDir() const { return m_dir.path() + u'/'; }
     QString projectsFolder() const { return dataDir() + "projects/"; }
@@ -101,19 +105,8 @@ class TestCli : public QObject {
     }
 
     Outcome run(const QStringList& arguments) {
-        QProcess process;
-        process.start(Program, arguments);
-        Outcome o;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return o;
-        }
-        o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        o.out = QString::fromUtf8(process.readAllStandardOutput());
-        o.err = QString::fromUtf8(process.readAllStandardError());
-        o.lines = unstamped(o.out);
-        return o;
+        const ProgramOutcome p = RunProgram(Program, arguments);
+        return {p.exitCode, unstamped(p.out), p.out, p.err};
     }
 
     QStringList common(const QString& project = QStringLiteral("weekly")) {
@@ -129,6 +122,8 @@ class TestCli : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path())); // the child's too
         QVERIFY(QDir().mkpath(projectsFolder()));
         QVERIFY(QFile::exists(Program));
         QString why;
@@ -137,7 +132,10 @@ private slots:
                                              QLatin1Char('0'));
         save(weekly());
     }
-    void init() { QFile::remove(logPath()); }
+    void init() {
+        QFile::remove(logPath());
+        QSettings(QStringLiteral("TWL"), QStringLiteral("TWL")).clear();
+    }
 
     // Wednesday's batch goes out in batch order, each line stamped on stdout and
     // logged; the server holds the articles in that order; the project is untouched.
@@ -234,6 +232,86 @@ private slots:
         }
     }
 
+    // A line that ends in bare CRs and a line starting with "." show as they go on the
+    // wire, before dot-stuffing: every break a line break, no CR left to overwrite text.
+    void dryRunShowsTheWireText() {
+        Project p = weekly();
+        p.Name = QStringLiteral("trailer");
+        p.Days[0].Messages = {message("local.test", "s", "first\r.dot line\r\nlast\r\r\r<=><=>")};
+        p.Days[0].Batch = {"1<s>local.test"};
+        save(p);
+        const Outcome o = run(common("trailer") << "--day"
+                                                << "mon"
+                                                << "--dry-run");
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(!o.out.contains(u'\r'));
+        QVERIFY2(o.out.endsWith("\n\nfirst\n.dot line\nlast\n\n\n<=><=>\n"), qPrintable(o.out));
+    }
+
+    // The test CA is not trusted here: the certificate is refused and named by its
+    // fingerprint; trusted by that fingerprint the post goes out; trusted by another,
+    // the refusal names both.
+    void trustFingerprint_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("implicit TLS") << TestServer::tlsHost();
+        QTest::newRow("STARTTLS") << TestServer::starttlsHost();
+    }
+    void trustFingerprint() {
+        QFETCH(QString, host);
+        const QString server = CertificateFingerprint(
+            QSslCertificate::fromPath(TestServer::innRoot() + "/etc/cert.pem").value(0));
+        const QString other = CertificateFingerprint(TestServer::caCertificates().value(0));
+        QVERIFY(!server.isEmpty());
+        Project p = weekly();
+        p.Name = QStringLiteral("pinned");
+        p.Config.Host = host;
+        p.Days[3].Messages = {message("local.test", m_tag + " pinned", "p\r\n")};
+        p.Days[3].Batch = {"1<x>local.test"};
+        save(p);
+        const QStringList base{"--data-dir", dataDir(), "--project", "pinned", "--day", "thu"};
+
+        Outcome o = run(base);
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(o.lines.last().contains("Secure connection failed: ") &&
+                     o.lines.last().contains(server),
+                 qPrintable(o.out));
+
+        o = run(base + QStringList{"--trust-fingerprint", server.toLower().remove(u':')});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.lines.contains("Article posted: " + m_tag + " pinned<local.test>"));
+
+        o = run(base + QStringList{"--trust-fingerprint", other});
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(o.out.contains(server) && o.out.contains(other), qPrintable(o.out));
+
+        // Trusted in the program (the per-user settings): the same without the option.
+        TrustCertificate(QStringLiteral("localhost"), server);
+        o = run(base);
+        QCOMPARE(o.exitCode, 0);
+    }
+
+    // Security "None" for the host: the log-on waits for --allow-plain-login.
+    void plainLogOn() {
+        QSettings(QStringLiteral("TWL"), QStringLiteral("TWL"))
+            .setValue(QStringLiteral("servers/127.0.0.1/security"), QStringLiteral("none"));
+        Project p = weekly();
+        p.Name = QStringLiteral("plain");
+        p.Days[4].Messages = {message("local.test", m_tag + " plain", "p\r\n")};
+        p.Days[4].Batch = {"1<x>local.test"};
+        save(p);
+        Outcome o = run(common("plain") << "--day"
+                                        << "fri");
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(o.lines.last().contains("Log-on stopped before the password was sent"),
+                 qPrintable(o.out));
+        QVERIFY(o.lines.last().contains("--allow-plain-login"));
+        o = run(common("plain") << "--day"
+                                << "fri"
+                                << "--allow-plain-login");
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.lines.contains("Article posted: " + m_tag + " plain<local.test>"));
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
@@ -252,6 +330,9 @@ private slots:
             << "message 4 is out of range";
         QTest::newRow("missing project")
             << (base + QStringList{"--project", "nosuch"}) << "no project named \"nosuch\"";
+        QTest::newRow("bad fingerprint")
+            << (base + QStringList{"--project", "weekly", "--trust-fingerprint", "AB:CD"})
+            << "bad fingerprint \"AB:CD\"";
         QTest::newRow("empty host")
             << (base + QStringList{"--project", "nohost", "--day", "wed"}) << "no news server host";
     }

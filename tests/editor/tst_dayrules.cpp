@@ -256,6 +256,17 @@ private slots:
         QCOMPARE(BodyForEditor(stored), QStringLiteral("one\ntwo\n\nthree"));
         QCOMPARE(BodyForProject(BodyForEditor(stored)), stored);
         QCOMPARE(BodyForProject(QStringLiteral("no breaks")), QStringLiteral("no breaks"));
+
+        // A small body goes into the box as it is; a large one in paragraphs of
+        // BodyParagraphLines lines, which read back as the same lines.
+        QCOMPARE(BodyForBox(QStringLiteral("one\ntwo")), QStringLiteral("one\ntwo"));
+        const QString large = QStringLiteral("a uuencoded line\n").repeated(10000);
+        QVERIFY(large.size() > BodyGroupingChars);
+        const QString grouped = BodyForBox(large);
+        QCOMPARE(grouped.count(QLatin1Char('\n')), qsizetype(10000 / BodyParagraphLines));
+        QCOMPARE(grouped.indexOf(QLatin1Char('\n')),
+                 qsizetype(BodyParagraphLines) * 17 - 1); // after the 32nd line
+        QCOMPARE(QString(grouped).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')), large);
     }
 
     void oversizedLine_data() {

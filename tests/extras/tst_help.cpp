@@ -29,7 +29,7 @@ void TestHelp::helpPageExplainsEachWindow()
 {
     QString text;
     bool closedByButton = false;
-    DialogHelper::answerNextModal([&](QWidget* window) {
+    DialogHelper::answerNextModal(QStringLiteral("helpWindow"), [&](QWidget* window) {
         text = DialogHelper::find<QTextBrowser>(window, QStringLiteral("helpText"))->toPlainText();
         DialogHelper::find<QPushButton>(window, QStringLiteral("closeButton"))->click();
         closedByButton = !window->isVisible();

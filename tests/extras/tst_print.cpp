@@ -104,16 +104,9 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     window.show();
     Option(&window, 10)->click();
     Option(&window, 2)->click();
-    bool boxShown = false;
-    DialogHelper::answerNextModal(
-        [&](QWidget* modal) {
-            boxShown = true;
-            modal->close();
-        },
-        1500);
+    DialogHelper::ModalWatch watch;
     QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
-    QTest::qWait(1600); // past the helper's watch: no error box may have come
-    QVERIFY(!boxShown);
+    QCOMPARE(watch.seen(), QStringList()); // printing ends before the click returns
     QVERIFY(window.isVisible());
 
     QVERIFY(PdfPages(pdf) >= 2);
@@ -144,7 +137,7 @@ void TestPrint::showsPrintErrorWithoutPrinter() {
     window.show();
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         text = box->text();
@@ -181,7 +174,7 @@ void TestPrint::previewShowsThePages() {
                        PdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
     window.show();
     int pages = 0;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("previewWindow"), [&](QWidget* modal) {
         auto* preview = modal->findChild<QPrintPreviewWidget*>();
         QVERIFY(preview);
         pages = preview->pageCount();

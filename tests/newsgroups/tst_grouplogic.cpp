@@ -10,6 +10,10 @@
 
 #include <limits>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -44,7 +48,19 @@ private slots:
         QTest::newRow("trailing blank") << "a.b 10 1 y " << false << "" << 0;
         QTest::newRow("empty line") << "" << false << "" << 0;
         QTest::newRow("tabs are no blanks") << "a.b\t10\t1\ty" << false << "" << 0;
-        QTest::newRow("tab inside a field") << "a.b \t10 1 y" << true << "a.b" << 0;
+        QTest::newRow("tab inside a field") << "a.b \t10 1 y" << false << "" << 0;
+        QTest::newRow("NUL in the name") << QStringLiteral("a.b\0x 10 1 y") << false << "" << 0;
+        QTest::newRow("NUL at the end") << QStringLiteral("a.b 10 1 y\0") << false << "" << 0;
+        QTest::newRow("terminal escape") << "a.b 10 1 \x1b[2Jy" << false << "" << 0;
+        QTest::newRow("DEL") << "a.b\x7f 10 1 y" << false << "" << 0;
+        QTest::newRow("64-bit article numbers")
+            << "big.g 9000000000 8999999000 y" << true << "big.g" << 1001;
+        QTest::newRow("64-bit, negative count")
+            << "big.g 8999999000 9000000000 y" << true << "big.g" << -999;
+        QTest::newRow("64-bit, count clamped")
+            << "big.g 9000000000000 1 y" << true << "big.g" << max;
+        QTest::newRow("beyond 64 bits")
+            << "huge.g 99999999999999999999999 2 y" << true << "huge.g" << max;
         QTest::newRow("text for numbers") << "a.b x y y" << true << "a.b" << 1;
         QTest::newRow("high clamped") << "big.group 99999999999 1 y" << true << "big.group" << max;
         QTest::newRow("count clamped") << "big.group 2147483647 0 y" << true << "big.group" << max;
@@ -155,6 +171,32 @@ private slots:
             WriteMasterList(dir.filePath("no/such/folder/newslist.dat"), {"a <1>"});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
+    }
+
+    // A write that the system refuses names the system's reason, and leaves the
+    // previous file whole. A file size limit stands in for a full disk.
+    void masterListWriteNamesItsCause() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("newslist.dat");
+        QVERIFY(WriteMasterList(path, {"old.group <5>"}).ok);
+        const QByteArray before = readAll(path);
+
+        QStringList items;
+        for (int i = 0; i < 20000; ++i)
+            items << QStringLiteral("alt.group%1 <%1>").arg(i);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const SafeWriteResult result = WriteMasterList(path, items);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, qt_error_string(EFBIG));
+        QCOMPARE(readAll(path), before);
     }
 
     void findInMasterList_data() {

@@ -63,6 +63,10 @@ private slots:
     void fromDisplayNameEncoded();
     void longLinesFolded_data();
     void longLinesFolded();
+    void encodedHeaderLinesWithin76_data();
+    void encodedHeaderLinesWithin76();
+    void longBodyLineGoesQuotedPrintable_data();
+    void longBodyLineGoesQuotedPrintable();
 };
 
 void TestArticle::wireBlock_data() {
@@ -192,10 +196,11 @@ void TestArticle::encodedWords_data() {
 
 void TestArticle::encodedWords() {
     QFETCH(QString, value);
-    const QByteArray encoded = NntpArticle::EncodeWords(value);
-    for (const QByteArray& line : physicalLines(encoded)) {
-        QVERIFY2(line.trimmed().size() <= 75, line);
-        QVERIFY(line.trimmed().startsWith("=?UTF-8?B?"));
+    const QByteArray encoded = NntpArticle::EncodeWords(value, 9);
+    const QList<QByteArray> lines = physicalLines("Subject: " + encoded);
+    for (const QByteArray& line : lines) {
+        QVERIFY2(line.size() <= 76, line);
+        QVERIFY(line.mid(line.indexOf("=?")).startsWith("=?UTF-8?B?"));
     }
     QCOMPARE(decodeWords(encoded), value);
 
@@ -218,6 +223,14 @@ void TestArticle::fromDisplayNameEncoded() {
              QStringLiteral("jürgen@example.test").toUtf8());
     ArticleFields plain = fields();
     QVERIFY(!headers(plain).contains("MIME-Version"));
+
+    // A name long enough to come folded from the encoding is not folded again: a
+    // second fold would end the headers inside it.
+    ArticleFields longName = fields();
+    longName.From = QStringLiteral("Jürgen ").repeated(150) + QStringLiteral("<j@example.test>");
+    const QByteArray h = headers(longName);
+    QVERIFY2(h.contains("\r\nNewsgroups: "), h.right(200));
+    QVERIFY(h.contains(" <j@example.test>\r\n"));
 }
 
 void TestArticle::longLinesFolded_data() {
@@ -260,6 +273,94 @@ void TestArticle::longLinesFolded() {
     for (const QByteArray& l : physicalLines(h))
         QVERIFY(l.size() <= 998);
     QCOMPARE(unfold(h).contains(groups.join(QLatin1String(", ")).toLatin1()), true);
+}
+
+void TestArticle::encodedHeaderLinesWithin76_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("header0");
+    // One word of 45 octets used to make "Subject: " + 72 = 81 characters.
+    QTest::newRow("subject of one full word")
+        << QStringLiteral("ä").repeated(22) << "a@example.test"
+        << "Organization: x";
+    QTest::newRow("long mixed subject")
+        << QStringLiteral("Grüße aus Köln und ☕ ").repeated(9) << "a@example.test"
+        << "Organization: x";
+    QTest::newRow("display name and a long address")
+        << "s"
+        << QStringLiteral("Jürgen Müller-Lüdenscheidt <a.very.long.address.indeed@example.test>")
+        << "Organization: x";
+    QTest::newRow("long header name")
+        << "s"
+        << "a@example.test"
+        << QStringLiteral("X-A-Rather-Long-Header-Name-For-Testing: Ünïcödé text ").repeated(2);
+}
+
+// Every header line that carries an encoded word stays within 76 characters, and the
+// value still decodes to what was given.
+void TestArticle::encodedHeaderLinesWithin76() {
+    QFETCH(QString, subject);
+    QFETCH(QString, from);
+    QFETCH(QString, header0);
+    ArticleFields a = fields();
+    a.Subject = subject;
+    a.From = from;
+    a.Header0 = header0;
+    const QByteArray h = headers(a);
+    int encodedLines = 0;
+    for (const QByteArray& line : physicalLines(h)) {
+        if (!line.contains("=?"))
+            continue;
+        ++encodedLines;
+        QVERIFY2(line.size() <= 76, line);
+    }
+    QVERIFY(encodedLines > 0);
+    // The folded value of the Subject header: its line and the continuation lines.
+    const qsizetype at = h.indexOf("\r\nSubject: ") + 11;
+    qsizetype end = h.indexOf("\r\n", at);
+    while (h.at(end + 2) == ' ')
+        end = h.indexOf("\r\n", end + 2);
+    const QByteArray value = h.mid(at, end - at);
+    if (value.startsWith("=?"))
+        QCOMPARE(decodeWords(value), subject.trimmed()); // header values are trimmed
+}
+
+void TestArticle::longBodyLineGoesQuotedPrintable_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("998 octets stay as they are") << QByteArray(998, 'a') + "\r\nb" << false;
+    QTest::newRow("999 octets") << QByteArray(999, 'a') + "\r\nb" << true;
+    QTest::newRow("long line after bare CRs")
+        << "x\r\r" + QByteArray("=ä ").repeated(600) + "\n.end " << true;
+    QTest::newRow("UTF-8 counts in octets") << QByteArray("ä").repeated(500) << true;
+}
+
+void TestArticle::longBodyLineGoesQuotedPrintable() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, quoted);
+    ArticleFields a = fields();
+    a.Body = QString::fromUtf8(body);
+    const QByteArray article = NntpArticle::ComposeArticle(a, QStringLiteral("Tarnwell/1"));
+    const QByteArray sent = article.mid(article.indexOf("\r\n\r\n") + 4);
+    QCOMPARE(headers(a).contains("Content-Transfer-Encoding: quoted-printable\r\n"), quoted);
+    if (!quoted) {
+        QCOMPARE(sent, body);
+        return;
+    }
+    for (const QByteArray& line : physicalLines(sent)) {
+        QVERIFY2(line.size() <= 76, line);
+        QVERIFY2(!line.endsWith(' ') && !line.endsWith('\t'), line);
+    }
+    QByteArray decoded;
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (sent[i] != '=')
+            decoded += sent[i];
+        else if (sent.mid(i + 1, 2) == "\r\n")
+            i += 2;
+        else
+            decoded += char(sent.mid(i + 1, 2).toInt(nullptr, 16)), i += 2;
+    }
+    QCOMPARE(decoded, NntpArticle::WireText(body));
 }
 
 QTEST_GUILESS_MAIN(TestArticle)

@@ -5,11 +5,17 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
 enum class Trust { TestCa, SystemOnly };
+
+// The per-host settings the client sees, in place of the user's own.
+void useSettings(NewsClient& client, const ServerSettings& settings) {
+    client.setServerSettingsReader([settings](const QString&) { return settings; });
+}
 
 void configure(NewsClient& client, const QString& host, const QString& user,
                const QString& password, Trust trust = Trust::TestCa) {
@@ -18,6 +24,32 @@ void configure(NewsClient& client, const QString& host, const QString& user,
     client.Host = host;
     if (trust == Trust::TestCa)
         client.addCaCertificates(TestServer::caCertificates());
+    useSettings(client, {});
+}
+
+QString serverFingerprint() {
+    return CertificateFingerprint(
+        QSslCertificate::fromPath(TestServer::innRoot() + QStringLiteral("/etc/cert.pem"))
+            .value(0));
+}
+
+// A different certificate: the test CA's own.
+QString otherFingerprint() {
+    return CertificateFingerprint(TestServer::caCertificates().value(0));
+}
+
+// Decodes quoted-printable with Python's own decoder.
+QByteArray decodeQuotedPrintable(const QByteArray& text) {
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, quopri; "
+                        "sys.stdout.buffer.write(quopri.decodestring(sys.stdin.buffer.read()))")});
+    python.write(text);
+    python.closeWriteChannel();
+    python.waitForFinished(10000);
+    return python.readAllStandardOutput();
 }
 
 // Decodes a header value the way a mail reader would, with Python's own decoder.
@@ -65,6 +97,11 @@ private slots:
     void postWithoutLogOnFails();
     void listActive();
     void disconnectEndsTheSession();
+    void trustByFingerprint_data();
+    void trustByFingerprint();
+    void plainLogOn_data();
+    void plainLogOn();
+    void longBodyLineAsQuotedPrintable();
 };
 
 void TestNewsClient::initTestCase() {
@@ -84,8 +121,9 @@ void TestNewsClient::connectAndLogOn_data() {
 
     const QString u = TestServer::userName(), p = TestServer::password();
     const QString none;
-    QTest::newRow("plain, anonymous") << TestServer::plainHost() << none << none << true << false
-                                      << 0 << "Connected to 127.0.0.1.";
+    QTest::newRow("STARTTLS when offered, anonymous")
+        << TestServer::plainHost() << none << none << true << false << 0
+        << "Connected to 127.0.0.1 (TLS).";
     QTest::newRow("STARTTLS, log-on")
         << TestServer::starttlsHost() << u << p << true << false << 0 << "(TLS)";
     QTest::newRow("innd's port, STARTTLS, log-on")
@@ -107,7 +145,7 @@ void TestNewsClient::connectAndLogOn_data() {
         << "Secure connection failed: The issuer certificate";
     QTest::newRow("plain client on the TLS port")
         << QStringLiteral("127.0.0.1:%1").arg(TestServer::tlsPort()) << none << none << true << true
-        << 0 << "No answer from the server";
+        << 0 << "did not complete its reply";
 }
 
 void TestNewsClient::connectAndLogOn() {
@@ -295,6 +333,133 @@ void TestNewsClient::disconnectEndsTheSession() {
     QCOMPARE(rec.completions, QList<bool>{true});
     QVERIFY2(rec.lastStatus().contains(QLatin1String("Not connected")),
              qPrintable(rec.lastStatus()));
+}
+
+void TestNewsClient::trustByFingerprint_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("trusted"); // the fingerprint trusted for the host
+    QTest::addColumn<bool>("refused");
+
+    const QString server = serverFingerprint();
+    const QString other = otherFingerprint();
+    QVERIFY(!server.isEmpty() && !other.isEmpty() && server != other);
+    for (const auto& [kind, host] : {std::pair{"implicit TLS", TestServer::tlsHost()},
+                                     std::pair{"STARTTLS", TestServer::starttlsHost()}}) {
+        QTest::addRow("%s, not trusted", kind) << host << QString() << true;
+        QTest::addRow("%s, trusted by fingerprint", kind) << host << server << false;
+        QTest::addRow("%s, a second certificate", kind) << host << other << true;
+    }
+}
+
+// A certificate that does not verify (the test CA is not trusted here) is refused,
+// and the client describes it; trusting its fingerprint lets the post through; a
+// different certificate than the trusted one is refused naming both fingerprints.
+void TestNewsClient::trustByFingerprint() {
+    QFETCH(QString, host);
+    QFETCH(QString, trusted);
+    QFETCH(bool, refused);
+
+    NewsClient client;
+    client.setTimeout(5000);
+    configure(client, host, TestServer::userName(), TestServer::password(), Trust::SystemOnly);
+    ServerSettings settings;
+    settings.trustedFingerprint = trusted;
+    useSettings(client, settings);
+    QSignalSpy problems(&client, &NewsClient::CertificateRefused);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{refused});
+    QCOMPARE(problems.size(), refused ? 1 : 0);
+
+    const QString server = serverFingerprint();
+    if (refused) {
+        const auto problem = problems.first().first().value<CertificateProblem>();
+        QCOMPARE(problem.hostName, QStringLiteral("localhost"));
+        QCOMPARE(problem.fingerprint, server);
+        QCOMPARE(problem.subject, QStringLiteral("CN=localhost"));
+        QCOMPARE(problem.issuer, QStringLiteral("CN=Tarnwell Test CA"));
+        QVERIFY(problem.validFrom < QDateTime::currentDateTime());
+        QVERIFY(problem.validUntil > QDateTime::currentDateTime());
+        QVERIFY(!problem.reason.isEmpty());
+        // The status names what the user can check and trust: the fingerprint, and,
+        // when the certificate changed, the one trusted before as well.
+        QVERIFY2(rec.lastStatus().startsWith("Secure connection failed: "),
+                 qPrintable(rec.lastStatus()));
+        QVERIFY2(rec.lastStatus().contains(server), qPrintable(rec.lastStatus()));
+        QCOMPARE(problem.certificateChanged(), !trusted.isEmpty());
+        if (!trusted.isEmpty()) {
+            QCOMPARE(problem.trustedFingerprint, trusted);
+            QVERIFY2(rec.lastStatus().contains(trusted), qPrintable(rec.lastStatus()));
+            QVERIFY(rec.lastStatus().contains("changed"));
+        }
+        return;
+    }
+    QVERIFY2(rec.lastStatus().contains("(TLS)"), qPrintable(rec.lastStatus()));
+    const QString id = TestServer::uniqueMessageId(QStringLiteral("pinned"));
+    client.Article = article(id, QStringLiteral("trusted by fingerprint"), QStringLiteral("body"));
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+    QVERIFY(TestServer::readArticle(id));
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
+}
+
+void TestNewsClient::plainLogOn_data() {
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("refused by default") << false;
+    QTest::newRow("allowed by the choice") << true;
+}
+
+// Security "None" on the plain port: the password would go out in clear, so the
+// log-on waits for the user's explicit choice.
+void TestNewsClient::plainLogOn() {
+    QFETCH(bool, allowed);
+    NewsClient client;
+    client.setTimeout(5000);
+    configure(client, TestServer::plainHost(), TestServer::userName(), TestServer::password());
+    ServerSettings settings;
+    settings.security = ServerSecurity::None;
+    settings.allowPlainLogin = allowed;
+    useSettings(client, settings);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{!allowed});
+    if (!allowed) {
+        QVERIFY2(rec.lastStatus().startsWith("Log-on stopped before the password was sent"),
+                 qPrintable(rec.lastStatus()));
+        return;
+    }
+    QCOMPARE(rec.lastStatus(), QStringLiteral("Connected to 127.0.0.1."));
+    const QString id = TestServer::uniqueMessageId(QStringLiteral("plain"));
+    client.Article = article(id, QStringLiteral("posted without TLS"), QStringLiteral("body"));
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+    QVERIFY(TestServer::readArticle(id));
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
+}
+
+// A body line over 998 octets: the article goes out quoted-printable, the server takes
+// it, and a standard decoder gives back the body as written.
+void TestNewsClient::longBodyLineAsQuotedPrintable() {
+    NewsClient client;
+    configure(client, TestServer::tlsHost(), TestServer::userName(), TestServer::password());
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    const QString id = TestServer::uniqueMessageId(QStringLiteral("qp"));
+    const QString body = QStringLiteral("short line\r\n") +
+                         QStringLiteral("Grüße = 100%, ").repeated(120) +
+                         QStringLiteral("trailing blank \r\n.\r\nlast");
+    client.Article = article(id, QStringLiteral("a very long body line"), body);
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+    const auto stored = TestServer::readArticle(id);
+    QVERIFY(stored);
+    QCOMPARE(TestServer::headerValue(*stored, "Content-Transfer-Encoding"),
+             QByteArray("quoted-printable"));
+    const QByteArray wireBody = TestServer::body(*stored);
+    for (const QByteArray& line : wireBody.split('\n'))
+        QVERIFY2(line.size() <= 77, line);
+    QCOMPARE(decodeQuotedPrintable(wireBody), body.toUtf8() + "\r\n");
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
 }
 
 QTEST_GUILESS_MAIN(TestNewsClient)

@@ -1,6 +1,7 @@
 // The news client against a scripted fake server: the faults a real server will not
 // produce on demand, and the order of the log-on commands.
 #include "posting/NewsClient.h"
+#include "posting/NntpArticle.h"
 #include "support/ClientRecorder.h"
 #include "support/FakeNewsServer.h"
 
@@ -15,11 +16,41 @@ namespace {
 
 const QString Secret = QStringLiteral("secret-word");
 
+std::function<ServerSettings(const QString&)> settingsOf(ServerSettings settings) {
+    return [settings](const QString&) { return settings; };
+}
+
+// The fake server speaks no TLS: its log-on tests allow the password in clear.
 void connectTo(NewsClient& client, const FakeNewsServer& server, const QString& user = {},
                const QString& password = {}) {
     client.UserName = user;
     client.Password = password;
     client.Host = server.host();
+    ServerSettings plain;
+    plain.allowPlainLogin = true;
+    client.setServerSettingsReader(settingsOf(plain));
+}
+
+// Reverses quoted-printable: soft breaks go, "=XX" becomes its octet.
+QByteArray decodeQuotedPrintable(const QByteArray& text) {
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            out.append(text[i]);
+        } else if (text.mid(i + 1, 2) == "\r\n") {
+            i += 2;
+        } else {
+            out.append(char(text.mid(i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+QByteArray unstuffed(const QByteArray& block) {
+    QByteArray text = block.chopped(3); // the closing "." line
+    text.replace("\r\n..", "\r\n.");
+    return text;
 }
 
 QByteArray activeLines(int count) {
@@ -46,6 +77,12 @@ private slots:
     void postFaults();
     void disconnect_data();
     void disconnect();
+    void floodsAreCut_data();
+    void floodsAreCut();
+    void dripFailsWithinTheTimeOut();
+    void strictServerGetsShortLines();
+    void plainLogOn_data();
+    void plainLogOn();
 };
 
 void TestNewsClientFaults::logOn_data() {
@@ -58,44 +95,43 @@ void TestNewsClientFaults::logOn_data() {
 
     const QByteArray ok = "200 ready\r\n";
     const QByteArray reader = "VERSION 2\r\nREADER\r\nAUTHINFO USER\r\n";
-    const Rules userPass = {{"AUTHINFO USER", Reply{"381 Password please\r\n"}},
-                            {"AUTHINFO PASS", Reply{"281 Welcome\r\n"}}};
+    const Rules userPass = {{"AUTHINFO USER", Reply{.text = "381 Password please\r\n"}},
+                            {"AUTHINFO PASS", Reply{.text = "281 Welcome\r\n"}}};
     const QByteArray pass = "AUTHINFO PASS " + Secret.toUtf8();
 
     QTest::newRow("MODE READER first, never again after log-on")
         << QByteArray("201 no posting\r\n")
         << QByteArray("VERSION 2\r\nMODE-READER\r\nAUTHINFO USER\r\n")
-        << (Rules{{"MODE READER", Reply{"200 reader now\r\n"}}} + userPass) << "tester"
+        << (Rules{{"MODE READER", Reply{.text = "200 reader now\r\n"}}} + userPass) << "tester"
         << QList<QByteArray>{"CAPABILITIES",         "MODE READER", "CAPABILITIES",
                              "AUTHINFO USER tester", pass,          "CAPABILITIES"}
         << 0;
     QTest::newRow("no MODE READER unless advertised; anonymous")
         << ok << reader << Rules{} << QString() << QList<QByteArray>{"CAPABILITIES"} << 0;
     QTest::newRow("281 to USER: no password sent")
-        << ok << reader << Rules{{"AUTHINFO USER", Reply{"281 Trusted\r\n"}}} << "tester"
+        << ok << reader << Rules{{"AUTHINFO USER", Reply{.text = "281 Trusted\r\n"}}} << "tester"
         << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", "CAPABILITIES"} << 0;
-    QTest::newRow("482 to USER") << ok << reader
-                                 << Rules{{"AUTHINFO USER", Reply{"482 Out of sequence\r\n"}}}
-                                 << "tester"
-                                 << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester"}
-                                 << 482;
+    QTest::newRow("482 to USER")
+        << ok << reader << Rules{{"AUTHINFO USER", Reply{.text = "482 Out of sequence\r\n"}}}
+        << "tester" << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester"} << 482;
     QTest::newRow("502 to PASS") << ok << reader
-                                 << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                                          {"AUTHINFO PASS", Reply{"502 Not for you\r\n"}}}
+                                 << Rules{{"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                                          {"AUTHINFO PASS", Reply{.text = "502 Not for you\r\n"}}}
                                  << "tester"
                                  << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass}
                                  << 502;
     QTest::newRow("a server that echoes the password")
         << ok << reader
-        << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"481 Rejected " + Secret.toUtf8() + "\r\n"}}}
+        << Rules{{"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "481 Rejected " + Secret.toUtf8() + "\r\n"}}}
         << "tester" << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass} << 481;
     QTest::newRow("no CAPABILITIES command: log on anyway")
-        << ok << reader << (Rules{{"CAPABILITIES", Reply{"500 What?\r\n"}}} + userPass) << "tester"
+        << ok << reader << (Rules{{"CAPABILITIES", Reply{.text = "500 What?\r\n"}}} + userPass)
+        << "tester"
         << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass, "CAPABILITIES"} << 0;
     QTest::newRow("STARTTLS refused: no fall back to a clear password")
         << ok << QByteArray("VERSION 2\r\nREADER\r\nSTARTTLS\r\n")
-        << Rules{{"STARTTLS", Reply{"580 Can not initiate TLS\r\n"}}} << "tester"
+        << Rules{{"STARTTLS", Reply{.text = "580 Can not initiate TLS\r\n"}}} << "tester"
         << QList<QByteArray>{"CAPABILITIES", "STARTTLS"} << 580;
     QTest::newRow("greeting 400") << QByteArray("400 Service temporarily unavailable\r\n") << reader
                                   << Rules{} << QString() << QList<QByteArray>{} << 400;
@@ -153,7 +189,7 @@ void TestNewsClientFaults::connectionFailures_data() {
     QTest::newRow("no host") << "  "
                              << "Invalid host";
     QTest::newRow("silent server") << "silent"
-                                   << "No answer from the server";
+                                   << "The server did not complete its reply";
     QTest::newRow("garbage greeting") << "garbage"
                                       << "Unexpected reply from the server: HELO";
     QTest::newRow("closed before the greeting") << "closing"
@@ -181,7 +217,7 @@ void TestNewsClientFaults::connectionFailures() {
     }
 
     NewsClient client;
-    client.setTimeout(400);
+    client.setTimeout(2000); // long enough that only the silent server reaches it
     client.Host = host;
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, 10000));
@@ -205,35 +241,37 @@ void TestNewsClientFaults::listFaults_data() {
 
     const QByteArray two = "alt.a 2 1 y\r\nalt.b 3 1 y\r\n";
     QTest::newRow("error reply instead of the list")
-        << Rules{{"LIST ACTIVE", Reply{"503 Program fault, command not performed\r\n"}}}
+        << Rules{{"LIST ACTIVE", Reply{.text = "503 Program fault, command not performed\r\n"}}}
         << QString() << 0 << true << 503 << QStringList{} << "503 Program fault";
     QTest::newRow("connection dropped in mid-list")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two + "alt.c 4", false, true}}}
+        << Rules{{"LIST ACTIVE",
+                  Reply{.text = "215 list follows\r\n" + two + "alt.c 4", .close = true}}}
         << QString() << 0 << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
         << "The server closed the connection.";
     QTest::newRow("server falls silent in mid-list")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two}}} << QString() << 0 << true
-        << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "No answer from the server";
+        << Rules{{"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two}}} << QString() << 0 << true
+        << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "did not complete its reply";
     QTest::newRow("garbage lines are kept as sent, dots unstuffed")
         << Rules{{"LIST ACTIVE",
-                  Reply{"215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
-                        "..dot.group 5 1 y\r\nlf.only 7 1 y\n.\r\n"}}}
+                  Reply{.text = "215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
+                                "..dot.group 5 1 y\r\nlf.only 7 1 y\n.\r\n"}}}
         << QString() << 0 << false << 0
         << QStringList{"", "no-blanks-at-all", "\x01\x02 1 2 y", ".dot.group 5 1 y",
                        "lf.only 7 1 y"}
         << "5 newsgroups received.";
     QTest::newRow("480 in mid-session: log on, then list")
-        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n", true}},
-                 {"LIST ACTIVE", Reply{"215 list follows\r\n" + two + ".\r\n"}},
-                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << Rules{{"LIST ACTIVE", Reply{.text = "480 Authentication required\r\n", .once = true}},
+                 {"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two + ".\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "281 Ok\r\n"}}}
         << "tester" << 0 << false << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
         << "2 newsgroups received.";
     QTest::newRow("480 without a user name")
-        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n"}}} << QString() << 0
-        << true << 480 << QStringList{} << "480 Authentication required";
+        << Rules{{"LIST ACTIVE", Reply{.text = "480 Authentication required\r\n"}}} << QString()
+        << 0 << true << 480 << QStringList{} << "480 Authentication required";
     QTest::newRow("slow lines, a few octets at a time")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(150) + ".\r\n"}}}
+        << Rules{{"LIST ACTIVE",
+                  Reply{.text = "215 list follows\r\n" + activeLines(150) + ".\r\n"}}}
         << QString() << 7 << false << 0
         << QString::fromLatin1(activeLines(150)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
         << "150 newsgroups received.";
@@ -261,7 +299,7 @@ void TestNewsClientFaults::listFaults() {
     QCOMPARE(rec.completions, QList<bool>{false});
 
     // The slow list takes over a second in all; each pause is far shorter than the limit.
-    client.setTimeout(500);
+    client.setTimeout(2000);
     server.setSlow(slowChunk, 2);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
 
@@ -281,7 +319,7 @@ void TestNewsClientFaults::listFaults() {
 void TestNewsClientFaults::hundredThousandGroups() {
     FakeNewsServer server;
     QVERIFY(server.listen());
-    server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(100000) + ".\r\n"});
+    server.on("LIST ACTIVE", Reply{.text = "215 list follows\r\n" + activeLines(100000) + ".\r\n"});
 
     NewsClient client;
     connectTo(client, server);
@@ -328,23 +366,25 @@ void TestNewsClientFaults::postFaults_data() {
     QTest::addColumn<bool>("articleSent");
 
     QTest::newRow("440 posting not permitted")
-        << Rules{{"POST", Reply{"440 Posting not permitted\r\n"}}} << QString() << QList<bool>{}
-        << 440 << false;
+        << Rules{{"POST", Reply{.text = "440 Posting not permitted\r\n"}}} << QString()
+        << QList<bool>{} << 440 << false;
     QTest::newRow("441 refused article")
-        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "441 No thanks\r\n"}}} << QString()
-        << QList<bool>{} << 441 << true;
+        << Rules{{"POST", Reply{.text = "340 Send it\r\n", .afterBlock = "441 No thanks\r\n"}}}
+        << QString() << QList<bool>{} << 441 << true;
     QTest::newRow("480 in mid-session: log on, then post")
-        << Rules{{"POST", Reply{"480 Log on first\r\n", true}},
-                 {"POST", Reply{"340 Send it\r\n", false, false, "240 Article received\r\n"}},
-                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << Rules{{"POST", Reply{.text = "480 Log on first\r\n", .once = true}},
+                 {"POST",
+                  Reply{.text = "340 Send it\r\n", .afterBlock = "240 Article received\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "281 Ok\r\n"}}}
         << "tester" << QList<bool>{false} << 0 << true;
-    QTest::newRow("log-on refused after 480") << Rules{{"POST", Reply{"480 Log on first\r\n"}},
-                                                       {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                                                       {"AUTHINFO PASS", Reply{"481 Wrong\r\n"}}}
-                                              << "tester" << QList<bool>{true} << 481 << false;
+    QTest::newRow("log-on refused after 480")
+        << Rules{{"POST", Reply{.text = "480 Log on first\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "481 Wrong\r\n"}}}
+        << "tester" << QList<bool>{true} << 481 << false;
     QTest::newRow("connection dropped after the article")
-        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "", true}}} << QString()
+        << Rules{{"POST", Reply{.text = "340 Send it\r\n", .closeAfterBlock = true}}} << QString()
         << QList<bool>{true} << 0 << true;
 }
 
@@ -397,12 +437,13 @@ void TestNewsClientFaults::disconnect() {
     FakeNewsServer server;
     QVERIFY(server.listen());
     if (scenario == QLatin1String("silent"))
-        server.on("QUIT", Reply{""});
+        server.on("QUIT", Reply{.text = ""});
     if (scenario == QLatin1String("listing"))
-        server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(3)});
+        server.on("LIST ACTIVE", Reply{.text = "215 list follows\r\n" + activeLines(3)});
 
+    constexpr int TimeoutMs = 2000;
     NewsClient client;
-    client.setTimeout(800);
+    client.setTimeout(TimeoutMs);
     connectTo(client, server);
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
@@ -410,14 +451,203 @@ void TestNewsClientFaults::disconnect() {
         client.setAction(NewsClient::ListGroups);
         QTRY_COMPARE(client.GroupCount(), 3);
     }
-    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }, 3000));
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QCOMPARE(rec.lastStatus(), QStringLiteral("Disconnected."));
     if (scenario != QLatin1String("listing"))
         QCOMPARE(server.commands.last(), QByteArray("QUIT"));
-    // Nothing more arrives for the abandoned list.
-    QTest::qWait(1000);
+    // Nothing more arrives for the abandoned list, not even when its time-out would end.
+    QTest::qWait(TimeoutMs + 500);
     QCOMPARE(rec.completions, QList<bool>{false});
+}
+
+void TestNewsClientFaults::floodsAreCut_data() {
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("listLines");
+    QTest::addColumn<int>("listBytes");
+    QTest::addColumn<QString>("reason");
+
+    const ReplyLimits defaults;
+    const QByteArray capability = "X-FLOOD " + QByteArray(60, 'c') + "\r\n";
+    QTest::newRow("CAPABILITIES without end")
+        << QByteArray("CAPABILITIES") << QByteArray("101 Capability list:\r\n") << capability
+        << int(defaults.listLines) << int(defaults.listBytes) << "longer than any it should send";
+    QTest::newRow("CAPABILITIES in one endless line")
+        << QByteArray("CAPABILITIES") << QByteArray("101 Capability list:\r\nX")
+        << QByteArray(4096, 'x') << int(defaults.listLines) << int(defaults.listBytes)
+        << "a line that is far too long";
+    // The list bound is far above any real list; smaller bounds show that it holds.
+    const QByteArray group = "alt.flood.group 100 1 y\r\n";
+    QTest::newRow("LIST beyond its line bound")
+        << QByteArray("LIST ACTIVE") << QByteArray("215 list follows\r\n") << group << 5000
+        << int(defaults.listBytes) << "larger than this program accepts (5000 groups";
+    QTest::newRow("LIST beyond its byte bound")
+        << QByteArray("LIST ACTIVE") << QByteArray("215 list follows\r\n") << group
+        << int(defaults.listLines) << 1024 * 1024 << "larger than this program accepts";
+}
+
+// A server that never stops sending is left once its reply passes the bounds: the
+// client takes in no more than a little beyond them.
+void TestNewsClientFaults::floodsAreCut() {
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, flood);
+    QFETCH(int, listLines);
+    QFETCH(int, listBytes);
+    QFETCH(QString, reason);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    Reply reply{head};
+    reply.flood = flood;
+    server.on(command, reply);
+
+    NewsClient client;
+    client.setTimeout(10000);
+    ReplyLimits limits;
+    limits.listLines = listLines;
+    limits.listBytes = listBytes;
+    client.setReplyLimits(limits);
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    const bool listing = command.startsWith("LIST");
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    if (listing) {
+        QCOMPARE(rec.completions, QList<bool>{false});
+        QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+    }
+    QCOMPARE(rec.completions, QList<bool>{true});
+    QVERIFY2(rec.lastStatus().contains(reason), qPrintable(rec.lastStatus()));
+    QVERIFY(client.GroupCount() <= listLines);
+    // What the server got rid of before the client closed: the bound plus what the
+    // sockets hold, never the endless rest.
+    QVERIFY2(server.floodOctets < 16 * 1024 * 1024,
+             qPrintable(QString::number(server.floodOctets)));
+}
+
+// Every byte arrives well within the time-out, but the reply as a whole would take
+// a minute: the client gives up once the time-out has passed since its command.
+void TestNewsClientFaults::dripFailsWithinTheTimeOut() {
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.setGreeting("200 ok\r\n");
+    server.setCapabilities("VERSION 2\r\nREADER\r\n" +
+                           QByteArray("X-PADDING " + QByteArray(50, 'p') + "\r\n").repeated(10));
+    server.setSlow(1, 100);
+
+    NewsClient client;
+    const int timeoutMs = 4000;
+    client.setTimeout(timeoutMs);
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, timeoutMs + 10000));
+    QCOMPARE(rec.completions, QList<bool>{true});
+    QVERIFY2(rec.lastStatus().contains("did not complete its reply within 4 seconds"),
+             qPrintable(rec.lastStatus()));
+    QCOMPARE(server.commands, QList<QByteArray>{"CAPABILITIES"});
+}
+
+// A body line over 998 octets goes out quoted-printable and decodes to the body as
+// written; encoded words keep their header lines within 76 characters; a body of
+// short lines goes out as it is.
+void TestNewsClientFaults::strictServerGetsShortLines() {
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 thanks\r\n"});
+    NewsClient client;
+    client.setTimeout(5000);
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+
+    const QString longLine =
+        QStringLiteral("Grüße = Gruß, ").repeated(150) + QStringLiteral("end ");
+    const QString body =
+        QStringLiteral("first\r\n") + longLine + QStringLiteral("\r\n.dot\tand tab\r\n");
+    client.Article.From = QStringLiteral("Jürgen Müller-Lüdenscheidt <j@example.test>");
+    client.Article.Newsgroups = QStringLiteral("alt.test");
+    client.Article.Subject = QStringLiteral("Überlange Betreffzeile mit Umlauten äöü ").repeated(4);
+    client.Article.Body = body;
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+
+    const QByteArray article = unstuffed(server.lastBlock);
+    const qsizetype split = article.indexOf("\r\n\r\n");
+    const QByteArray head = article.left(split + 2);
+    QVERIFY(head.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+    const QList<QByteArray> headLines = head.chopped(2).split('\n');
+    for (const QByteArray& line : headLines) {
+        if (line.contains("=?"))
+            QVERIFY2(line.chopped(1).size() <= 76, line);
+    }
+    const QByteArray encodedBody = article.mid(split + 4);
+    for (const QByteArray& line : encodedBody.split('\n'))
+        QVERIFY2(line.size() <= 77, line); // 76 and the CR
+    QCOMPARE(decodeQuotedPrintable(encodedBody), NntpArticle::WireText(body.toUtf8()));
+
+    client.Article.Body = QStringLiteral("short\r\nlines\r\n");
+    client.Article.From = QStringLiteral("j@example.test");
+    client.Article.Subject = QStringLiteral("plain");
+    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(!server.lastBlock.contains("Content-Transfer-Encoding"));
+    QVERIFY(server.lastBlock.endsWith("\r\n\r\nshort\r\nlines\r\n.\r\n"));
+}
+
+void TestNewsClientFaults::plainLogOn_data() {
+    QTest::addColumn<QByteArray>("capabilities");
+    QTest::addColumn<int>("security"); // -1: as the host text says
+    QTest::addColumn<bool>("allowPlain");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QList<QByteArray>>("commands");
+    QTest::addColumn<QString>("lastText");
+
+    const QByteArray noTls = "VERSION 2\r\nREADER\r\nAUTHINFO USER\r\n";
+    const QByteArray tlsOffered = noTls + "STARTTLS\r\n";
+    const QByteArray pass = "AUTHINFO PASS " + Secret.toUtf8();
+    QTest::newRow("no encryption offered: stops before the user name")
+        << noTls << -1 << false << false << QList<QByteArray>{"CAPABILITIES", "QUIT"}
+        << "Log-on stopped before the password was sent";
+    QTest::newRow("no encryption offered, plain log-on allowed")
+        << noTls << -1 << true << true
+        << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass, "CAPABILITIES"}
+        << "Connected";
+    QTest::newRow("security None: STARTTLS offered but not used, log-on refused")
+        << tlsOffered << int(ServerSecurity::None) << false << false
+        << QList<QByteArray>{"CAPABILITIES", "QUIT"} << "not encrypted";
+    QTest::newRow("STARTTLS required but refused: no log-on, no fall back")
+        << noTls << int(ServerSecurity::StartTlsRequired) << true << false
+        << QList<QByteArray>{"CAPABILITIES", "STARTTLS", "QUIT"} << "500";
+}
+
+void TestNewsClientFaults::plainLogOn() {
+    QFETCH(QByteArray, capabilities);
+    QFETCH(int, security);
+    QFETCH(bool, allowPlain);
+    QFETCH(bool, connected);
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(QString, lastText);
+
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.setCapabilities(capabilities);
+    server.on("AUTHINFO USER", Reply{.text = "381 Password please\r\n"});
+    server.on("AUTHINFO PASS", Reply{.text = "281 Welcome\r\n"});
+
+    NewsClient client;
+    client.setTimeout(5000);
+    connectTo(client, server, QStringLiteral("tester"), Secret);
+    ServerSettings settings;
+    settings.allowPlainLogin = allowPlain;
+    if (security >= 0)
+        settings.security = ServerSecurity(security);
+    client.setServerSettingsReader(settingsOf(settings));
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{!connected});
+    QTRY_COMPARE(server.commands, commands);
+    QVERIFY2(rec.lastStatus().contains(lastText), qPrintable(rec.lastStatus()));
 }
 
 QTEST_GUILESS_MAIN(TestNewsClientFaults)

@@ -5,6 +5,8 @@
 #include "posting/ui/PostingWindow.h"
 #include "settings/ActionLog.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +16,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -60,6 +65,11 @@ class TestPosting : public QObject {
 
     QString logPath() const { return m_state.DataFile(QStringLiteral("log.txt")); }
 
+    static void trustTestServer(PostingWindow& window) {
+        window.run().clientOptions().caCertificates = TestServer::caCertificates();
+        window.run().clientOptions().timeoutMs = 10000;
+    }
+
     Project serverProject() {
         Project project;
         project.Config.Host = TestServer::plainHost();
@@ -77,14 +87,13 @@ class TestPosting : public QObject {
                         std::function<void()> requireHost = {}) {
         RunRecord record;
         PostingWindow window(project, m_state, request, std::move(requireHost));
-        window.client().addCaCertificates(TestServer::caCertificates());
-        window.client().setTimeout(10000);
+        trustTestServer(window);
         window.run().setRandomDraw(RandomDraw(99));
         auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
         connect(
-            &window.run(), &PostingRun::postFinished, &window,
+            &window.run(), &PostingWorker::postFinished, &window,
             [&](const ArticleFields& a, bool ok) { (ok ? record.accepted : record.refused) << a; });
-        connect(&window.run(), &PostingRun::statusLine, &window, [&](const QString& line) {
+        connect(&window.run(), &PostingWorker::statusLine, &window, [&](const QString& line) {
             if (unstamped(line) == QLatin1String("Connected to newsgroup host!") &&
                 exitButton->isEnabled())
                 record.exitEnabledWhileWorking = true;
@@ -93,8 +102,7 @@ class TestPosting : public QObject {
         if (onWindow)
             onWindow(window);
         window.show();
-        if (!QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                             30000))
+        if (!QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000))
             qWarning("the posting run did not end");
         record.stampedLines = window.statusLines();
         record.lines = unstamped(record.stampedLines);
@@ -251,17 +259,16 @@ private slots:
 
         const RunRecord r =
             runWindow(project, {PostingMode::DayBatch, 4, {}}, [](PostingWindow& w) {
-                auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
-                connect(&w.run(), &PostingRun::postFinished, stop,
-                        [stop](const ArticleFields&, bool) {
-                            // Pressed while the next post waits for its reply.
-                            QTimer::singleShot(0, stop, [stop] {
-                                if (stop->property("pressed").isNull()) {
-                                    stop->setProperty("pressed", true);
-                                    stop->click();
-                                }
-                            });
-                        });
+                // Asked for on the run's thread as the first post ends, so the request
+                // is waiting there when the second post starts to wait for its reply.
+                auto stopped = std::make_shared<bool>(false);
+                connect(
+                    &w.run(), &PostingWorker::postFinished, &w.run(),
+                    [&w, stopped](const ArticleFields&, bool) {
+                        if (!std::exchange(*stopped, true))
+                            w.run().Stop();
+                    },
+                    Qt::DirectConnection);
             });
         QCOMPARE(r.accepted.size(), 1);
         QCOMPARE(r.refused.size(), 1);
@@ -346,7 +353,7 @@ private slots:
                       [&](PostingWindow& w) {
                           auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
                           connect(&silent, &QTcpServer::newConnection, stop,
-                                  [stop] { QTimer::singleShot(200, stop, &QPushButton::click); });
+                                  [stop] { QTimer::singleShot(0, stop, &QPushButton::click); });
                       });
         QCOMPARE(r.lines.mid(0, 3),
                  (QStringList{"Posting single message.", "Logging on to newsgroup host.",
@@ -365,17 +372,57 @@ private slots:
         project.Days[2].Messages = {message("local.test", "Unlogged", "u\r\n")};
         project.Days[2].Batch = {"1<Unlogged>local.test"};
         PostingWindow window(project, missing, {PostingMode::DayBatch, 2, {}}, {});
-        window.client().addCaCertificates(TestServer::caCertificates());
-        window.client().setTimeout(10000);
+        trustTestServer(window);
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                                30000));
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000));
         const QStringList lines = unstamped(window.statusLines());
         QCOMPARE(lines.at(3), QStringLiteral("Attempting to post article..."));
-        QVERIFY(lines.at(4).startsWith("Error during post! "));
+        // The error line names the log and why it could not be written.
+        QCOMPARE(lines.at(4),
+                 QStringLiteral("Error during post! Cannot write the log %1: No such file or "
+                                "directory")
+                     .arg(QDir::toNativeSeparators(missing.DataFile("log.txt"))));
         QCOMPARE(lines.mid(5), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
                                             "Disconnected from newsgroup host."}));
         QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
+    }
+
+    // The conversation runs on a thread of its own: it goes from the first line to
+    // the disconnect while the window's thread is held and never turns its event loop.
+    void runsOffTheWindowThread() {
+        Project project = serverProject();
+        project.Days[3].Messages = {message("local.test", "Off thread", "o\r\n")};
+        project.Days[3].Batch = {"1<Off thread>local.test"};
+        PostingWindow window(project, m_state, {PostingMode::DayBatch, 3, {}}, {});
+        trustTestServer(window);
+        std::atomic<bool> ended = false;
+        std::atomic<QThread*> emittedOn = nullptr;
+        connect(
+            &window.run(), &PostingWorker::statusLine, &window.run(),
+            [&](const QString&) { emittedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        connect(
+            &window.run(), &PostingWorker::finished, &window.run(), [&] { ended = true; },
+            Qt::DirectConnection);
+        window.show();
+        QTRY_VERIFY(window.run().hasStarted());
+
+        QDeadlineTimer deadline(30000);
+        while (!ended && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(ended);
+        QVERIFY(emittedOn.load() && emittedOn.load() != QThread::currentThread());
+        const QStringList log = ReadLog(logPath()).lines;
+        QVERIFY2(!log.isEmpty() && log.last().startsWith("\"Disconnected from newsgroup host. "),
+                 qPrintable(log.join(u'\n')));
+
+        // The window hears of it all once its thread is free again.
+        QTRY_VERIFY(window.run().hasEnded());
+        QCOMPARE(window.run().acceptedCount(), 1);
+        QCOMPARE(unstamped(window.statusLines()).last(),
+                 QStringLiteral("Disconnected from newsgroup host."));
+        auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
+        QVERIFY(exit->isEnabled());
+        exit->click();
     }
 
     // Form10 itself: names, captions, the locked "Exit", one run per opening, and a
@@ -397,10 +444,9 @@ private slots:
         QCOMPARE(exit->text(), QStringLiteral("Exit"));
 
         int runs = 0;
-        connect(&window.run(), &PostingRun::workingChanged, this, [&](bool w) { runs += w; });
+        connect(&window.run(), &PostingWorker::workingChanged, this, [&](bool w) { runs += w; });
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                                30000));
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000));
         QVERIFY(exit->isEnabled());
         QCOMPARE(list->currentRow(), list->count() - 1);
         const int shown = list->count();
@@ -409,12 +455,15 @@ private slots:
         QVERIFY(window.isVisible());
         window.hide();
         window.show();
-        QTest::qWait(100);
+        // A second start would be queued by the showing, ahead of this one.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QTRY_VERIFY(turned);
         QCOMPARE(runs, 1);
         QCOMPARE(list->count(), shown);
 
         stop->click();
-        QCOMPARE(list->count(), shown + 1);
+        QTRY_COMPARE(list->count(), shown + 1);
         QCOMPARE(unstamped(list->item(shown)->text()), QStringLiteral("User aborted!"));
         QVERIFY(ReadLog(logPath()).lines.last().startsWith("\"User aborted! "));
         QVERIFY(exit->isEnabled());
@@ -426,7 +475,7 @@ private slots:
         QWidget parent;
         QString first, second, title1, title2;
         // Yes, then Yes.
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             QVERIFY(box);
             first = box->text();
@@ -449,7 +498,7 @@ private slots:
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
         QVERIFY(!ConfirmBulkPost(&parent, 0));
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });

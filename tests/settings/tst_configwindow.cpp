@@ -3,17 +3,31 @@
 #include "project/Project.h"
 #include "support/DialogHelper.h"
 
+#include "posting/ServerSettings.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using DialogHelper::find;
 
 class TestConfigWindow : public QObject {
     Q_OBJECT
+    QTemporaryDir m_home; // the per-user settings of this test alone
+
 private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    }
+    void init() { QSettings(QStringLiteral("TWL"), QStringLiteral("TWL")).clear(); }
+
     void showsAndStoresAsTyped() {
         Project project;
         project.Config = {QStringLiteral(" news.example.net "),
@@ -83,15 +97,160 @@ private slots:
         QCOMPARE(project.Config.UseRandomLists, 0);
     }
 
+    // The host text is taken apart into host, port and security; a security the
+    // text cannot carry comes from the host's settings; Ok without changes keeps the
+    // text as it was.
+    void serverFieldsShown_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("stored"); // the host's stored security, if any
+        QTest::addColumn<QString>("shownHost");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("security");
+        QTest::newRow("host alone") << "news.example.net"
+                                    << ""
+                                    << "news.example.net" << 119 << "STARTTLS when offered";
+        QTest::newRow("port") << "news.example.net:8119"
+                              << ""
+                              << "news.example.net" << 8119 << "STARTTLS when offered";
+        QTest::newRow("nntps") << "nntps://news.example.net"
+                               << ""
+                               << "news.example.net" << 563 << "TLS from the start";
+        QTest::newRow("port 563") << "news.example.net:563"
+                                  << ""
+                                  << "news.example.net" << 563 << "TLS from the start";
+        QTest::newRow("port given as the default")
+            << "news.example.net:119"
+            << ""
+            << "news.example.net" << 119 << "STARTTLS when offered";
+        QTest::newRow("IPv6 with port") << "nntps://[::1]:1563"
+                                        << ""
+                                        << "::1" << 1563 << "TLS from the start";
+        QTest::newRow("security from the settings") << "plain.example.net"
+                                                    << "none"
+                                                    << "plain.example.net" << 119 << "None";
+        QTest::newRow("required, from the settings")
+            << "tls.example.net:1119"
+            << "starttls-required"
+            << "tls.example.net" << 1119 << "STARTTLS required";
+    }
+    void serverFieldsShown() {
+        QFETCH(QString, host);
+        QFETCH(QString, stored);
+        QFETCH(QString, shownHost);
+        QFETCH(int, port);
+        QFETCH(QString, security);
+        if (!stored.isEmpty())
+            QSettings(QStringLiteral("TWL"), QStringLiteral("TWL"))
+                .setValue("servers/" + shownHost + "/security", stored);
+        Project project;
+        project.Config.Host = host;
+        ConfigWindow window(project);
+        window.show();
+        QCOMPARE(find<QLineEdit>(&window, "Text1")->text(), shownHost);
+        QCOMPARE(find<QSpinBox>(&window, "portBox")->value(), port);
+        QCOMPARE(find<QComboBox>(&window, "securityChoice")->currentText(), security);
+        QVERIFY(!find<QCheckBox>(&window, "plainLogOnCheck")->isChecked());
+        find<QPushButton>(&window, "Command1")->click();
+        QCOMPARE(project.Config.Host, host);
+        QCOMPARE(QSettings(QStringLiteral("TWL"), QStringLiteral("TWL"))
+                     .value("servers/" + shownHost + "/security")
+                     .toString(),
+                 stored);
+    }
+
+    // What the user picks with the keyboard lands in the host text where it can, and
+    // in the host's settings where it cannot.
+    void serverFieldsStored_data() {
+        QTest::addColumn<QString>("typedHost");
+        QTest::addColumn<QString>("typedPort"); // empty: left as it is
+        QTest::addColumn<int>("securitySteps"); // arrow presses from "STARTTLS when offered"
+        QTest::addColumn<bool>("plainLogOn");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("storedSecurity");
+        QTest::newRow("host alone") << "news.example.net"
+                                    << "" << 0 << false << "news.example.net"
+                                    << "";
+        QTest::newRow("other port") << "news.example.net"
+                                    << "8119" << 0 << false << "news.example.net:8119"
+                                    << "";
+        QTest::newRow("TLS from the start moves the port to 563")
+            << "news.example.net"
+            << "" << -1 << false << "nntps://news.example.net"
+            << "";
+        QTest::newRow("TLS on another port")
+            << "news.example.net"
+            << "9563" << -1 << false << "nntps://news.example.net:9563"
+            << "";
+        QTest::newRow("STARTTLS required") << "news.example.net"
+                                           << "" << 1 << false << "news.example.net"
+                                           << "starttls-required";
+        QTest::newRow("None, plain log-on allowed") << "news.example.net"
+                                                    << "" << 2 << true << "news.example.net"
+                                                    << "none";
+        QTest::newRow("typed as nntps://host:port")
+            << "nntps://typed.example.net:7000"
+            << "" << 0 << false << "nntps://typed.example.net:7000"
+            << "";
+        QTest::newRow("typed with a port, STARTTLS required")
+            << "typed.example.net:1119"
+            << "" << 1 << false << "typed.example.net:1119"
+            << "starttls-required";
+    }
+    void serverFieldsStored() {
+        QFETCH(QString, typedHost);
+        QFETCH(QString, typedPort);
+        QFETCH(int, securitySteps);
+        QFETCH(bool, plainLogOn);
+        QFETCH(QString, host);
+        QFETCH(QString, storedSecurity);
+
+        Project project;
+        ConfigWindow window(project);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* hostBox = find<QLineEdit>(&window, "Text1");
+        auto* port = find<QSpinBox>(&window, "portBox");
+        auto* security = find<QComboBox>(&window, "securityChoice");
+        hostBox->setFocus();
+        QTest::keyClicks(hostBox, typedHost);
+        QTest::keyClick(hostBox, Qt::Key_Tab); // leaving the box takes a typed port apart
+        if (typedHost.contains(u':'))
+            QCOMPARE(hostBox->text(), ParseServerAddress(typedHost).name);
+        security->setFocus();
+        for (int i = 0; i < std::abs(securitySteps); ++i)
+            QTest::keyClick(security, securitySteps < 0 ? Qt::Key_Up : Qt::Key_Down);
+        if (!typedPort.isEmpty()) {
+            port->setFocus();
+            port->selectAll();
+            QTest::keyClicks(port, typedPort);
+        }
+        if (plainLogOn)
+            find<QCheckBox>(&window, "plainLogOnCheck")->click();
+        const QString chosen = security->currentText();
+        find<QPushButton>(&window, "Command1")->click();
+
+        QCOMPARE(project.Config.Host, host);
+        const ServerAddress address = ParseServerAddress(host);
+        const ServerSettings stored = ReadServerSettings(address.name);
+        QCOMPARE(stored.allowPlainLogin, plainLogOn);
+        const QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+        QCOMPARE(settings.value("servers/" + address.name + "/security").toString(),
+                 storedSecurity);
+        // Read back, the window shows the same choice.
+        ConfigWindow again(project);
+        QCOMPARE(find<QComboBox>(&again, "securityChoice")->currentText(), chosen);
+        QCOMPARE(find<QCheckBox>(&again, "plainLogOnCheck")->isChecked(), plainLogOn);
+    }
+
     void requireHostShowsWindowUntilHostTyped() {
         Project project;
         int shown = 0;
         // First "Ok" with the host still empty: the window comes back at once.
-        DialogHelper::answerNextModal([&](QWidget* first) {
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* first) {
             ++shown;
             QCOMPARE(first->objectName(), QStringLiteral("Form6"));
             find<QPushButton>(first, "Command1")->click();
-            DialogHelper::answerNextModal([&](QWidget* second) {
+            DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* second) {
                 ++shown;
                 QTest::keyClicks(find<QLineEdit>(second, "Text1"), QStringLiteral("   "));
                 find<QPushButton>(second, "Command1")->click();

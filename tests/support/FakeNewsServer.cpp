@@ -11,6 +11,7 @@ struct FakeNewsServer::Session {
     QByteArray block;
     Reply blockReply;
     QTimer* timer = nullptr;
+    QByteArray flood;
 };
 
 FakeNewsServer::FakeNewsServer(QObject* parent)
@@ -38,7 +39,7 @@ void FakeNewsServer::setCapabilities(const QByteArray& lines) {
     m_rules.erase(std::remove_if(m_rules.begin(), m_rules.end(),
                                  [](const auto& r) { return r.first == "CAPABILITIES"; }),
                   m_rules.end());
-    m_rules.append({"CAPABILITIES", Reply{"101 Capability list:\r\n" + lines + ".\r\n"}});
+    m_rules.append({"CAPABILITIES", Reply{.text = "101 Capability list:\r\n" + lines + ".\r\n"}});
 }
 
 void FakeNewsServer::on(const QByteArray& commandPrefix, const Reply& reply) {
@@ -59,6 +60,7 @@ void FakeNewsServer::onNewConnection() {
         connect(session->timer, &QTimer::timeout, socket, [this, socket] { pump(socket); });
         m_sessions[socket] = std::move(session);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pumpFlood(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_sessions.erase(socket);
             socket->deleteLater();
@@ -91,7 +93,7 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
         }
         commands.append(line);
         const QByteArray upper = line.toUpper();
-        Reply reply{"500 What?\r\n"};
+        Reply reply{.text = "500 What?\r\n"};
         bool matched = false;
         for (qsizetype i = 0; i < m_rules.size(); ++i) {
             if (upper.startsWith(m_rules[i].first)) {
@@ -103,7 +105,7 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
             }
         }
         if (!matched && upper == "QUIT")
-            reply = Reply{"205 Bye\r\n", false, true};
+            reply = Reply{.text = "205 Bye\r\n", .close = true};
         if (reply.readsBlock()) {
             s.readingBlock = true;
             s.block.clear();
@@ -112,6 +114,24 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
         send(socket, reply.text, reply.close);
         if (m_sessions.find(socket) == m_sessions.end())
             return;
+        if (!reply.flood.isEmpty()) {
+            s.flood = reply.flood;
+            pumpFlood(socket);
+        }
+    }
+}
+
+void FakeNewsServer::pumpFlood(QTcpSocket* socket) {
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end() || it->second->flood.isEmpty())
+        return;
+    // Keep a little queued, so the flood goes only as fast as the client reads.
+    constexpr qint64 Queued = 256 * 1024;
+    const QByteArray& line = it->second->flood;
+    while (socket->bytesToWrite() < Queued) {
+        const QByteArray chunk = line.repeated(std::max<qsizetype>(1, 16384 / line.size()));
+        socket->write(chunk);
+        floodOctets += chunk.size();
     }
 }
 

@@ -20,21 +20,18 @@ class QTimer;
 class FakeNewsServer : public QObject {
     Q_OBJECT
 public:
+    // Written with named fields: Reply{.text = "240 ok\r\n", .once = true}.
     struct Reply {
-        Reply(QByteArray text = {}, bool once = false, bool close = false,
-              QByteArray afterBlock = {}, bool closeAfterBlock = false)
-            : text(std::move(text))
-            , once(once)
-            , close(close)
-            , afterBlock(std::move(afterBlock))
-            , closeAfterBlock(closeAfterBlock) {}
-        QByteArray text; // sent as is (CR LF included by the caller)
-        bool once;       // answers one matching command only
-        bool close;      // closes the connection after sending
+        QByteArray text;    // sent as is (CR LF included by the caller)
+        bool once = false;  // answers one matching command only
+        bool close = false; // closes the connection after sending
         // Either of these makes the command read a dot-terminated block (an article)
         // before sending afterBlock, or closing.
         QByteArray afterBlock;
-        bool closeAfterBlock;
+        bool closeAfterBlock = false;
+        // Sent again and again after the text, for as long as the client reads (a
+        // hostile server); the server itself never holds more than a little of it.
+        QByteArray flood;
         bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
     };
 
@@ -55,6 +52,7 @@ public:
     QList<QByteArray> commands; // every command line received, without CR LF
     QByteArray lastBlock;       // the last block received after a command, as on the wire
     int connections = 0;
+    qint64 floodOctets = 0; // how much of a flood the clients have taken in
 
 private:
     struct Session;
@@ -62,6 +60,7 @@ private:
     void onData(QTcpSocket* socket);
     void send(QTcpSocket* socket, const QByteArray& data, bool close);
     void pump(QTcpSocket* socket);
+    void pumpFlood(QTcpSocket* socket);
 
     QTcpServer m_server;
     QByteArray m_greeting = "200 fake news server ready\r\n";

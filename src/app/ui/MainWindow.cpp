@@ -88,11 +88,20 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->hide();
 
+    m_stopPaste = NamedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
+    m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
+    m_stopPaste->hide();
+    m_paste =
+        new UuePaste({this, m_progress, m_stopPaste, [this](bool on) { setPasting(on); }}, this);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildToolbar());
     layout->addWidget(m_tabs);
-    layout->addWidget(m_progress);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_stopPaste);
+    layout->addLayout(progressRow);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -108,8 +117,10 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
 
     // Room for the progress bar is kept so showing it never resizes the window.
     m_progress->show();
+    m_stopPaste->show();
     FixSizeToContents(this);
     m_progress->hide();
+    m_stopPaste->hide();
 }
 
 MainWindow::~MainWindow() = default;
@@ -475,7 +486,23 @@ void MainWindow::openLog() {
 }
 
 void MainWindow::pasteUue() {
-    PasteUue(this, activeBodyBox(), m_progress);
+    DayTab* tab = m_days[activeDay()];
+    m_paste->start(
+        {tab->bodyBox(), tab->storedBody(),
+         [tab](QTextDocument* shown, const QString& body) { tab->replaceBody(shown, body); }});
+}
+
+// While a paste runs, the body under it stays where it is: no typing, paging or
+// other commands, only its Stop button.
+void MainWindow::setPasting(bool pasting) {
+    m_tabs->setEnabled(!pasting);
+    m_toolbar[0]->parentWidget()->setEnabled(!pasting);
+    menuBar()->setEnabled(!pasting);
+}
+
+void MainWindow::StoreEdits() {
+    for (DayTab* tab : m_days)
+        tab->storePendingBody();
 }
 
 void MainWindow::bulkPost() {
@@ -488,6 +515,7 @@ void MainWindow::bulkPost() {
 }
 
 void MainWindow::print() {
+    StoreEdits();
     ShowPrintWindow(m_project, m_state, this);
 }
 
@@ -524,6 +552,7 @@ Message MainWindow::currentMessage(int day) const {
 }
 
 void MainWindow::runPosting(const PostingRequest& request) {
+    StoreEdits();
     PostingWindow window(
         m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
     window.exec();

@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,12 @@ QLabel* makeLabel(const QString& caption, const char* name, QWidget* buddy, QWid
     label->setBuddy(buddy);
     return label;
 }
+
+// Up to this many characters a body is copied into the project at every change;
+// that costs well under a millisecond. Larger ones wait until typing pauses.
+constexpr int ImmediateBodyChars = 100000;
+constexpr int PendingBodyDelayMs = 1000;
+constexpr qint64 LongestPendingMs = 10000; // continuous typing still stores this often
 
 } // namespace
 
@@ -145,6 +153,10 @@ void DayTab::connectControls() {
     connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
     connect(m_subject, &QLineEdit::textChanged, this, &DayTab::storeSubject);
     connect(m_body, &QPlainTextEdit::textChanged, this, &DayTab::storeBody);
+    m_bodyTimer = new QTimer(this);
+    m_bodyTimer->setSingleShot(true);
+    m_bodyTimer->setInterval(PendingBodyDelayMs);
+    connect(m_bodyTimer, &QTimer::timeout, this, &DayTab::storePendingBody);
     connect(m_new, &QPushButton::clicked, this, &DayTab::newMessage);
     connect(m_delete, &QPushButton::clicked, this, &DayTab::deleteMessage);
     connect(m_clear, &QPushButton::clicked, this, &DayTab::clearMessage);
@@ -178,6 +190,9 @@ void DayTab::updateFrameCaption() {
 }
 
 void DayTab::fill() {
+    // The project in memory is a new one now; an edit of the old one stays out of it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
     // Moving back to message 1 is an ordinary change of position.
     if (m_scroll->value() != 0)
         m_scroll->setValue(0);
@@ -188,13 +203,18 @@ void DayTab::fill() {
 }
 
 void DayTab::fillBoxes(int p) {
+    // An edit still pending belongs to the message being left; a fill after a
+    // load (a new project in place) drops it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    m_shownIndex = p;
     const Message& message = slot().Messages.at(p);
     m_filling = true;
     m_newsgroups->setText(message.Newsgroups);
     m_subject->setText(message.Subject);
     const QString body = BodyForEditor(message.Body);
     setBodyWrapping(body);
-    m_body->setPlainText(body);
+    m_body->setPlainText(BodyForBox(body));
     m_filling = false;
 }
 
@@ -205,6 +225,7 @@ void DayTab::rememberSubject(SubjectLeft how) {
 
 void DayTab::showMessage() {
     const int p = position();
+    storePendingBody(); // into the message being left
     // Every change of position leaves a message; deleting the last one moves
     // the position too, and the box still holds the deleted message's subject.
     rememberSubject(m_deletingLast ? SubjectLeft::DeletingLast : SubjectLeft::Paging);
@@ -235,9 +256,45 @@ void DayTab::storeSubject() {
 void DayTab::storeBody() {
     if (m_filling)
         return;
+    if (!m_bodyPending)
+        m_pendingSince.start();
+    m_bodyPending = true;
+    if (m_body->document()->characterCount() <= ImmediateBodyChars)
+        storePendingBody();
+    else if (m_pendingSince.elapsed() < LongestPendingMs || !m_bodyTimer->isActive())
+        m_bodyTimer->start(); // restarted by every key, so a pause in typing stores it
+}
+
+void DayTab::storePendingBody() {
+    if (!m_bodyPending)
+        return;
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    if (m_shownIndex > slot().LastIndex())
+        return;
     const QString shown = m_body->toPlainText();
     setBodyWrapping(shown);
-    current().Body = BodyForProject(shown);
+    slot().Messages[m_shownIndex].Body = BodyForProject(shown);
+}
+
+QString DayTab::storedBody() {
+    storePendingBody();
+    return slot().Messages.at(m_shownIndex).Body;
+}
+
+void DayTab::replaceBody(QTextDocument* shown, const QString& body) {
+    const QPointer<QTextDocument> old = m_body->document();
+    m_filling = true;
+    shown->setParent(m_body); // owned by the box, like the one it replaces
+    m_body->setDocument(shown);
+    shown->setUndoRedoEnabled(true);
+    m_filling = false;
+    if (old && old != shown && old->parent() == m_body)
+        old->deleteLater();
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    setBodyWrapping(body);
+    slot().Messages[m_shownIndex].Body = body;
 }
 
 void DayTab::setBodyWrapping(const QString& shown) {
@@ -261,6 +318,8 @@ void DayTab::deleteMessage() {
     const int last = slot().LastIndex();
     if (last == 0)
         return;
+    m_bodyPending = false; // an edit of the message that goes
+    m_bodyTimer->stop();
     m_model->deleteMessage(p);
     if (p == last) {
         // Lowering the maximum moves the position: the new last message is shown

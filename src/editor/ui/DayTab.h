@@ -4,6 +4,7 @@
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class BatchListModel;
@@ -15,6 +16,8 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QTextDocument;
+class QTimer;
 
 // One day's page of the main window's tab control: pages through the day's
 // messages, stores every edit at once, and keeps the day's batch in step.
@@ -43,6 +46,17 @@ public:
     void rememberSubject(SubjectLeft how);
     // The batch frame's caption names the day; day names are filled at start-up.
     void updateFrameCaption();
+
+    // Writes a body edit that is still pending into the project. Small bodies are
+    // stored at every change; a large one only when the message is left, a moment
+    // after typing stops, and through this, which every reader of the project's
+    // bodies (saving, posting, printing) calls first.
+    void storePendingBody();
+    // The body of the message shown, as the project keeps it (pending edit included).
+    QString storedBody();
+    // Puts a finished document into the body box (the box takes it over) and body,
+    // the same text as the project keeps it, into the message shown.
+    void replaceBody(QTextDocument* shown, const QString& body);
 
 signals:
     void postMessageRequested(int day);
@@ -81,6 +95,10 @@ private:
     const int m_day;
     bool m_filling = false;
     bool m_deletingLast = false;
+    bool m_bodyPending = false; // the body box holds an edit not yet in the project
+    int m_shownIndex = 0;       // the message whose fields the boxes hold
+    QTimer* m_bodyTimer;
+    QElapsedTimer m_pendingSince;
 
     QScrollBar* m_scroll;
     QLabel* m_number;

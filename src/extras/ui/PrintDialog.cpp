@@ -121,7 +121,6 @@ void PrintDialog::printReport() {
         failure =
             PrintFailure{PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set up")};
     QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
     if (failure) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"),
                         PrintFailureText(*failure), QMessageBox::Ok, this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -24,20 +23,5 @@ QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
 
 // The selected rows, ascending and without repeats.
 QList<int> selectedRows(const QListView* list);
-
-// Tells a long loop when to hand control back to the event loop (every ~15 ms).
-class TimeSlice {
-public:
-    TimeSlice() { m_clock.start(); }
-    bool due() {
-        if (m_clock.elapsed() < 15)
-            return false;
-        m_clock.restart();
-        return true;
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
 
 } // namespace listwindow

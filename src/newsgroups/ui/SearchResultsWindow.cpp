@@ -3,11 +3,13 @@
 #include "common/ui/WindowFrame.h"
 
 #include "newsgroups/GroupLine.h"
-#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/WorkGroupCopy.h"
+#include "newsgroups/ui/ListWindowSupport.h"
 
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -44,12 +46,19 @@ void SearchResultsWindow::CopyResultsToWorkGroups() {
         return;
     // Every work group is compared exactly; a set does that without a walk per name.
     QSet<QString> present(m_workGroups.items().cbegin(), m_workGroups.items().cend());
+    qsizetype notCopied = 0;
     for (int row : rows) {
         const QString name = GroupNameOf(m_results->items()[row]);
         if (name.isEmpty() || present.contains(name))
             continue;
+        if (m_workGroups.size() >= WorkGroupLimit) {
+            ++notCopied;
+            continue;
+        }
         m_workGroups.insertSorted(name);
         present.insert(name);
     }
+    if (notCopied > 0)
+        QMessageBox::warning(this, windowTitle(), WorkGroupsFullText(notCopied));
     accept();
 }

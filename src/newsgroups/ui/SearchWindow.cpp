@@ -2,12 +2,11 @@
 
 #include "common/ui/WindowFrame.h"
 
-#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/SearchResultsWindow.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/ui/ListWindowSupport.h"
+#include "newsgroups/ui/SearchResultsWindow.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,7 +43,6 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     connect(search, &QPushButton::clicked, this, &SearchWindow::SearchMasterList);
     connect(exit, &QPushButton::clicked, this, [this] {
         m_results.clear();
-        QCoreApplication::processEvents();
         accept();
     });
     listwindow::fixAndCentre(this);
@@ -65,5 +63,4 @@ void SearchWindow::SearchMasterList() {
         SearchResultsWindow results(m_results, m_workGroups, this);
         results.exec();
     }
-    QCoreApplication::processEvents();
 }

@@ -1,15 +1,29 @@
 #include "ConfigWindow.h"
 
+#include "posting/ServerSettings.h"
 #include "project/Project.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
+
+struct SecurityChoice {
+    ServerSecurity security;
+    const char* text;
+};
+constexpr SecurityChoice SecurityChoices[] = {
+    {ServerSecurity::TlsFromStart, "TLS from the start"},
+    {ServerSecurity::StartTlsWhenOffered, "STARTTLS when offered"},
+    {ServerSecurity::StartTlsRequired, "STARTTLS required"},
+    {ServerSecurity::None, "None"},
+};
 
 QLineEdit* addLabelledBox(QWidget* window, QVBoxLayout* layout, const QString& name,
                           const QString& label, const QString& text) {
@@ -34,8 +48,38 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     const PostingConfig& config = project.Config;
 
     auto* layout = new QVBoxLayout(this);
+    // The host box shows the stored text as it is, unless a port or "nntps://" in it
+    // has a box of its own.
+    const ServerChoices server = ReadServerChoices(config.Host);
+    const bool split =
+        server.address.valid && (server.address.portGiven || server.address.tlsScheme);
+    m_shownHost = split ? server.address.name : config.Host;
+    m_shownPort = server.address.valid ? server.address.port : NntpPort;
+    m_shownSecurity = server.security;
     m_host = addLabelledBox(this, layout, QStringLiteral("Text1"), QStringLiteral("Newsgroup Host"),
-                            config.Host);
+                            m_shownHost);
+    m_port = new QSpinBox(this);
+    m_port->setObjectName(QStringLiteral("portBox"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(m_shownPort);
+    auto* portLabel = new QLabel(QStringLiteral("Port"), this);
+    portLabel->setBuddy(m_port);
+    m_security = new QComboBox(this);
+    m_security->setObjectName(QStringLiteral("securityChoice"));
+    for (const SecurityChoice& choice : SecurityChoices)
+        m_security->addItem(QLatin1String(choice.text));
+    setSecurity(m_shownSecurity);
+    auto* securityLabel = new QLabel(QStringLiteral("Security"), this);
+    securityLabel->setBuddy(m_security);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(portLabel);
+    serverRow->addWidget(m_port);
+    serverRow->addSpacing(12);
+    serverRow->addWidget(securityLabel);
+    serverRow->addWidget(m_security, 1);
+    layout->addLayout(serverRow);
+    connect(m_host, &QLineEdit::editingFinished, this, &ConfigWindow::splitHostBox);
+    connect(m_security, &QComboBox::activated, this, &ConfigWindow::onSecurityChosen);
     m_userName = addLabelledBox(this, layout, QStringLiteral("Text2"),
                                 QStringLiteral("User Name (Some servers require a user name)"),
                                 config.UserName);
@@ -43,6 +87,10 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
                                 QStringLiteral("Password (Some servers require a password)"),
                                 config.Password);
     m_password->setEchoMode(QLineEdit::Password);
+    m_plainLogOn = new QCheckBox(QStringLiteral("Allow log-on without encryption"), this);
+    m_plainLogOn->setObjectName(QStringLiteral("plainLogOnCheck"));
+    m_plainLogOn->setChecked(server.allowPlainLogin);
+    layout->addWidget(m_plainLogOn);
     m_senderAddress =
         addLabelledBox(this, layout, QStringLiteral("Text4"),
                        QStringLiteral("Email Address (Used when not using random email lists)"),
@@ -79,9 +127,44 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     finishLayout();
 }
 
+ServerSecurity ConfigWindow::security() const {
+    return SecurityChoices[std::max(0, m_security->currentIndex())].security;
+}
+
+void ConfigWindow::setSecurity(ServerSecurity security) {
+    for (int i = 0; i < m_security->count(); ++i) {
+        if (SecurityChoices[i].security == security)
+            m_security->setCurrentIndex(i);
+    }
+}
+
+void ConfigWindow::onSecurityChosen() {
+    // The port follows the choice while it is the other choice's usual one.
+    const bool tls = security() == ServerSecurity::TlsFromStart;
+    if (tls && m_port->value() == NntpPort)
+        m_port->setValue(NntpsPort);
+    else if (!tls && m_port->value() == NntpsPort)
+        m_port->setValue(NntpPort);
+}
+
+void ConfigWindow::splitHostBox() {
+    const ServerAddress typed = ParseServerAddress(m_host->text());
+    if (!typed.valid || (!typed.portGiven && !typed.tlsScheme))
+        return;
+    m_host->setText(typed.name);
+    m_port->setValue(typed.port);
+    if (typed.impliedSecurity() == ServerSecurity::TlsFromStart)
+        setSecurity(ServerSecurity::TlsFromStart);
+}
+
 void ConfigWindow::store() {
     PostingConfig& config = m_project.Config;
-    config.Host = m_host->text();
+    splitHostBox();
+    const bool serverUnchanged = m_host->text() == m_shownHost && m_port->value() == m_shownPort &&
+                                 security() == m_shownSecurity;
+    if (!serverUnchanged)
+        config.Host = ComposeHostText(m_host->text(), quint16(m_port->value()), security());
+    WriteServerChoices(config.Host, security(), m_plainLogOn->isChecked());
     config.UserName = m_userName->text();
     config.Password = m_password->text();
     config.SenderAddress = m_senderAddress->text();

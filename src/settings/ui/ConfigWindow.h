@@ -1,14 +1,19 @@
 #pragma once
 
+#include "posting/ServerAddress.h"
 #include "settings/ui/SecondaryWindow.h"
 
 struct Project;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 // Form6, "Configure Options": the news server, its log-on, the fixed sender and
 // organization, and the two posting flags of the project. "Ok" stores everything
-// exactly as typed and is the only way out.
+// exactly as typed and is the only way out. Beside the host sit its port and how the
+// connection is secured: the project's host text carries what it can
+// ("nntps://host:port", "host:port"), the per-user settings of the host the rest.
 class ConfigWindow : public SecondaryWindow {
     Q_OBJECT
 public:
@@ -16,9 +21,20 @@ public:
 
 private:
     void store();
+    // A host typed with its port or "nntps://" is taken apart into the three boxes.
+    void splitHostBox();
+    void onSecurityChosen();
+    ServerSecurity security() const;
+    void setSecurity(ServerSecurity security);
 
     Project& m_project;
+    QString m_shownHost; // what the three server boxes showed when the window opened
+    quint16 m_shownPort = 0;
+    ServerSecurity m_shownSecurity = ServerSecurity::StartTlsWhenOffered;
     QLineEdit* m_host;
+    QSpinBox* m_port;
+    QComboBox* m_security;
+    QCheckBox* m_plainLogOn;
     QLineEdit* m_userName;
     QLineEdit* m_password;
     QLineEdit* m_senderAddress;

@@ -1,7 +1,7 @@
 #include "LogWindow.h"
 
-#include "settings/ActionLog.h"
 #include "common/TimeStamp.h"
+#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -76,18 +76,34 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     load();
 }
 
+namespace {
+
+// Which line of the file an entry stands for; -1 (no data) for one the window made.
+constexpr int BaseLineRole = Qt::UserRole;
+
+QListWidgetItem* entryItem(const QString& text, int baseLine) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(BaseLineRole, baseLine);
+    return item;
+}
+
+} // namespace
+
 void LogWindow::load() {
     const LogLines log = ReadLog(m_path);
-    if (log.ok)
-        m_entries->addItems(log.lines);
-    else
+    if (!log.ok) {
         reset(); // a log that cannot be read starts anew with its heading
+        return;
+    }
+    m_base = log.lines;
+    for (int i = 0; i < m_base.size(); ++i)
+        m_entries->addItem(entryItem(m_base[i], i));
 }
 
 void LogWindow::add() {
     if (m_entry->text().isEmpty())
         return;
-    m_entries->addItem(TimeStamped(m_entry->text()));
+    m_entries->addItem(entryItem(TimeStamped(m_entry->text()), -1));
     m_entries->scrollToBottom();
     m_entry->clear();
     m_entry->setFocus();
@@ -103,17 +119,28 @@ void LogWindow::removeSelected() {
 }
 
 void LogWindow::reset() {
-    const QString heading = ResetLog(m_path);
+    LogResult written;
+    const QString heading = ResetLog(m_path, &written);
+    showHeadingAlone(heading, written.ok);
+}
+
+void LogWindow::showHeadingAlone(const QString& heading, bool written) {
+    // The entry shows the heading without quotes and is written back so; the file
+    // holds it quoted until then.
+    m_base = written ? ReadLog(m_path).lines.mid(0, 1) : QStringList();
     m_entries->clear();
-    m_entries->addItem(heading);
+    m_entries->addItem(entryItem(heading, m_base.isEmpty() ? -1 : 0));
 }
 
 void LogWindow::exit() {
-    QStringList lines;
-    lines.reserve(m_entries->count());
-    for (int row = 0; row < m_entries->count(); ++row)
-        lines.append(m_entries->item(row)->text());
-    const LogResult written = WriteLog(m_path, lines);
+    QList<LogRow> rows;
+    rows.reserve(m_entries->count());
+    for (int row = 0; row < m_entries->count(); ++row) {
+        const QListWidgetItem* item = m_entries->item(row);
+        rows.append({item->text(), item->data(BaseLineRole).toInt()});
+    }
+    const LogResult written = RewriteLog(
+        m_path, [&](const QStringList& current) { return MergeLogEdits(m_base, rows, current); });
     if (!written.ok) {
         // The window stays open, so the entries are still there to try again.
         QMessageBox::warning(this, windowTitle(),

@@ -1,0 +1,94 @@
+#include "CertificateDialog.h"
+
+#include "common/ui/WindowFrame.h"
+#include "posting/ServerSettings.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* valueLabel(const QString& text, QWidget* parent, bool wrap = true) {
+    auto* label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QString dateText(const QDateTime& date) {
+    return date.isValid() ? QLocale::c().toString(date.toUTC(), "yyyy-MM-dd HH:mm 'UTC'")
+                          : QStringLiteral("(not given)");
+}
+
+} // namespace
+
+CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_problem(problem) {
+    setObjectName(QStringLiteral("CertificateDialog"));
+    setWindowTitle(problem.certificateChanged() ? QStringLiteral("Certificate changed")
+                                                : QStringLiteral("Certificate not trusted"));
+
+    auto* layout = new QVBoxLayout(this);
+    const QString heading =
+        problem.certificateChanged()
+            ? QStringLiteral("The server %1 presented a different certificate from the one "
+                             "you trusted for it. Someone may be in the way of the "
+                             "connection; trust the new one only if the server's owner says "
+                             "the certificate was replaced.")
+            : QStringLiteral("The certificate of the server %1 could not be verified, so the "
+                             "connection was refused. Trust it only if you know it is your "
+                             "server's certificate, for example because its fingerprint "
+                             "matches the one your provider gave you.");
+    auto* intro = new QLabel(heading.arg(problem.hostName), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Subject:"), valueLabel(problem.subject, this));
+    form->addRow(QStringLiteral("Issuer:"), valueLabel(problem.issuer, this));
+    form->addRow(QStringLiteral("Valid:"),
+                 valueLabel(QStringLiteral("%1 to %2")
+                                .arg(dateText(problem.validFrom), dateText(problem.validUntil)),
+                            this));
+    // A fingerprint is compared at a glance only when it stays on one line.
+    auto* fingerprint = valueLabel(problem.fingerprint, this, false);
+    fingerprint->setObjectName(QStringLiteral("fingerprint"));
+    form->addRow(QStringLiteral("SHA-256 fingerprint:"), fingerprint);
+    if (problem.certificateChanged())
+        form->addRow(QStringLiteral("Trusted before:"),
+                     valueLabel(problem.trustedFingerprint, this, false));
+    auto* reason = valueLabel(problem.reason, this);
+    reason->setObjectName(QStringLiteral("reason"));
+    form->addRow(QStringLiteral("Reason:"), reason);
+    layout->addLayout(form);
+
+    auto* trust = NamedButton(QStringLiteral("Trust this certificate for this server"),
+                              QStringLiteral("trustButton"), this);
+    auto* close =
+        NamedButton(QStringLiteral("Do not trust it"), QStringLiteral("closeButton"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(trust);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    close->setFocus();
+
+    connect(trust, &QPushButton::clicked, this, [this] {
+        TrustCertificate(m_problem.hostName, m_problem.fingerprint);
+        accept();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    FixSizeToContents(this);
+}
+
+void ShowCertificateProblem(QWidget* window, const CertificateProblem& problem) {
+    auto* dialog = new CertificateDialog(problem, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnScreen(*dialog);
+    dialog->open();
+}
