@@ -151,8 +151,9 @@ void TestUuencode::matchesGnuUuencode() {
     const QByteArray expected = peer.readAllStandardOutput();
     const Encoded e = Encode(path);
     QVERIFY(e.result.ok);
-    QVERIFY(!e.block.replace("\r\n", "\n").contains('\r'));
-    QCOMPARE(e.block, expected);
+    QByteArray lines = e.block;
+    QCOMPARE(lines.count("\r\n"), expected.count('\n'));
+    QCOMPARE(lines.replace("\r\n", "\n"), expected);
 }
 
 void TestUuencode::reportsProgressInLines() {

@@ -58,7 +58,7 @@ struct PasteWindow {
                      [chosen](QWidget*) { return chosen; });
     }
     // Pastes and waits for the end.
-    bool paste(const QString& chosen, const QString& storedBody) {
+    bool pasteAndWait(const QString& chosen, const QString& storedBody) {
         QSignalSpy ended(paste.get(), &UuePaste::finished);
         start(chosen, storedBody);
         return ended.wait(60000);
@@ -107,7 +107,7 @@ void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
         WriteFile(dir, QStringLiteral("cats.bin"), QByteArray("Cat").repeated(16) + "AB");
     PasteWindow w;
     DialogHelper::ModalWatch watch;
-    QVERIFY(w.paste(path, QStringLiteral("See\r\nthe file below:")));
+    QVERIFY(w.pasteAndWait(path, QStringLiteral("See\r\nthe file below:")));
     QCOMPARE(watch.seen(), QStringList());
     const QString block = QStringLiteral("begin 644 cats.bin\nM") +
                           QStringLiteral("0V%T").repeated(15) +
@@ -173,7 +173,7 @@ void TestUuePaste::readErrorShowsTheSystemsText() {
         box->button(QMessageBox::Ok)->click();
     });
     // It exists and opens, and its first read fails.
-    QVERIFY(w.paste(QStringLiteral("/proc/self/mem"), QStringLiteral("unchanged")));
+    QVERIFY(w.pasteAndWait(QStringLiteral("/proc/self/mem"), QStringLiteral("unchanged")));
     QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
