@@ -46,7 +46,7 @@ void collectAndExit(QWidget* form10, QStringList* lines) {
     auto* list = find<QListWidget>(window, QStringLiteral("List1"));
     auto* poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [=] {
-        if (!window->run().hasRun() || window->run().isWorking())
+        if (!window->run().hasEnded())
             return;
         poll->stop();
         for (int i = 0; i < list->count(); ++i)

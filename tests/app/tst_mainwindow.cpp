@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), today->newsgroupsBox());
         QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), today->bodyBox());
-        for (const QString& item : {"Open Project\u2026", "Save Project As\u2026"}) {
+        for (const QString& item : QStringList{"Open Project\u2026", "Save Project As\u2026"}) {
             bool found = false;
             for (const QAction* action : window->findChildren<QAction*>())
                 found = found || KeyboardChecks::plainCaption(action->text()) == item;

@@ -146,8 +146,7 @@ bool showOn(QWidget& window, QScreen* screen) {
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     if (auto* posting = qobject_cast<PostingWindow*>(&window))
-        return QTest::qWaitFor(
-            [posting] { return posting->run().hasRun() && !posting->run().isWorking(); }, 30000);
+        return QTest::qWaitFor([posting] { return posting->run().hasEnded(); }, 30000);
     return true;
 }
 
@@ -276,6 +275,8 @@ private slots:
         auto* button = DialogHelper::find<QPushButton>(first.get(), windowCase->leavingButton);
         QVERIFY(button->isEnabled());
         button->click();
+        // Some windows finish writing on a worker before they close.
+        QTRY_VERIFY(!first->isVisible());
         const Leaving byButton = leavingState(*first);
 
         World escaped;
@@ -284,6 +285,7 @@ private slots:
         QApplication::setActiveWindow(second.get());
         QWidget* focus = second->focusWidget() ? second->focusWidget() : second.get();
         QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!second->isVisible());
         QCOMPARE(leavingState(*second), byButton);
         QVERIFY(!byButton.visible);
         QCOMPARE(escaped.project.Senders, clicked.project.Senders);

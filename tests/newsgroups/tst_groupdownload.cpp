@@ -211,7 +211,7 @@ private slots:
             return true;
         });
         get = find<QPushButton>(&window, "Command1");
-        window.newsClient().addCaCertificates(TestServer::caCertificates());
+        window.download().clientOptions().caCertificates = TestServer::caCertificates();
         window.show();
         setBounds(&window, "1000", "1000");
         getNewsgroups(&window);

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(find<QLineEdit>(&second, "Text1")->text(), QStringLiteral("20"));
         QCOMPARE(find<QLineEdit>(&second, "Text2")->text(), QStringLiteral("300"));
         QTest::keyClick(&second, Qt::Key_Escape);
-        QVERIFY(!second.isVisible());
+        QTRY_VERIFY(!second.isVisible());
         QCOMPARE(m_project.DownloadFilter.Minimum, 20);
         QCOMPARE(ReadMasterList(masterPath()).size(), 3);
     }

@@ -22,16 +22,16 @@ class FakeNewsServer : public QObject {
 public:
     // Written with named fields: Reply{.text = "240 ok\r\n", .once = true}.
     struct Reply {
-        QByteArray text;    // sent as is (CR LF included by the caller)
+        QByteArray text{};  // sent as is (CR LF included by the caller)
         bool once = false;  // answers one matching command only
         bool close = false; // closes the connection after sending
         // Either of these makes the command read a dot-terminated block (an article)
         // before sending afterBlock, or closing.
-        QByteArray afterBlock;
+        QByteArray afterBlock{};
         bool closeAfterBlock = false;
         // Sent again and again after the text, for as long as the client reads (a
         // hostile server); the server itself never holds more than a little of it.
-        QByteArray flood;
+        QByteArray flood{};
         bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
     };
 

@@ -83,7 +83,8 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    FixSizeToContents(this);
+    FitOnFirstShow(*this);
+    LeaveOnEscape(*this, close);
 }
 
 void ShowCertificateProblem(QWidget* window, const CertificateProblem& problem) {
