@@ -273,7 +273,7 @@ private slots:
         std::unique_ptr<QWidget> first = windowCase->make(clicked);
         QVERIFY(showOn(*first, screenNamed(SmallScreen)));
         auto* button = DialogHelper::find<QPushButton>(first.get(), windowCase->leavingButton);
-        QVERIFY(button->isEnabled());
+        QTRY_VERIFY(button->isEnabled()); // some windows read their files on a worker first
         button->click();
         // Some windows finish writing on a worker before they close.
         QTRY_VERIFY(!first->isVisible());
@@ -282,6 +282,8 @@ private slots:
         World escaped;
         std::unique_ptr<QWidget> second = windowCase->make(escaped);
         QVERIFY(showOn(*second, screenNamed(SmallScreen)));
+        QTRY_VERIFY(
+            DialogHelper::find<QPushButton>(second.get(), windowCase->leavingButton)->isEnabled());
         QApplication::setActiveWindow(second.get());
         QWidget* focus = second->focusWidget() ? second->focusWidget() : second.get();
         QTest::keyClick(focus, Qt::Key_Escape);
