@@ -10,7 +10,6 @@
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
@@ -183,9 +182,16 @@ QByteArray forDisplay(const QByteArray& article) {
 
 } // namespace
 
-PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStream& err) {
-    auto usage = [&err](const QString& text) {
-        err << "tarnwell-post: " << text << Qt::endl;
+PostCommand::PostCommand(QTextStream& out, QTextStream& err)
+    : m_out(out)
+    , m_err(err) {}
+
+PostCommand::~PostCommand() = default;
+
+std::optional<PostExit> PostCommand::start(const PostOptions& options) {
+    QTextStream& out = m_out;
+    auto usage = [this](const QString& text) {
+        m_err << "tarnwell-post: " << text << Qt::endl;
         return PostExit::Usage;
     };
 
@@ -244,15 +250,15 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         return PostExit::AllAccepted;
     }
 
-    PostingWorker run(request, state.DataFile(LogFileName));
+    m_run = std::make_unique<PostingWorker>(request, state.DataFile(LogFileName));
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
-        run.clientOptions().caCertificates = cas;
+        m_run->clientOptions().caCertificates = cas;
     }
     if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
-        run.clientOptions().serverSettingsReader = [options](const QString& hostName) {
+        m_run->clientOptions().serverSettingsReader = [options](const QString& hostName) {
             ServerSettings settings = ReadServerSettings(hostName);
             if (!options.trustFingerprint.isEmpty())
                 settings.trustedFingerprint = options.trustFingerprint;
@@ -260,23 +266,25 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
             return settings;
         };
     }
-    // The run talks to the server on its own thread; this one prints its lines. A
-    // terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // A terminal shows each line as it comes; a file or a pipe takes whole lines in
     // blocks, as the C library buffers them, rather than one write for each.
     const auto* file = qobject_cast<QFile*>(out.device());
-    const bool lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
-    QEventLoop untilFinished;
-    QObject::connect(&run, &PostingWorker::statusLine, &untilFinished,
-                     [&out, lineByLine](const QString& line) {
-                         out << line << '\n';
-                         if (lineByLine)
-                             out.flush();
-                     });
-    QObject::connect(&run, &PostingWorker::finished, &untilFinished, &QEventLoop::quit);
-    run.start(std::move(project));
-    untilFinished.exec();
-    out.flush();
-    if (run.connectFailed() || run.refusedCount() > 0)
-        return PostExit::Refused;
-    return PostExit::AllAccepted;
+    m_lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
+    QObject::connect(m_run.get(), &PostingWorker::statusLine, m_run.get(),
+                     [this](const QString& line) { printLine(line); });
+    QObject::connect(m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); });
+    m_run->start(std::move(project));
+    return std::nullopt;
+}
+
+void PostCommand::printLine(const QString& line) {
+    m_out << line << '\n';
+    if (m_lineByLine)
+        m_out.flush();
+}
+
+void PostCommand::finish() {
+    m_out.flush();
+    const bool allAccepted = !m_run->connectFailed() && m_run->refusedCount() == 0;
+    QCoreApplication::exit(int(allAccepted ? PostExit::AllAccepted : PostExit::Refused));
 }

@@ -811,6 +811,10 @@ void NewsClient::Post() {
     d->sendRequestCommand();
 }
 
+bool NewsClient::isAwaitingReply() const {
+    return d->replyTimer.isActive();
+}
+
 qsizetype NewsClient::GroupCount() const {
     return static_cast<qsizetype>(d->listEnds.size());
 }

@@ -75,6 +75,9 @@ public:
     void Post();
 
     qsizetype GroupCount() const;
+    // True while the client waits for a reply: only then can a time-out still end a
+    // request.
+    bool isAwaitingReply() const;
     QString GroupLine(qsizetype index) const;
 
     // Extra trust anchors beside the system's (tests trust their own CA).

@@ -30,9 +30,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
+#include <QToolTip>
 
 #include <csignal>
 #include <memory>
@@ -491,15 +491,23 @@ private slots:
         });
         window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
         QVERIFY(window->life().IsBusy());
+        // A key on every turn of the event loop for as long as the load runs.
         int sent = 0;
-        while (window->life().IsBusy()) {
+        auto typeOneKey = [&] {
             QCoreApplication::postEvent(
                 QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
                 new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
             ++sent;
-            QTest::qWait(2);
-        }
-        QTRY_VERIFY(window->life().IsIdle());
+        };
+        typeOneKey();
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, this, [&] {
+            if (window->life().IsBusy())
+                typeOneKey();
+        });
+        typist.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->life().IsIdle(), 120000);
+        typist.stop();
         QVERIFY(sent > 0);
         QCOMPARE(project.Days, large.Days);
         QCOMPARE(window->panelText(1), QStringLiteral("Project loaded..."));

@@ -6,21 +6,17 @@
 #include "support/TestServer.h"
 
 #include <QAbstractItemModelTester>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-
-#include <atomic>
 
 using DialogHelper::find;
 
@@ -178,19 +174,17 @@ private slots:
         window.download().clientOptions().caCertificates = TestServer::caCertificates();
         window.show();
         setBounds(&window, "100", "1000");
-        std::atomic<bool> ended = false;
+        QSemaphore ended;
         connect(
             &window.download(), &DownloadWorker::finished, &window.download(),
-            [&] { ended = true; }, Qt::DirectConnection);
+            [&] { ended.release(); }, Qt::DirectConnection);
         auto* get = find<QPushButton>(&window, "Command1");
         QTRY_VERIFY(window.isMasterListReady());
         QTest::mouseClick(get, Qt::LeftButton); // returns at once
         QVERIFY(!get->isEnabled());
 
-        QDeadlineTimer deadline(30000);
-        while (!ended && !deadline.hasExpired())
-            QThread::msleep(5);
-        QVERIFY(ended);
+        // Held here, without the event loop, until the run's own thread says it ended.
+        QVERIFY(ended.tryAcquire(1, 30000));
         QVERIFY(!get->isEnabled()); // the window has not heard of it yet
 
         QTRY_VERIFY(get->isEnabled());

@@ -249,8 +249,8 @@ void TestNewsClientFaults::listFaults_data() {
         << QString() << 0 << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
         << "The server closed the connection.";
     QTest::newRow("server falls silent in mid-list")
-        << Rules{{"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two}}} << QString() << 0 << true
-        << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "did not complete its reply";
+        << Rules{{"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two}}} << QString() << 0
+        << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "did not complete its reply";
     QTest::newRow("garbage lines are kept as sent, dots unstuffed")
         << Rules{{"LIST ACTIVE",
                   Reply{.text = "215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
@@ -456,8 +456,8 @@ void TestNewsClientFaults::disconnect() {
     QCOMPARE(rec.lastStatus(), QStringLiteral("Disconnected."));
     if (scenario != QLatin1String("listing"))
         QCOMPARE(server.commands.last(), QByteArray("QUIT"));
-    // Nothing more arrives for the abandoned list, not even when its time-out would end.
-    QTest::qWait(TimeoutMs + 500);
+    // Nothing more arrives for the abandoned list: no time-out is left to end it.
+    QVERIFY(!client.isAwaitingReply());
     QCOMPARE(rec.completions, QList<bool>{false});
 }
 

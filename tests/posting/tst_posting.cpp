@@ -6,13 +6,13 @@
 #include "posting/ui/PostingWindow.h"
 #include "settings/ActionLog.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -410,21 +410,19 @@ private slots:
         project.Days[3].Batch = {"1<Off thread>local.test"};
         PostingWindow window(project, m_state, {PostingMode::DayBatch, 3, {}}, {});
         trustTestServer(window);
-        std::atomic<bool> ended = false;
+        QSemaphore ended;
         std::atomic<QThread*> emittedOn = nullptr;
         connect(
             &window.run(), &PostingWorker::statusLine, &window.run(),
             [&](const QString&) { emittedOn = QThread::currentThread(); }, Qt::DirectConnection);
         connect(
-            &window.run(), &PostingWorker::finished, &window.run(), [&] { ended = true; },
+            &window.run(), &PostingWorker::finished, &window.run(), [&] { ended.release(); },
             Qt::DirectConnection);
         window.show();
         QTRY_VERIFY(window.run().hasStarted());
 
-        QDeadlineTimer deadline(30000);
-        while (!ended && !deadline.hasExpired())
-            QThread::msleep(5);
-        QVERIFY(ended);
+        // Held here, without the event loop, until the run's own thread says it ended.
+        QVERIFY(ended.tryAcquire(1, 30000));
         QVERIFY(emittedOn.load() && emittedOn.load() != QThread::currentThread());
         const QStringList log = ReadLog(logPath()).lines;
         QVERIFY2(!log.isEmpty() && log.last().startsWith("\"Disconnected from newsgroup host. "),
