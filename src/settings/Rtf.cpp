@@ -325,6 +325,8 @@ private:
         }
         if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             return; // a control character (from \u0, say) is no text
+        if (c == QChar::ParagraphSeparator)
+            c = kLineBreak; // the document knows one kind of break inside a paragraph
         switch (m_state.destination) {
         case Destination::Text:
             m_text += c;

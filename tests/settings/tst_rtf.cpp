@@ -139,6 +139,9 @@ private slots:
         QTest::newRow("utf-8 byte-order mark")
             << QByteArray("\xEF\xBB\xBF{\\rtf1 caf\\'e9\\par}")
             << RichDocument{{para({{QStringLiteral("caf\u00e9"), fmt({})}})}};
+        QTest::newRow("a unicode paragraph separator is a line break")
+            << QByteArray("{\\rtf1\\uc1 a\\u8233?b\\u8232?c}")
+            << RichDocument{{para({{QStringLiteral("a\u2028b\u2028c"), fmt({})}})}};
         QTest::newRow("control characters are no text")
             << QByteArray("{\\rtf1 a\\u0?b\\u7?c\x01}") << RichDocument{{para({{"abc", fmt({})}})}};
         QTest::newRow("skipped groups and unknown words")
