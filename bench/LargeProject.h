@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace bench {
 
@@ -67,6 +68,19 @@ inline double copyTime(int runs, const QString& from, const QString& to) {
         QFile::remove(to);
         if (QProcess::execute(QStringLiteral("cp"), {from, to}) != 0)
             std::fprintf(stderr, "cp failed\n");
+    });
+}
+
+// The peer of a save, which makes its file durable: copying the file with cp and
+// then syncing the copy to the disk, as our save's commit does.
+inline double durableCopyTime(int runs, const QString& from, const QString& to) {
+    return bestOf(runs, [&] {
+        QFile::remove(to);
+        if (QProcess::execute(QStringLiteral("cp"), {from, to}) != 0)
+            std::fprintf(stderr, "cp failed\n");
+        QFile copy(to);
+        if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+            std::fprintf(stderr, "fsync of the copy failed\n");
     });
 }
 

@@ -7,6 +7,7 @@
 #include "LargeProject.h"
 
 #include "app/ui/MainWindow.h"
+#include "app/ui/MemoryArena.h"
 #include "editor/ui/DayTab.h"
 #include "project/ProjectFile.h"
 
@@ -35,6 +36,7 @@ struct OpenTimes {
 // A private data folder named by a private settings file; call before the
 // QApplication exists.
 inline void usePrivateSettings(const QTemporaryDir& home) {
+    UseOneMemoryArena(); // as the program's main does
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
     qputenv("HOME", QFile::encodeName(home.path()));
 }

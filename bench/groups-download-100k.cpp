@@ -3,12 +3,15 @@
 // a plain socket reader. The server is an instance of its own with 100,000 extra
 // groups (scripts/news-server with its own INN_ROOT and port base), set up on the
 // first run, which takes a while; later runs start it in about a second.
-#include "newsgroups/ui/NewsgroupWindow.h"
+// A second line gives the longest gap of a 10 ms timer on the window's thread
+// during the downloads, against a budget of 50 ms.
+#include "newsgroups/DownloadWorker.h"
 #include "newsgroups/SortedTextModel.h"
-#include "posting/NewsClient.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -87,8 +90,12 @@ int main(int argc, char** argv) {
     Project project;
     project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
     NewsgroupWindow window(project, state);
-    window.newsClient().setTimeout(5000); // a stall shows as a failure, quickly
+    window.download().clientOptions().timeoutMs = 5000; // a stall shows as a failure, quickly
     window.show();
+    QEventLoop untilRead;
+    QObject::connect(&window, &NewsgroupWindow::masterListReady, &untilRead, &QEventLoop::quit);
+    if (!window.isMasterListReady())
+        untilRead.exec();
     window.findChild<QLineEdit*>("Text1")->setText("0");
     window.findChild<QLineEdit*>("Text2")->setText("99999");
     auto* get = window.findChild<QPushButton*>("Command1");
@@ -97,7 +104,7 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceTick;
     qint64 longestPause = 0;
     QTimer ticker;
-    ticker.setInterval(2);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
 
@@ -110,12 +117,15 @@ int main(int argc, char** argv) {
         ticker.start();
         QElapsedTimer clock;
         clock.start();
-        get->click(); // returns when the download has ended
+        QEventLoop untilEnded;
+        QObject::connect(&window.download(), &DownloadWorker::finished, &untilEnded,
+                         &QEventLoop::quit);
+        get->click();
+        untilEnded.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         ticker.stop();
         const QString status = window.findChild<QLabel*>("status")->text();
-        std::fprintf(stderr, "run %d: %.3f s, %s (the client holds %lld lines)\n", i + 1, seconds,
-                     qPrintable(status), (long long)window.newsClient().GroupCount());
+        std::fprintf(stderr, "run %d: %.3f s, %s\n", i + 1, seconds, qPrintable(status));
         if (status ==
             QStringLiteral("Done! %1 newsgroups added.").arg(window.masterModel().size())) {
             ours = std::min(ours, seconds);
@@ -136,5 +146,8 @@ int main(int argc, char** argv) {
                 (long long)shown, (long long)longestPause, stalled, Runs);
     std::printf("bench groups-download-100k: ratio %.2f (target 2) -- ours %.3f s, peer %.3f s\n",
                 ours / peer, ours, peer);
+    constexpr double StallBudget = 0.05;
+    std::printf("bench groups-download-stall: ratio %.2f (target 1) -- ours %.3f s, peer %.3f s\n",
+                longestPause / 1000.0 / StallBudget, longestPause / 1000.0, StallBudget);
     return 0;
 }

@@ -2,10 +2,11 @@
 // painted, against reading the same file with cat.
 #include "MasterListBench.h"
 
-#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
     const double ours = bestOf(3, [&] {
         NewsgroupWindow window(project, state);
         window.show();
-        QApplication::processEvents();
+        QEventLoop untilRead;
+        QObject::connect(&window, &NewsgroupWindow::masterListReady, &untilRead, &QEventLoop::quit);
+        if (!window.isMasterListReady())
+            untilRead.exec();
         window.repaint();
         shown = window.masterModel().size();
     });

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int Posts = 1000;
 constexpr int Runs = 5;
-constexpr double Target = 1.0;
+constexpr double Target = 0.9;
 // The log-on of scripts/news-server.
 const char* const User = "tester";
 const char* const Password = "Tw-post-2417";

@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double peer = bench::copyTime(3, path, dir.path() + QStringLiteral("/copy.twp"));
-    bench::printRatio("project-load", ours, peer, 3);
+    bench::printRatio("project-load", ours, peer, 2);
     const double mb = 1024.0 * 1024.0;
     std::fprintf(stderr, "file %.1f MB, idle program %.1f MB\n", fileSize / mb, idle / mb);
-    bench::printRatio("project-load-memory", peak / mb, (fileSize + idle) / mb, 2, "MB",
+    bench::printRatio("project-load-memory", peak / mb, (fileSize + idle) / mb, 1.6, "MB",
                       "reference (file + idle program)");
     return 0;
 }

@@ -1,4 +1,6 @@
-// SaveProject of the large project against cp of the file it writes.
+// SaveProject of the large project against a durable copy of the file it writes:
+// cp, then fsync of the copy, since our save syncs its file before it replaces the
+// old one.
 #include "LargeProject.h"
 
 #include "project/ProjectFile.h"
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "project file: %.1f MB\n", QFileInfo(path).size() / 1e6);
-    const double peer = bench::copyTime(3, path, dir.path() + QStringLiteral("/copy.twp"));
-    bench::printRatio("project-save", ours, peer, 3);
+    const double peer = bench::durableCopyTime(3, path, dir.path() + QStringLiteral("/copy.twp"));
+    bench::printRatio("project-save", ours, peer, 2);
     return 0;
 }

@@ -1,6 +1,8 @@
 // bench run-1000: a day's batch of 1,000 articles through the posting run with its
 // status window, against the local news server (scripts/news-server), set against
-// Python's nntplib posting the same 1,000 articles on one connection.
+// Python's nntplib posting the same 1,000 articles on one connection. A second
+// line gives the longest gap of a 10 ms timer on the window's thread during the
+// runs, against a budget of 50 ms.
 
 #include "posting/ui/PostingWindow.h"
 
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +21,7 @@ namespace {
 
 constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
-constexpr double Target = 1.25;
+constexpr double Target = 1.0;
 
 int portBase() {
     bool ok = false;
@@ -39,7 +42,8 @@ double median(std::vector<double> v) {
 }
 
 // Seconds for one run of the batch; negative when not every article went out.
-double ours(const QString& dataDir) {
+// longestGap grows to the longest time the window's thread went without its timer.
+double ours(const QString& dataDir, qint64& longestGap) {
     Project project;
     project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
     project.Config.UserName = User;
@@ -57,17 +61,22 @@ double ours(const QString& dataDir) {
     state.DataDirectory = dataDir + u'/';
 
     PostingWindow window(project, state, {PostingMode::DayBatch, 0, {}}, {});
-    window.client().addCaCertificates(
-        QSslCertificate::fromPath(innRoot() + QStringLiteral("/etc/ca.pem")));
+    window.run().clientOptions().caCertificates =
+        QSslCertificate::fromPath(innRoot() + QStringLiteral("/etc/ca.pem"));
     QEventLoop loop;
-    QObject::connect(&window.run(), &PostingRun::workingChanged, &loop, [&loop](bool working) {
-        if (!working)
-            loop.quit();
-    });
+    QObject::connect(&window.run(), &PostingWorker::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QElapsedTimer clock;
     window.show();
     clock.start();
+    sinceTick.start();
+    ticker.start();
     loop.exec();
+    ticker.stop();
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (window.run().acceptedCount() != ArticleCount) {
         std::fprintf(stderr, "bench run-1000: accepted %d of %d\n", window.run().acceptedCount(),
@@ -100,8 +109,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     std::vector<double> ourTimes, peerTimes;
+    qint64 longestGap = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const double o = ours(dir.path());
+        const double o = ours(dir.path(), longestGap);
         const double p = peer();
         if (o < 0 || p <= 0)
             return 1;
@@ -111,5 +121,8 @@ int main(int argc, char* argv[]) {
     const double o = median(ourTimes), p = median(peerTimes);
     std::printf("bench run-1000: ratio %.2f (target %.2f) -- ours %.3f s, peer %.3f s\n", o / p,
                 Target, o, p);
+    constexpr double StallBudget = 0.05;
+    std::printf("bench run-1000-stall: ratio %.2f (target 1) -- ours %.3f s, peer %.3f s\n",
+                longestGap / 1000.0 / StallBudget, longestGap / 1000.0, StallBudget);
     return 0;
 }

@@ -1,14 +1,13 @@
-// UuencodeFile on a 100 MB file against GNU uuencode on the same file. Ours keeps
-// a progress bar up to date and yields to the event loop as the paste window does;
-// the peer writes its block to the null device.
-#include "extras/ui/UuePaste.h"
+// UuencodeFile on a 100 MB file against GNU uuencode on the same file, both
+// writing their block to the null device. Before timing, the two blocks are
+// compared: apart from our CR before every LF they must be the same bytes.
 #include "extras/Uuencode.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include "BestOf.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -19,6 +18,7 @@ namespace {
 
 constexpr qint64 FileBytes = 100 * 1000 * 1000;
 constexpr int Rounds = 3;
+constexpr double Target = 1.0;
 
 bool WriteRandomFile(const QString& path) {
     QFile file(path);
@@ -33,13 +33,37 @@ bool WriteRandomFile(const QString& path) {
             return false;
         written += part;
     }
-    return true;
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                               QFile::ReadOther); // the peer's begin line carries the mode
+}
+
+// Ours into out, with a progress report as the paste has it.
+bool Ours(const QString& path, QFile& out) {
+    qint64 lastDone = 0;
+    const UuencodeResult result = UuencodeFile(
+        path, [&out](QByteArrayView piece) { out.write(piece.data(), piece.size()); },
+        [&lastDone](qint64 done, qint64) { lastDone = done; });
+    if (!result.ok)
+        std::fprintf(stderr, "bench uuencode-100mb: %s\n", qPrintable(result.error));
+    return result.ok && out.error() == QFile::NoError;
+}
+
+bool Peer(const QString& path, const QString& outPath) {
+    QProcess process;
+    process.setStandardOutputFile(outPath);
+    process.start(QStringLiteral("/usr/bin/uuencode"), {path, QStringLiteral("random-100mb.bin")});
+    return process.waitForFinished(-1) && process.exitCode() == 0;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("random-100mb.bin"));
     if (!dir.isValid() || !WriteRandomFile(path)) {
@@ -47,38 +71,32 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QWidget window;
-    QProgressBar bar(&window);
-    window.show();
-
-    double ours = 1e9;
-    double peer = 1e9;
-    qsizetype blockSize = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        const UuencodeResult result = UuencodeFile(path, ProgressOnBar(&bar));
-        ours = std::min(ours, clock.nsecsElapsed() / 1e9);
-        if (!result.ok) {
-            std::fprintf(stderr, "bench uuencode-100mb: %s\n", qPrintable(result.error));
+    const QString oursPath = dir.filePath(QStringLiteral("ours.uue"));
+    const QString peerPath = dir.filePath(QStringLiteral("peer.uue"));
+    {
+        QFile out(oursPath);
+        if (!out.open(QIODevice::WriteOnly) || !Ours(path, out) || !Peer(path, peerPath))
             return 1;
-        }
-        blockSize = result.block.size();
-
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        clock.restart();
-        process.start(QStringLiteral("/usr/bin/uuencode"),
-                      {path, QStringLiteral("random-100mb.bin")});
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            std::fprintf(stderr, "bench uuencode-100mb: the peer failed\n");
-            return 1;
-        }
-        peer = std::min(peer, clock.nsecsElapsed() / 1e9);
     }
-    std::fprintf(stderr, "block of %lld characters, best of %d rounds\n",
-                 static_cast<long long>(blockSize), Rounds);
-    std::printf("bench uuencode-100mb: ratio %.2f (target 1.5) -- ours %.3f s, peer %.3f s\n",
-                ours / peer, ours, peer);
+    if (ReadAll(oursPath).replace("\r\n", "\n") != ReadAll(peerPath)) {
+        std::fprintf(stderr, "bench uuencode-100mb: the blocks differ\n");
+        return 1;
+    }
+    std::fprintf(stderr, "the blocks agree byte for byte but for the CRs\n");
+    QFile::remove(oursPath);
+    QFile::remove(peerPath);
+
+    bool ok = true;
+    const double ours = bestOf(Rounds, [&] {
+        QFile null(QStringLiteral("/dev/null"));
+        ok = null.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Ours(path, null) && ok;
+    });
+    const double peer = bestOf(Rounds, [&] { ok = Peer(path, QProcess::nullDevice()) && ok; });
+    if (!ok) {
+        std::fprintf(stderr, "bench uuencode-100mb: a run failed\n");
+        return 1;
+    }
+    std::printf("bench uuencode-100mb: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n",
+                ours / peer, Target, ours, peer);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/ui/MainWindow.h"
+#include "app/ui/MemoryArena.h"
 #include "app/ui/TerminationWatcher.h"
 #include "common/CommandLine.h"
 #include "project/ProgramState.h"
@@ -34,6 +35,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    UseOneMemoryArena();
     QTextStream out(stdout);
     QTextStream err(stderr);
     CommandLine commandLine = appCommandLine();

@@ -2,7 +2,7 @@
 
 #include "common/CommandLine.h"
 #include "posting/NntpArticle.h"
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
 #include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
@@ -10,10 +10,13 @@
 #include "settings/ActionLog.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -214,9 +217,16 @@ QByteArray forDisplay(const QByteArray& article) {
 
 } // namespace
 
-PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStream& err) {
-    auto usage = [&err](const QString& text) {
-        err << "tarnwell-post: " << text << Qt::endl;
+PostCommand::PostCommand(QTextStream& out, QTextStream& err)
+    : m_out(out)
+    , m_err(err) {}
+
+PostCommand::~PostCommand() = default;
+
+std::optional<PostExit> PostCommand::start(const PostOptions& options) {
+    QTextStream& out = m_out;
+    auto usage = [this](const QString& text) {
+        m_err << "tarnwell-post: " << text << Qt::endl;
         return PostExit::Usage;
     };
 
@@ -292,31 +302,45 @@ PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStrea
         }
     }
 
-    NewsClient client;
+    m_run = std::make_unique<PostingWorker>(request, state.DataFile(LogFileName));
+    m_run->setRecordPath(recordPath);
+    m_run->setSettings(settings);
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
             return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
-        client.addCaCertificates(cas);
+        m_run->clientOptions().caCertificates = cas;
     }
     if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
-        client.setServerSettingsReader([options](const QString& hostName) {
+        m_run->clientOptions().serverSettingsReader = [options](const QString& hostName) {
             ServerSettings settings = ReadServerSettings(hostName);
             if (!options.trustFingerprint.isEmpty())
                 settings.trustedFingerprint = options.trustFingerprint;
             settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
             return settings;
-        });
+        };
     }
-    PostingRun run(project, request, state.DataFile(LogFileName), client);
-    run.setRecordPath(recordPath);
-    run.setSettings(settings);
-    QObject::connect(&run, &PostingRun::statusLine, &run,
-                     [&out](const QString& line) { out << line << Qt::endl; });
-    run.RunPosting();
-    if (run.connectFailed() || run.refusedCount() > 0)
-        return PostExit::Refused;
-    if (run.arrivalChecked() && run.arrivedCount() < run.arrivalCheckedCount())
-        return PostExit::Refused;
-    return PostExit::AllAccepted;
+    // A terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // blocks, as the C library buffers them, rather than one write for each.
+    const auto* file = qobject_cast<QFile*>(out.device());
+    m_lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
+    QObject::connect(m_run.get(), &PostingWorker::statusLine, m_run.get(),
+                     [this](const QString& line) { printLine(line); });
+    QObject::connect(m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); });
+    m_run->start(std::move(project));
+    return std::nullopt;
+}
+
+void PostCommand::printLine(const QString& line) {
+    m_out << line << '\n';
+    if (m_lineByLine)
+        m_out.flush();
+}
+
+void PostCommand::finish() {
+    m_out.flush();
+    const bool allArrived =
+        !m_run->arrivalChecked() || m_run->arrivedCount() == m_run->arrivalCheckedCount();
+    const bool allAccepted = !m_run->connectFailed() && m_run->refusedCount() == 0 && allArrived;
+    QCoreApplication::exit(int(allAccepted ? PostExit::AllAccepted : PostExit::Refused));
 }

@@ -5,10 +5,13 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <memory>
 #include <optional>
 
 // tarnwell-post: posts a day's batch (or one message of the day) of a project from
 // the command line, for a scheduler, through the same posting run as the window.
+
+class PostingWorker;
 
 enum class PostExit { AllAccepted = 0, Refused = 1, Usage = 2 };
 
@@ -40,6 +43,24 @@ std::optional<int> ParseDayName(const QString& text, const QDate& today);
 PostOptions ParsePostOptions(const QStringList& arguments,
                              const QDate& today = QDate::currentDate());
 
-// Runs the command; status lines and articles go to out, the one-line usage errors
-// to err. Never writes the project file.
-PostExit RunPostCommand(const PostOptions& options, QTextStream& out, QTextStream& err);
+// The command: status lines and articles go to out, the one-line usage errors to
+// err. Never writes the project file.
+class PostCommand {
+public:
+    PostCommand(QTextStream& out, QTextStream& err);
+    ~PostCommand();
+
+    // A usage error or a dry run ends here, with its exit status. Otherwise the run
+    // starts on a thread of its own and returns nothing: the application's event
+    // loop then carries its lines to out and ends with the run's exit status.
+    std::optional<PostExit> start(const PostOptions& options);
+
+private:
+    void printLine(const QString& line);
+    void finish();
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    bool m_lineByLine = false;
+    std::unique_ptr<PostingWorker> m_run;
+};

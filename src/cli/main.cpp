@@ -22,5 +22,8 @@ int main(int argc, char* argv[]) {
         out << PostVersion();
         return 0;
     }
-    return int(RunPostCommand(options, out, err));
+    PostCommand command(out, err);
+    if (const std::optional<PostExit> ended = command.start(options))
+        return int(*ended);
+    return app.exec();
 }

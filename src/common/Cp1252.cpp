@@ -98,4 +98,21 @@ QString decode(QByteArrayView bytes) {
     return out;
 }
 
+QString unencodable(QStringView text) {
+    QString found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'?' || encodeChar(c) != '?')
+            continue;
+        const bool pair =
+            QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView one = text.mid(i, pair ? 2 : 1);
+        if (!found.contains(one))
+            found += one;
+        if (pair)
+            ++i;
+    }
+    return found;
+}
+
 } // namespace cp1252

@@ -15,4 +15,8 @@ QByteArray encode(QStringView text);
 void appendEncoded(QByteArray& out, QStringView text);
 QString decode(QByteArrayView bytes);
 
+// The characters of text that have no code in the code page, each once, in the
+// order they first appear; a character outside the 16-bit range stays whole.
+QString unencodable(QStringView text);
+
 } // namespace cp1252

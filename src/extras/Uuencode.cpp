@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cstring>
@@ -10,57 +11,62 @@ namespace {
 
 constexpr qsizetype LineBytes = 45;
 constexpr qsizetype LineChars = 1 + 60 + 2; // length character, encoding, CR LF
-constexpr qsizetype ChunkLines = 1 << 16;   // about 2.9 MB read at a time
-constexpr qsizetype SliceLines = 1024;      // lines encoded between two looks at the clock
-constexpr qint64 SliceMs = 15;
-constexpr char16_t Pad = u' ';
+constexpr qsizetype ChunkLines = 1456;      // 64 KB read and about 90 KB written at a time
+constexpr qint64 ProgressEveryMs = 20;
+constexpr std::string_view Closing = "`\r\nend\r\n";
+
+// One six-bit value as a character: 1 to 63 as 33 to 95, and 0 as the backquote.
+constexpr char Enc(unsigned value) {
+    return char(((value - 1) & 63) + 33);
+}
 
 // Twelve bits become two characters at once, so three bytes cost two table reads.
-using CharPair = std::array<char16_t, 2>;
+using CharPair = std::array<char, 2>;
 constexpr std::array<CharPair, 4096> MakePairTable() {
     std::array<CharPair, 4096> table{};
     for (unsigned x = 0; x < 4096; ++x)
-        table[x] = {char16_t(32 + (x >> 6)), char16_t(32 + (x & 63))};
+        table[x] = {Enc(x >> 6), Enc(x & 63)};
     return table;
 }
 constexpr std::array<CharPair, 4096> PairTable = MakePairTable();
 
-inline char16_t* EncodeGroup(unsigned b1, unsigned b2, unsigned b3, char16_t* out) {
+inline char* EncodeGroup(unsigned b1, unsigned b2, unsigned b3, char* out) {
     const unsigned v = (b1 << 16) | (b2 << 8) | b3;
     std::memcpy(out, PairTable[v >> 12].data(), sizeof(CharPair));
     std::memcpy(out + 2, PairTable[v & 4095].data(), sizeof(CharPair));
     return out + 4;
 }
 
-// Encodes a run of any length, padding the last group with blanks.
-char16_t* EncodeRun(const uchar* in, qsizetype length, char16_t* out) {
+// Encodes a run of any length, padding the last group with zero bytes.
+char* EncodeRun(const uchar* in, qsizetype length, char* out) {
     qsizetype i = 0;
     for (; i + 3 <= length; i += 3)
         out = EncodeGroup(in[i], in[i + 1], in[i + 2], out);
-    if (const qsizetype left = length - i) {
-        const unsigned b2 = left > 1 ? in[i + 1] : ' ';
-        out = EncodeGroup(in[i], b2, ' ', out);
-    }
+    if (const qsizetype left = length - i)
+        out = EncodeGroup(in[i], left > 1 ? in[i + 1] : 0, 0, out);
     return out;
 }
 
-char16_t* EncodeLine(const uchar* in, qsizetype length, char16_t* out) {
-    *out++ = char16_t(32 + length);
+char* EncodeFullLine(const uchar* in, char* out) {
+    *out++ = Enc(LineBytes);
+    for (qsizetype i = 0; i < LineBytes; i += 3)
+        out = EncodeGroup(in[i], in[i + 1], in[i + 2], out);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+char* EncodeLine(const uchar* in, qsizetype length, char* out) {
+    *out++ = Enc(unsigned(length));
     out = EncodeRun(in, length, out);
-    *out++ = u'\r';
-    *out++ = u'\n';
+    *out++ = '\r';
+    *out++ = '\n';
     return out;
 }
 
-char16_t* Append(char16_t* out, QStringView text) {
-    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    return out + text.size();
-}
-
-constexpr qsizetype TailChars(qsizetype bytes) {
+constexpr qint64 TailChars(qint64 bytes) {
     return bytes == 0 ? 0 : 1 + (bytes + 2) / 3 * 4 + 2;
 }
-constexpr QStringView Closing = u" \r\nend\r\n";
 
 // Reads until the buffer is full or the file ends; -1 on a read error.
 qint64 ReadFully(QFile& file, char* buffer, qint64 size) {
@@ -76,13 +82,15 @@ qint64 ReadFully(QFile& file, char* buffer, qint64 size) {
     return total;
 }
 
+const QString BeginText = QStringLiteral("begin 644 ");
+constexpr int NamePiece = 1; // the sink's second piece; all others are ASCII
+
 } // namespace
 
 QString UuencodeBytes(QByteArrayView bytes) {
-    QString text((bytes.size() + 2) / 3 * 4, Qt::Uninitialized);
-    EncodeRun(reinterpret_cast<const uchar*>(bytes.data()), bytes.size(),
-              reinterpret_cast<char16_t*>(text.data()));
-    return text;
+    QByteArray text((bytes.size() + 2) / 3 * 4, Qt::Uninitialized);
+    EncodeRun(reinterpret_cast<const uchar*>(bytes.data()), bytes.size(), text.data());
+    return QString::fromLatin1(text);
 }
 
 QString UuencodeName(const QString& path) {
@@ -92,65 +100,90 @@ QString UuencodeName(const QString& path) {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-UuencodeResult UuencodeFile(const QString& path, const UuencodeProgress& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, file.errorString()};
+qint64 UuencodedLength(qint64 fileBytes, qsizetype nameLength) {
+    return BeginText.size() + nameLength + 2 + fileBytes / LineBytes * LineChars +
+           TailChars(fileBytes % LineBytes) + qint64(Closing.size());
+}
 
-    const qint64 expected = qMax<qint64>(0, file.size());
-    const qint64 totalLines = expected / LineBytes;
+UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
+                            const UuencodeProgress& progress, const std::atomic<bool>* stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {false, false, file.errorString()};
+    const qint64 totalLines = qMax<qint64>(0, file.size()) / LineBytes;
     if (progress)
         progress(0, totalLines);
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
 
-    const QString header =
-        QStringLiteral("begin 644 ") + UuencodeName(path) + QStringLiteral("\r\n");
-    // Sized for the length measured now; a file that grows while it is read still
-    // comes out whole, the buffer grows with it.
-    QString block(header.size() + totalLines * LineChars + TailChars(expected % LineBytes) +
-                      Closing.size(),
-                  Qt::Uninitialized);
-    qsizetype used = Append(reinterpret_cast<char16_t*>(block.data()), header) -
-                     reinterpret_cast<char16_t*>(block.data());
-    auto reserve = [&](qsizetype more) {
-        if (used + more > block.size())
-            block.resize(qMax(used + more, block.size() + block.size() / 2));
-        return reinterpret_cast<char16_t*>(block.data()) + used;
-    };
+    sink(BeginText.toLatin1());
+    sink(UuencodeName(path).toUtf8());
+    sink("\r\n");
 
-    QByteArray buffer(ChunkLines * LineBytes, Qt::Uninitialized);
-    const auto* data = reinterpret_cast<const uchar*>(buffer.constData());
-    QElapsedTimer slice;
-    slice.start();
+    QByteArray input(ChunkLines * LineBytes, Qt::Uninitialized);
+    QByteArray output(ChunkLines * LineChars + TailChars(LineBytes) + qsizetype(Closing.size()),
+                      Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(input.constData());
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     qint64 linesDone = 0;
     for (;;) {
-        const qint64 got = ReadFully(file, buffer.data(), buffer.size());
+        if (stopped())
+            return {false, true, {}};
+        const qint64 got = ReadFully(file, input.data(), input.size());
         if (got < 0)
-            return {false, {}, file.errorString()};
+            return {false, false, file.errorString()};
         const qsizetype lines = got / LineBytes;
-        for (qsizetype first = 0; first < lines; first += SliceLines) {
-            const qsizetype count = qMin(SliceLines, lines - first);
-            char16_t* out = reserve(count * LineChars);
-            for (qsizetype k = first; k < first + count; ++k)
-                out = EncodeLine(data + k * LineBytes, LineBytes, out);
-            used += count * LineChars;
-            linesDone += count;
-            if (progress && slice.elapsed() >= SliceMs) {
-                progress(qMin(linesDone, totalLines), totalLines);
-                slice.restart();
-            }
+        char* out = output.data();
+        for (qsizetype k = 0; k < lines; ++k)
+            out = EncodeFullLine(in + k * LineBytes, out);
+        linesDone += lines;
+        const bool atEnd = got < input.size();
+        if (atEnd) {
+            if (const qsizetype tail = got % LineBytes)
+                out = EncodeLine(in + lines * LineBytes, tail, out);
+            std::memcpy(out, Closing.data(), Closing.size());
+            out += Closing.size();
         }
-        if (got < buffer.size()) {
-            const qsizetype tail = got % LineBytes;
-            char16_t* out = reserve(TailChars(tail) + Closing.size());
-            if (tail)
-                out = EncodeLine(data + lines * LineBytes, tail, out);
-            out = Append(out, Closing);
-            used = out - reinterpret_cast<char16_t*>(block.data());
+        sink(QByteArrayView(output.constData(), out - output.constData()));
+        if (atEnd)
             break;
+        if (progress && sinceProgress.elapsed() >= ProgressEveryMs) {
+            progress(qMin(linesDone, totalLines), totalLines);
+            sinceProgress.restart();
         }
     }
-    block.truncate(used);
     if (progress && linesDone > 0)
         progress(0, totalLines);
-    return {true, block, {}};
+    return {true, false, {}};
+}
+
+UuencodedBody AppendUuencodedFile(const QString& body, const QString& path,
+                                  const UuencodeProgress& progress, const std::atomic<bool>* stop,
+                                  const UuencodeTextSink& onAppended) {
+    const bool needsBreak = !body.isEmpty() && !body.endsWith(QLatin1Char('\n'));
+    QString text;
+    text.reserve(body.size() + 2 +
+                 UuencodedLength(QFileInfo(path).size(), UuencodeName(path).size()));
+    text += body;
+    auto append = [&](auto&& piece) {
+        const qsizetype before = text.size();
+        text += piece;
+        if (onAppended)
+            onAppended(QStringView(text).mid(before));
+    };
+    if (needsBreak)
+        append(QStringLiteral("\r\n"));
+    int pieces = 0;
+    const UuencodeResult result = UuencodeFile(
+        path,
+        [&](QByteArrayView piece) {
+            if (pieces++ == NamePiece)
+                append(QString::fromUtf8(piece));
+            else
+                append(QLatin1StringView(piece));
+        },
+        progress, stop);
+    if (!result.ok)
+        return {result, {}};
+    return {result, text};
 }

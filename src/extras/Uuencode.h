@@ -3,30 +3,62 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // The uuencoded block that "Paste UUE" appends to a message body: "begin 644 " and
 // the file name, one "M" line per full 45 bytes, a shorter last line when bytes
-// remain, a line holding a single blank, and "end", each line ended by CR LF. The
-// value 0 is written as a blank, never as a backquote.
+// remain, the zero-length line "`", and "end", each line ended by CR LF. Apart from
+// the CR, the lines are those of the common uuencode tools: the value 0 is written
+// as a backquote and a short last group is padded with zero bytes, since blanks at
+// the end of a line do not survive many editors and servers, and strict decoders
+// reject them.
 
-// The encoding of one run of bytes: blanks (code 32) pad it to a multiple of three,
-// and every three bytes become four characters of codes 32 to 95.
+// The encoding of one run of bytes: zero bytes pad it to a multiple of three, and
+// every three bytes become four characters of codes 33 to 96.
 QString UuencodeBytes(QByteArrayView bytes);
 
 // The name that the begin line carries: what follows the last "/" of the path
 // (the search starting at its second-to-last character), or the whole path.
 QString UuencodeName(const QString& path);
 
-// Reports how many full lines are done out of the file's total. Called with 0 at
-// the start, about every 15 ms of work while encoding (where the window yields
-// to the event loop), and with 0 again at the end when the file had full lines.
+// The length in characters of the block for a file of fileBytes bytes whose begin
+// line names nameLength characters.
+qint64 UuencodedLength(qint64 fileBytes, qsizetype nameLength);
+
+// Reports how many full lines are done out of the file's total: with 0 at the
+// start, now and then while encoding, and with 0 again at the end when the file
+// had full lines. Called on the thread that encodes.
 using UuencodeProgress = std::function<void(qint64 linesDone, qint64 totalLines)>;
+
+// Takes the block piece by piece, in order. The pieces are ASCII, but for the second
+// one: the file name of the begin line, in UTF-8.
+using UuencodeSink = std::function<void(QByteArrayView piece)>;
 
 struct UuencodeResult {
     bool ok = false;
-    QString block; // the whole block when ok
-    QString error; // the system's text for the failure otherwise
+    bool stopped = false; // ended early because stop was set
+    QString error;        // the system's text for a failure
 };
 
-UuencodeResult UuencodeFile(const QString& path, const UuencodeProgress& progress = {});
+// Streams the block of the file at path into sink through a buffer of fixed size,
+// whatever the file's length. Setting stop (from any thread) ends it at the next
+// piece.
+UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
+                            const UuencodeProgress& progress = {},
+                            const std::atomic<bool>* stop = nullptr);
+
+// A message body with the block of a file appended, as "Paste UUE" makes it: the
+// begin line starts a line of its own, so a body that does not end with a line
+// break gets CR LF first. Nothing when the encoding failed or was stopped.
+struct UuencodedBody {
+    UuencodeResult result;
+    QString body;
+};
+// onAppended, when given, sees each text appended to the body as it comes, so that
+// a caller can build its own form of the result alongside.
+using UuencodeTextSink = std::function<void(QStringView appended)>;
+UuencodedBody AppendUuencodedFile(const QString& body, const QString& path,
+                                  const UuencodeProgress& progress = {},
+                                  const std::atomic<bool>* stop = nullptr,
+                                  const UuencodeTextSink& onAppended = {});

@@ -3,24 +3,19 @@
 #include "newsgroups/GroupLine.h"
 #include "posting/NewsClient.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace {
 
-// Work between two yields to the event loop while lines are handled.
-constexpr qint64 SliceMs = 15;
-
-void yieldOnce() {
-    QCoreApplication::processEvents();
-}
+// How often, at most, the groups that passed and the progress text travel to the
+// window: each bundle costs the window one merge into its sorted list.
+constexpr qint64 BundleMs = 50;
 
 } // namespace
 
-GroupDownload::GroupDownload(NewsClient& client, OperationFlags& flags, QObject* parent)
+GroupDownload::GroupDownload(NewsClient& client, QObject* parent)
     : QObject(parent)
-    , m_client(client)
-    , m_flags(flags) {
+    , m_client(client) {
     connect(&m_client, &NewsClient::StatusText, this,
             [this](const QString& text) { m_flags.LastReplyText = text; });
     connect(&m_client, &NewsClient::ErrorReply, this, &GroupDownload::onErrorReply);
@@ -30,16 +25,13 @@ GroupDownload::GroupDownload(NewsClient& client, OperationFlags& flags, QObject*
 
 void GroupDownload::SetGroupStatus(const QString& text) {
     emit statusChanged(text);
-    yieldOnce();
 }
 
 void GroupDownload::Stop() {
     m_flags.setState(OperationState::Done);
-    yieldOnce();
 }
 
-DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config) {
-    const bool hostSet = requireHost ? requireHost() : !config.Host.isEmpty();
+DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, bool hostSet) {
     m_flags.LastReplyText.clear();
     m_client.UserName = config.UserName;
     m_client.Password = config.Password;
@@ -66,7 +58,6 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config) {
         m_nextGroupLine = 0;
         m_groupsAdded = 0;
         emit masterListCleared();
-        yieldOnce();
 
         m_lineHandlerBusy = false;
         m_listing = true;
@@ -78,7 +69,6 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config) {
         // Lines that still come in after the wait has ended (a "Stop" while the
         // server is sending) belong to no download and are not added.
         m_listing = false;
-        yieldOnce();
         if (m_flags.state() == OperationState::Done) {
             SetGroupStatus(QStringLiteral("Done! ") + QString::number(m_groupsAdded) +
                            QStringLiteral(" newsgroups added."));
@@ -92,26 +82,24 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config) {
 
     // Nothing waits for the disconnection.
     m_client.setAction(NewsClient::Disconnect);
-    for (int i = 0; i < 3; ++i)
-        yieldOnce();
     return outcome;
 }
 
 void GroupDownload::ProcessGroupLines() {
-    // A nested call: the running handler reads the line count again and reaches
-    // the new lines itself. After the download has ended no line is handled.
+    // After the download has ended no line is handled. The guard stays for a run
+    // started from inside another (a completion reported while lines are read).
     if (m_lineHandlerBusy || !m_listing)
         return;
     m_lineHandlerBusy = true;
-    const DownloadBounds range = bounds ? bounds() : DownloadBounds{};
+    const DownloadBounds range = m_bounds;
 
     QStringList passed;
-    QElapsedTimer slice;
-    slice.start();
+    QElapsedTimer bundle;
+    bundle.start();
     const auto flush = [&] {
         if (!passed.isEmpty())
             emit groupsArrived(std::exchange(passed, {}));
-        emit statusChanged(QStringLiteral("Getting newsgroup ") + QString::number(m_nextGroupLine));
+        SetGroupStatus(QStringLiteral("Getting newsgroup ") + QString::number(m_nextGroupLine));
     };
     while (m_listing && m_nextGroupLine < m_client.GroupCount()) {
         const std::optional<GroupLine> group = ParseGroupLine(m_client.GroupLine(m_nextGroupLine));
@@ -122,15 +110,13 @@ void GroupDownload::ProcessGroupLines() {
         ++m_nextGroupLine;
         if (m_flags.state() == OperationState::Failed)
             break;
-        if (slice.elapsed() >= SliceMs) {
+        if (bundle.elapsed() >= BundleMs) {
             flush();
-            yieldOnce();
-            slice.restart();
+            bundle.restart();
         }
     }
     flush();
     m_lineHandlerBusy = false;
-    yieldOnce();
 }
 
 void GroupDownload::onErrorReply() {
@@ -149,9 +135,8 @@ void GroupDownload::onActionComplete(bool failed) {
 }
 
 void GroupDownload::onDataArrived() {
-    // The client reports new lines from inside its socket's read handler; the run,
-    // which yields to the event loop, starts from the event loop just after, so no
-    // yield happens inside that handler.
+    // The client reports new lines from inside its socket's read handler; one run of
+    // the handler, queued, takes every line that has come by then.
     if (m_flags.pending != PendingOperation::ListGroups || m_runQueued)
         return;
     m_runQueued = true;

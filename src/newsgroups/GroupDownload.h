@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 class NewsClient;
 
@@ -20,22 +19,21 @@ struct DownloadBounds {
 enum class DownloadOutcome { ConnectionFailed, Done, ListFailed };
 
 // Fetches the server's newsgroup list into the master list, keeping the groups
-// whose count lies within the bounds. The newsgroup window drives it: it owns the
-// client and the flags, shows the status texts and takes the groups that pass.
+// whose count lies within the bounds. Runs on its client's own thread
+// (DownloadWorker), where it waits for the client in local event loops; the window
+// gets the status texts and the groups that pass through queued signals.
 class GroupDownload : public QObject {
     Q_OBJECT
 public:
-    GroupDownload(NewsClient& client, OperationFlags& flags, QObject* parent = nullptr);
+    explicit GroupDownload(NewsClient& client, QObject* parent = nullptr);
 
     // Read once at the start of every run of the line handler, so bounds changed
     // during a download apply from the next run on.
-    std::function<DownloadBounds()> bounds;
-    // Makes sure a host is configured; false when there is none.
-    std::function<bool()> requireHost;
+    void setBounds(DownloadBounds bounds) { m_bounds = bounds; }
 
-    // The whole download, from the host check to the disconnect request; returns
-    // once it has ended. The caller locks and unlocks its buttons around it.
-    DownloadOutcome DownloadNewsgroups(const PostingConfig& config);
+    // The whole download, from the connect to the disconnect request; returns once
+    // it has ended. hostSet: the caller's host check found a host to connect to.
+    DownloadOutcome DownloadNewsgroups(const PostingConfig& config, bool hostSet);
     // Ends the running wait as if its request had succeeded.
     void Stop();
 
@@ -56,7 +54,8 @@ private:
     void onDataArrived();
 
     NewsClient& m_client;
-    OperationFlags& m_flags;
+    OperationFlags m_flags;
+    DownloadBounds m_bounds;
     qsizetype m_nextGroupLine = 0;
     std::int32_t m_groupsAdded = 0;
     bool m_lineHandlerBusy = false;

@@ -45,12 +45,20 @@ QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
 }
 
 void SortedTextModel::setItems(QStringList items) {
+    setSortedItems(sortedItems(std::move(items)));
+}
+
+SortedTextModel::SortedItems SortedTextModel::sortedItems(QStringList items) {
     QStringList keys = keysOf(items);
     if (!std::is_sorted(keys.cbegin(), keys.cend()))
         sortByKey(items, keys);
+    return {std::move(items), std::move(keys)};
+}
+
+void SortedTextModel::setSortedItems(SortedItems sorted) {
     beginResetModel();
-    m_items = std::move(items);
-    m_keys = std::move(keys);
+    m_items = std::move(sorted.items);
+    m_keys = std::move(sorted.keys);
     endResetModel();
 }
 

@@ -20,6 +20,15 @@ public:
     qsizetype size() const { return m_items.size(); }
 
     void setItems(QStringList items);
+
+    // Items in the model's order with their sort keys: the costly part of setItems,
+    // which a worker thread can do for a long list.
+    struct SortedItems {
+        QStringList items;
+        QStringList keys;
+    };
+    static SortedItems sortedItems(QStringList items);
+    void setSortedItems(SortedItems sorted);
     // Returns the row the item went to.
     int insertSorted(const QString& item);
     void mergeSorted(QStringList batch);

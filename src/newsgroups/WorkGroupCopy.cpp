@@ -23,3 +23,10 @@ bool IsDuplicateByWalk(const QStringList& workGroups, const QString& name) {
     }
     return false;
 }
+
+QString WorkGroupsFullText(qsizetype notCopied) {
+    return QStringLiteral("The work groups are full: they hold at most %1 newsgroups.\n\n"
+                          "%2 newsgroup(s) were not copied.")
+        .arg(WorkGroupLimit)
+        .arg(notCopied);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/Project.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +16,9 @@ QStringList WorkGroupNamesOf(const QStringList& masterItems);
 // entry equal to name (case counts) is a duplicate, and an entry greater than it
 // by character codes ends the walk without one.
 bool IsDuplicateByWalk(const QStringList& workGroups, const QString& name);
+
+// The work groups hold at most this many names, as every list of the project file.
+inline constexpr qsizetype WorkGroupLimit = MaxListCount;
+
+// What the user is told when a copy stopped at the limit; notCopied names were left out.
+QString WorkGroupsFullText(qsizetype notCopied);

@@ -131,6 +131,13 @@ struct NewsClient::Private {
 
     void send(const QByteArray& command) {
         socket->write(command + "\r\n");
+        sendNow();
+    }
+
+    // Hands what was written to the system at once: the socket would otherwise wait
+    // for the next turn of the event loop, and every reply waits on what we send.
+    void sendNow() {
+        socket->flush();
         expectReply();
     }
 
@@ -592,9 +599,9 @@ void NewsClient::Private::onListReply(int code, const QString& line) {
 void NewsClient::Private::onPostReply(int code, const QString& line) {
     if (code == SendArticle) {
         step = Step::PostArticle;
-        socket->write(article);
+        socket->write(article); // headers, body and terminator in one piece
         article.clear();
-        expectReply();
+        sendNow();
     } else if (code == AuthRequired) {
         authRequired(code, line);
     } else if (code == PostingNotPermitted) {
@@ -839,6 +846,10 @@ void NewsClient::Stat(const QString& messageId) {
 
 bool NewsClient::StatFound() const {
     return d->statFound;
+}
+
+bool NewsClient::isAwaitingReply() const {
+    return d->replyTimer.isActive();
 }
 
 qsizetype NewsClient::GroupCount() const {

@@ -80,6 +80,9 @@ public:
     bool StatFound() const;
 
     qsizetype GroupCount() const;
+    // True while the client waits for a reply: only then can a time-out still end a
+    // request.
+    bool isAwaitingReply() const;
     QString GroupLine(qsizetype index) const;
 
     // Extra trust anchors beside the system's (tests trust their own CA).

@@ -22,8 +22,10 @@ public:
 
     // Starts a request: state pending, the operation named, the reply text emptied.
     void begin(PendingOperation operation);
-    // Runs the event loop until the state leaves Pending. No time-out: only the
-    // client's events or the user's "Stop" end a wait.
+    // Runs a local event loop until the state leaves Pending. No time-out: only the
+    // client's events or the user's "Stop" end a wait, or an interruption of the
+    // thread (see ClientThread), which ends it as failed. Never called on the
+    // window's thread.
     void WaitWhilePending();
 
 signals:

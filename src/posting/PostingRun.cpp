@@ -3,7 +3,6 @@
 #include "editor/DayRules.h"
 
 #include "common/TimeStamp.h"
-#include "settings/ActionLog.h"
 
 #include <QRegularExpression>
 
@@ -81,30 +80,36 @@ bool IsDuplicateRefusal(int code, const QString& text) {
                            text.startsWith(QLatin1String("435")));
 }
 
-PostingRun::PostingRun(const Project& project, PostingRequest request, QString logPath,
-                       NewsClient& client, QObject* parent)
+PostingRun::PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
+                       QObject* parent)
     : QObject(parent)
-    , m_project(project)
+    , m_project(std::move(project))
     , m_request(std::move(request))
-    , m_logPath(std::move(logPath))
+    , m_log(std::move(logPath))
     , m_client(client) {
     connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
 }
 
-void PostingRun::setRequireHostConfigured(std::function<void()> requireHost) {
-    m_requireHost = std::move(requireHost);
-}
-
 bool PostingRun::AddStatusLine(const QString& text) {
-    emit statusLine(TimeStamped(text));
-    return AppendLog(m_logPath, text).ok;
+    // A subject may hold a line break; a status line stays one line, each break
+    // shown as a blank, as the log writes it.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    emit statusLine(TimeStamped(line));
+    m_lastLogWrite = m_log.append(text);
+    return m_lastLogWrite.ok;
 }
 
 void PostingRun::stepLine(const QString& text) {
     if (!AddStatusLine(text))
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
+}
+
+void PostingRun::failOnLog() {
+    m_flags.LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
+    m_flags.setState(OperationState::Failed);
 }
 
 void PostingRun::setWorking(bool working) {
@@ -116,9 +121,6 @@ void PostingRun::RunPosting() {
     if (m_started)
         return;
     m_started = true;
-
-    if (m_requireHost)
-        m_requireHost();
 
     switch (m_request.mode) {
     case PostingMode::Single:
@@ -144,8 +146,9 @@ void PostingRun::RunPosting() {
 
     if (m_flags.state() == OperationState::Failed) {
         m_connectFailed = true;
-        stepLine(QStringLiteral("Connection failed! Check config settings. ") +
-                 m_flags.LastReplyText);
+        if (!m_stopped)
+            stepLine(QStringLiteral("Connection failed! Check config settings. ") +
+                     m_flags.LastReplyText);
         setWorking(false);
         return;
     }
@@ -225,7 +228,7 @@ void PostingRun::countLine() {
 void PostingRun::PostArticle(const PlannedPost& post) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
-        m_flags.setState(OperationState::Failed);
+        failOnLog();
         ++m_refused;
         return;
     }
@@ -409,9 +412,11 @@ void PostingRun::checkArrivals() {
 }
 
 void PostingRun::Stop() {
+    if (!m_working || m_stopped)
+        return;
     m_stopped = true;
     m_flags.setState(OperationState::Failed);
-    AddStatusLine(QStringLiteral("User aborted!")); // a failed log write drops the line
+    AddStatusLine(QStringLiteral("Stopped by the user.")); // a failed log write drops the line
 }
 
 void PostingRun::onStatusText(const QString& text) {

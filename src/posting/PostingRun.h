@@ -6,11 +6,11 @@
 #include "posting/PostRecord.h"
 #include "posting/PostingSettings.h"
 #include "project/Project.h"
+#include "settings/ActionLog.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,16 +58,17 @@ bool IsDuplicateRefusal(int code, const QString& text);
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
-// steps that waits on the client through the operation flags; the posting window
-// and the command-line poster drive it and show its status lines their own way.
+// steps that waits on the client through the operation flags, so it runs on the
+// client's own thread (PostingWorker); the posting window and the command-line
+// poster show its status lines their own way.
 class PostingRun : public QObject {
     Q_OBJECT
 public:
-    PostingRun(const Project& project, PostingRequest request, QString logPath, NewsClient& client,
+    // The project is the run's own copy: the window's may change meanwhile. The log
+    // stays open for the whole run.
+    PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
                QObject* parent = nullptr);
 
-    // Called first; the window shows the configuration until a host is set.
-    void setRequireHostConfigured(std::function<void()> requireHost);
     void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
     // The post record to write; opened by the run itself, on the thread that runs it.
     // Empty: no record (nothing is looked up, resumed or superseded).
@@ -77,7 +78,8 @@ public:
     // Runs the whole sequence; returns when the run has disconnected or failed to
     // connect. Runs at most once.
     void RunPosting();
-    // The "Stop" button: ends the running wait as failed.
+    // The "Stop" button: ends the running wait as failed, once; nothing while no
+    // run is going.
     void Stop();
 
     bool isWorking() const { return m_working; }
@@ -106,8 +108,10 @@ signals:
 private:
     // Shows and logs one line; false when the log could not be written.
     bool AddStatusLine(const QString& text);
-    // A step's line: a failed log write is an error of the step.
+    // A step's line: a failed log write is an error of the step, and the reason
+    // (naming the log) becomes the text that the step's failure line shows.
     void stepLine(const QString& text);
+    void failOnLog();
     void PostArticle(const PlannedPost& post);
     // Sends the client's article and records what became of it in the given row; true
     // when the server took it.
@@ -129,11 +133,11 @@ private:
     void onErrorReply(int code, const QString& text);
     void onActionComplete(bool failed);
 
-    const Project& m_project;
+    const Project m_project;
     PostingRequest m_request;
-    QString m_logPath;
+    LogAppender m_log;
+    LogResult m_lastLogWrite;
     NewsClient& m_client;
-    std::function<void()> m_requireHost;
     QString m_recordPath;
     PostingSettings m_settings;
     std::unique_ptr<PostRecord> m_record;
@@ -146,8 +150,8 @@ private:
     bool m_started = false;
     bool m_working = false;
     bool m_connectFailed = false;
-    bool m_postRefused = false;
     bool m_stopped = false;
+    bool m_postRefused = false;
     int m_postCode = 0;
     QString m_postReply;
     bool m_arrivalChecked = false;

@@ -134,6 +134,7 @@ void ProjectLife::runNext() {
 
 void ProjectLife::run(Request request) {
     m_running = true;
+    m_view.StoreEdits();
     switch (request) {
     case Request::New:
         return newProjectNow();
@@ -352,6 +353,7 @@ void ProjectLife::afterFailedExitSave(const QString& reason) {
 
 void ProjectLife::terminateNow() {
     m_running = true;
+    m_view.StoreEdits();
     const bool unnamed = !IsProjectNamed(m_project);
     if (unnamed) {
         m_project.Name = unattendedProjectName();

@@ -24,6 +24,10 @@ public:
     virtual void SetStatusText(const QString& text) = 0;
     virtual void ShowLoadProgress(const QString& text) = 0;
     virtual void ShowProjectName() = 0;
+    // Writes into the project any edit that a window still holds back (a large
+    // body stores its typing once the typing pauses). Called before the project
+    // is compared, saved or replaced.
+    virtual void StoreEdits() {}
     // While a load or save runs, the windows take no input.
     virtual void SetBusy(bool busy) = 0;
 

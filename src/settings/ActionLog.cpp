@@ -4,7 +4,14 @@
 #include "common/SafeFile.h"
 #include "common/TimeStamp.h"
 
-#include <QFile>
+#include <QDir>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -19,30 +26,8 @@ QByteArray quotedLine(QString stampedText) {
     return line;
 }
 
-} // namespace
-
-LogResult AppendLog(const QString& logPath, const QString& text) {
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return {false, file.errorString()};
-    const QByteArray line = quotedLine(TimeStamped(text));
-    // The write is buffered: a full disk only shows when the bytes leave the buffer.
-    if (file.write(line) != line.size() || !file.flush())
-        return {false, file.errorString()};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
-    return {true, {}};
-}
-
-LogLines ReadLog(const QString& logPath) {
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    LogLines result{true, {}};
+QStringList splitLines(const QByteArray& content) {
+    QStringList lines;
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);
@@ -51,26 +36,183 @@ LogLines ReadLog(const QString& logPath) {
         QByteArrayView line(content.constData() + start, end - start);
         if (line.endsWith('\r'))
             line.chop(1);
-        result.lines.append(cp1252::decode(line));
+        lines.append(cp1252::decode(line));
         start = end + 1;
     }
-    return result;
+    return lines;
 }
 
-LogResult WriteLog(const QString& logPath, const QStringList& lines) {
+QByteArray joinLines(const QStringList& lines) {
     QByteArray content;
     for (const QString& line : lines) {
         cp1252::appendEncoded(content, line);
         content += "\r\n";
     }
-    const SafeWriteResult r = WriteFileSafely(logPath, content);
+    return content;
+}
+
+// The advisory lock that orders appends and rewrites between programs; held while
+// the object lives. Without it (other systems) the rename still keeps every
+// rewrite whole, and only the narrow window between a rewrite's read and its
+// rename is open.
+class FileLock {
+public:
+    enum Kind { Shared, Exclusive };
+    FileLock(QFile& file, Kind kind)
+        : m_file(file) {
+#ifdef Q_OS_UNIX
+        while (::flock(m_file.handle(), kind == Shared ? LOCK_SH : LOCK_EX) != 0 &&
+               errno == EINTR) {
+        }
+#else
+        Q_UNUSED(kind);
+#endif
+    }
+    ~FileLock() {
+#ifdef Q_OS_UNIX
+        ::flock(m_file.handle(), LOCK_UN);
+#endif
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    QFile& m_file;
+};
+
+// True when the open file is no longer the one at path: a rewrite replaced it (or
+// it was removed), and appends must go to the file there now.
+bool replacedSinceOpened(const QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(file.handle(), &opened) != 0)
+        return true;
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return true;
+    return opened.st_ino != named.st_ino || opened.st_dev != named.st_dev;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+    return true; // elsewhere: open the file anew for every line
+#endif
+}
+
+} // namespace
+
+QString LogFailureText(const QString& logPath, const QString& reason) {
+    return QStringLiteral("Cannot write the log %1: %2")
+        .arg(QDir::toNativeSeparators(logPath), reason);
+}
+
+LogAppender::LogAppender(QString logPath)
+    : m_path(std::move(logPath))
+    , m_file(m_path) {}
+
+bool LogAppender::openIfNeeded() {
+    if (m_file.isOpen())
+        return true;
+    // Unbuffered: each line leaves in the one write() call that append() makes.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+LogResult LogAppender::append(const QString& text) {
+    const QByteArray line = quotedLine(TimeStamped(text));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!openIfNeeded())
+            return {false, m_file.errorString()};
+        FileLock lock(m_file, FileLock::Exclusive);
+        if (replacedSinceOpened(m_file, m_path)) {
+            m_file.close();
+            continue;
+        }
+        if (m_file.write(line) != line.size())
+            return {false, m_file.errorString()};
+        return {true, {}};
+    }
+    return {false, QStringLiteral("the file keeps being replaced")};
+}
+
+LogResult AppendLog(const QString& logPath, const QString& text) {
+    return LogAppender(logPath).append(text);
+}
+
+LogLines ReadLog(const QString& logPath) {
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    FileLock lock(file, FileLock::Shared);
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    return {true, splitLines(content)};
+}
+
+LogResult WriteLog(const QString& logPath, const QStringList& lines) {
+    return RewriteLog(logPath, [&lines](const QStringList&) { return lines; });
+}
+
+LogResult RewriteLog(const QString& logPath,
+                     const std::function<QStringList(const QStringList& current)>& edit) {
+    // Opened for writing so that a missing file exists to be locked; it is replaced
+    // by the rename below in any case.
+    QFile file(logPath);
+    QStringList current;
+    std::optional<FileLock> lock;
+    if (file.open(QIODevice::ReadWrite)) {
+        lock.emplace(file, FileLock::Exclusive);
+        current = splitLines(file.readAll());
+    }
+    const SafeWriteResult r = WriteFileSafely(logPath, joinLines(edit(current)));
     return {r.ok, r.error};
 }
 
 QString ResetLog(const QString& logPath, LogResult* result) {
     const QString heading = TimeStamped(LogHeadingText);
-    const SafeWriteResult r = WriteFileSafely(logPath, quotedLine(heading));
+    QByteArray quoted = quotedLine(heading);
+    quoted.chop(2);
+    const LogResult r = RewriteLog(
+        logPath, [&quoted](const QStringList&) { return QStringList{cp1252::decode(quoted)}; });
     if (result)
-        *result = {r.ok, r.error};
+        *result = r;
     return heading;
+}
+
+QStringList MergeLogEdits(const QStringList& base, const QList<LogRow>& rows,
+                          const QStringList& current) {
+    const bool onlyAppended =
+        current.size() >= base.size() && std::equal(base.cbegin(), base.cend(), current.cbegin());
+    QStringList merged;
+    if (onlyAppended) {
+        const QStringList appended = current.mid(base.size());
+        qsizetype afterLastRead = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].baseLine >= 0)
+                afterLastRead = i + 1;
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i == afterLastRead)
+                merged += appended;
+            merged.append(rows[i].text);
+        }
+        if (afterLastRead < 0 || afterLastRead == rows.size())
+            merged += appended;
+        return merged;
+    }
+
+    std::vector<bool> kept(size_t(base.size()), false);
+    for (const LogRow& row : rows) {
+        if (row.baseLine >= 0 && row.baseLine < base.size())
+            kept[size_t(row.baseLine)] = true;
+    }
+    merged = current;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        if (!kept[size_t(i)])
+            merged.removeOne(base[i]);
+    }
+    for (const LogRow& row : rows) {
+        if (row.baseLine < 0)
+            merged.append(row.text);
+    }
+    return merged;
 }

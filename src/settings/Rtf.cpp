@@ -227,9 +227,14 @@ private:
             return;
         }
         if (word == "u") {
+            // A signed 16-bit value; one outside that range names no character, so
+            // the writer's fallback that follows stands in for it.
+            if (param < -32768 || param > 0xFFFF)
+                return;
+            const int unit = param < 0 ? param + 65536 : param;
             // Font names may be Unicode too; the fallback that follows is dropped.
             m_skipFallback = 0;
-            character(QChar(char16_t(param < 0 ? param + 65536 : param)));
+            character(QChar(char16_t(unit)));
             m_skipFallback = m_state.unicodeSkip;
             return;
         }
@@ -320,6 +325,8 @@ private:
         }
         if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             return; // a control character (from \u0, say) is no text
+        if (c == QChar::ParagraphSeparator)
+            c = kLineBreak; // the document knows one kind of break inside a paragraph
         switch (m_state.destination) {
         case Destination::Text:
             m_text += c;
@@ -425,14 +432,23 @@ void appendEscaped(QByteArray& out, const QString& text) {
 
 } // namespace
 
+namespace {
+
+// Some editors put a UTF-8 byte-order mark before the document; it is no RTF.
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+} // namespace
+
 bool IsRtf(QByteArrayView bytes) {
-    return bytes.startsWith("{\\rtf");
+    return withoutByteOrderMark(bytes).startsWith("{\\rtf");
 }
 
 std::optional<RichDocument> ReadRtf(QByteArrayView bytes) {
     if (!IsRtf(bytes))
         return std::nullopt;
-    return RtfReader(bytes).read();
+    return RtfReader(withoutByteOrderMark(bytes)).read();
 }
 
 QByteArray WriteRtf(const RichDocument& document) {

@@ -13,7 +13,8 @@
 // \uN with its \ucN fallback, \\, \{ and \}. Other control words and groups are
 // skipped, so files from other writers still show their text.
 
-// True when the bytes start as an RTF document does ("{\rtf").
+// True when the bytes start as an RTF document does ("{\rtf"), after a UTF-8
+// byte-order mark if there is one.
 bool IsRtf(QByteArrayView bytes);
 
 // The document, or nothing when the bytes are not RTF.

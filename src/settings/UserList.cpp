@@ -1,13 +1,41 @@
 #include "UserList.h"
 
+#include "common/Cp1252.h"
 #include "project/Project.h"
 
-bool ListAcceptsEntry(const QStringList& entries, const QString& text) {
-    if (text.isEmpty() || entries.size() >= MaxListCount)
-        return false;
+ListEntryVerdict CheckListEntry(const QStringList& entries, const QString& text) {
+    if (text.isEmpty())
+        return ListEntryVerdict::Empty;
+    if (!cp1252::unencodable(text).isEmpty())
+        return ListEntryVerdict::Unencodable;
+    if (DuplicateIndex(entries, text) >= 0)
+        return ListEntryVerdict::Duplicate;
+    if (entries.size() >= MaxListCount)
+        return ListEntryVerdict::ListFull;
+    return ListEntryVerdict::Accepted;
+}
+
+qsizetype DuplicateIndex(const QStringList& entries, const QString& text) {
     const QString upper = text.toUpper();
-    for (const QString& entry : entries) {
-        if (entry.toUpper() == upper)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].toUpper() == upper)
+            return i;
+    }
+    return -1;
+}
+
+bool LooksLikeAddress(const QString& address) {
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
+        return false;
+    static const QString forbidden = QStringLiteral("<>()[],;:\"\\");
+    for (const QChar c : address) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || forbidden.contains(c))
+            return false;
+    }
+    const QStringList labels = address.mid(at + 1).split(u'.');
+    for (const QString& label : labels) {
+        if (label.isEmpty())
             return false;
     }
     return true;

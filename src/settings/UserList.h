@@ -3,7 +3,22 @@
 #include <QString>
 #include <QStringList>
 
-// The rule of the address and organization windows: an empty text is not added,
-// nor one that an entry already holds when both are compared in upper case.
-// Blanks count as text. A list at the project file's 16-bit limit takes no more.
-bool ListAcceptsEntry(const QStringList& entries, const QString& text);
+// What the address and organization windows make of a text offered to their list.
+enum class ListEntryVerdict {
+    Accepted,
+    Empty,       // nothing typed
+    Duplicate,   // an entry holds the same text when both are compared in upper case
+    ListFull,    // the list is at the project file's 16-bit limit
+    Unencodable, // the project file would turn some of its characters into "?"
+};
+
+// Blanks count as text; nothing is trimmed.
+ListEntryVerdict CheckListEntry(const QStringList& entries, const QString& text);
+
+// The position of the entry that equals the text in upper case, or -1.
+qsizetype DuplicateIndex(const QStringList& entries, const QString& text);
+
+// Whether an address has the form name@domain that the sender's domain is taken
+// from: one at sign, a name and a domain without blanks, brackets, quotes or
+// separators, and a domain whose dot-separated labels are none of them empty.
+bool LooksLikeAddress(const QString& address);

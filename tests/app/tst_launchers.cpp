@@ -3,6 +3,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "editor/ui/DayTab.h"
+#include "posting/ui/PostingWindow.h"
 #include "support/DialogHelper.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,9 +26,9 @@ using DialogHelper::find;
 
 namespace {
 
-// Closes whatever modal window opened, recording its name.
-void closeNextModal(QString* name) {
-    DialogHelper::answerNextModal([name](QWidget* modal) {
+// Closes the modal window expected, recording the name of what opened.
+void closeNextModal(const QString& expected, QString* name) {
+    DialogHelper::answerNextModal(expected, [name](QWidget* modal) {
         *name = modal->objectName();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(QDialog::Rejected);
@@ -40,12 +40,13 @@ void closeNextModal(QString* name) {
 // Once the run of a posting window has ended, takes its status lines and leaves it.
 // It polls instead of waiting: the run's own waits sit lower on the stack.
 void collectAndExit(QWidget* form10, QStringList* lines) {
-    QCOMPARE(form10->objectName(), QStringLiteral("Form10"));
-    auto* exit = find<QPushButton>(form10, QStringLiteral("Command2"));
-    auto* list = find<QListWidget>(form10, QStringLiteral("List1"));
-    auto* poll = new QTimer(form10);
-    QObject::connect(poll, &QTimer::timeout, form10, [=] {
-        if (!exit->isEnabled())
+    auto* window = qobject_cast<PostingWindow*>(form10);
+    QVERIFY(window);
+    auto* exit = find<QPushButton>(window, QStringLiteral("Command2"));
+    auto* list = find<QListWidget>(window, QStringLiteral("List1"));
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        if (!window->run().hasEnded())
             return;
         poll->stop();
         for (int i = 0; i < list->count(); ++i)
@@ -53,41 +54,6 @@ void collectAndExit(QWidget* form10, QStringList* lines) {
         exit->click();
     });
     poll->start(20);
-}
-
-// Answers modal windows by name in whatever order they become active; a handler
-// may wait (spinning the event loop) while the next window is answered.
-void answerEach(QObject* context, QHash<QString, std::function<void(QWidget*)>> handlers) {
-    auto* timer = new QTimer(context);
-    auto pending = std::make_shared<QHash<QString, std::function<void(QWidget*)>>>(handlers);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pending] {
-        QWidget* modal = QApplication::activeModalWidget();
-        const auto handler = modal ? pending->take(modal->objectName()) : nullptr;
-        if (!handler)
-            return;
-        if (pending->isEmpty())
-            timer->deleteLater();
-        handler(modal);
-    });
-    timer->start(10);
-}
-
-// Answers the next modal windows one after the other, each with its handler.
-void answerInOrder(QObject* context, QList<std::function<void(QWidget*)>> handlers) {
-    auto* timer = new QTimer(context);
-    auto pending = std::make_shared<QList<std::function<void(QWidget*)>>>(handlers);
-    auto last = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pending, last] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == *last || !modal->isVisible())
-            return;
-        *last = modal;
-        const auto handler = pending->takeFirst();
-        if (pending->isEmpty())
-            timer->deleteLater();
-        handler(modal);
-    });
-    timer->start(10);
 }
 
 void clickAnswer(QWidget* box, QMessageBox::StandardButton button, QString* text = nullptr) {
@@ -98,8 +64,16 @@ void clickAnswer(QWidget* box, QMessageBox::StandardButton button, QString* text
     messageBox->button(button)->click();
 }
 
+// The day's buttons follow its fields at the window's next tick.
+void clickWhenEnabled(QWidget* parent, const char* name) {
+    auto* button = find<QPushButton>(parent, QLatin1String(name));
+    QTRY_VERIFY(button->isEnabled());
+    button->click();
+}
+
 void finishNextPostingRun(QStringList* lines) {
-    DialogHelper::answerNextModal([lines](QWidget* modal) { collectAndExit(modal, lines); });
+    DialogHelper::answerNextModal(QStringLiteral("Form10"),
+                                  [lines](QWidget* modal) { collectAndExit(modal, lines); });
 }
 
 } // namespace
@@ -135,6 +109,9 @@ private slots:
         QVERIFY(window->StartUp());
         QTRY_COMPARE(started.count(), 1); // the window takes input from then on
         window->show();
+        // The first tick selects today's tab; the tests compose in the tab it leaves.
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QVERIFY(ticks.wait(30000));
     }
 
     void cleanupTestCase() { window.reset(); }
@@ -167,7 +144,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, expected);
         QString opened;
-        closeNextModal(&opened);
+        closeNextModal(expected, &opened);
         if (auto* button = window->findChild<QPushButton*>(control))
             button->click();
         else
@@ -181,15 +158,13 @@ private slots:
         // The run asks for the host before it connects; a port nobody listens on
         // makes it end quickly with a failed connection.
         QStringList lines;
-        answerEach(this, {{QStringLiteral("Form6"),
-                           [](QWidget* config) {
-                               find<QLineEdit>(config, QStringLiteral("Text1"))
-                                   ->setText(QStringLiteral("127.0.0.1:1"));
-                               find<QPushButton>(config, QStringLiteral("Command1"))->click();
-                           }},
-                          {QStringLiteral("Form10"),
-                           [&](QWidget* form10) { collectAndExit(form10, &lines); }}});
-        find<QPushButton>(activeTab(), QStringLiteral("Command8"))->click();
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [](QWidget* config) {
+            find<QLineEdit>(config, QStringLiteral("Text1"))
+                ->setText(QStringLiteral("127.0.0.1:1"));
+            find<QPushButton>(config, QStringLiteral("Command1"))->click();
+        });
+        finishNextPostingRun(&lines);
+        clickWhenEnabled(activeTab(), "Command8");
         QCOMPARE(project.Config.Host, QStringLiteral("127.0.0.1:1"));
         QCOMPARE(lines.value(0), QStringLiteral("Posting single message."));
         QVERIFY(lines.value(2).startsWith(
@@ -199,11 +174,11 @@ private slots:
     void postBatchPostsTheDaysBatch() {
         project.Config.Host = QStringLiteral("127.0.0.1:1");
         compose(QStringLiteral("local.test"), QStringLiteral("Hello"), QStringLiteral("Body"));
-        find<QPushButton>(activeTab(), QStringLiteral("Command2"))->click(); // into the batch
+        clickWhenEnabled(activeTab(), "Command2"); // into the batch
         window->UpdateDayButtons();
         QStringList lines;
         finishNextPostingRun(&lines);
-        find<QPushButton>(activeTab(), QStringLiteral("Command6"))->click();
+        clickWhenEnabled(activeTab(), "Command6");
         QCOMPARE(lines.value(0), QStringLiteral("Starting batch process."));
     }
 
@@ -218,9 +193,13 @@ private slots:
                                              "Index of this message over the last 45 days: 0.0")));
 
         QStringList lines;
-        answerInOrder(this, {[](QWidget* box) { clickAnswer(box, QMessageBox::Yes); },
-                             [&](QWidget* box) { clickAnswer(box, QMessageBox::Yes, &text); },
-                             [&](QWidget* form10) { collectAndExit(form10, &lines); }});
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* box) {
+            DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* finalCheck) {
+                finishNextPostingRun(&lines);
+                clickAnswer(finalCheck, QMessageBox::Yes, &text);
+            });
+            clickAnswer(box, QMessageBox::Yes);
+        });
         find<QPushButton>(window.get(), QStringLiteral("Command17"))->click();
         QCOMPARE(text, QStringLiteral("Final check: Are you sure?"));
         QCOMPARE(lines.value(0), QStringLiteral("STARTING BULK WORK NEWSGROUPS POST!"));

@@ -5,13 +5,16 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/TerminationWatcher.h"
 #include "editor/ui/DayTab.h"
+#include "extras/ui/UuePaste.h"
 #include "project/DayIndex.h"
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolTip>
 
 #include <csignal>
 #include <memory>
@@ -34,6 +40,16 @@
 using DialogHelper::find;
 
 namespace {
+
+// Types each character as a key press carrying it, as a keyboard layout does.
+void typeText(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
 
 // Swallows and counts key presses that reach a box once the project's life is no
 // longer busy.
@@ -216,7 +232,8 @@ private slots:
         QVERIFY(!find<QPushButton>(today, QStringLiteral("Command7"))->isEnabled());
         // Later ticks keep today's choice out of the user's way.
         tabs()->setCurrentIndex((state.TodayIndex + 1) % DayCount);
-        QTest::qWait(600);
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(tabs()->currentIndex(), (state.TodayIndex + 1) % DayCount);
     }
 
@@ -242,41 +259,86 @@ private slots:
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
         window->UpdateDayButtons();
 
+        // Reading order: the message, the commands on it, the batch, the toolbar.
         const QStringList expected{
-            "Command3",  "Command11", "Command12",    "Command13", "Command14", "Command15",
-            "Command16", "Command17", "Command18",    "Command19", "HScroll1",  "Command7",
-            "Text1",     "Command9",  "Text2",        "Command10", "Command4",  "Command1",
-            "Command8",  "Command2",  "RichTextBox1", "Command5",  "Command6",  "Command3"};
-        find<QPushButton>(window.get(), QStringLiteral("Command3"))->setFocus();
+            "Text1",     "Command9",  "Text2",     "Command10", "RichTextBox1",
+            "HScroll1",  "Command7",  "Command4",  "Command1",  "Command8",
+            "Command2",  "List1",     "Command5",  "Command6",  "Command3",
+            "Command11", "Command12", "Command13", "Command14", "Command15",
+            "Command16", "Command17", "Command18", "Command19", "Text1"};
+        day(d)->newsgroupsBox()->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
             visited.append(focus->objectName());
-            if (i >= 10 && i < 23) // the stops of the active tab, none of another
+            if (i < 14) // the stops of the active tab, none of another
                 QVERIFY2(day(d)->isAncestorOf(focus), qPrintable(focus->objectName()));
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         QCOMPARE(visited, expected);
         QCOMPARE(day(d)->bodyBox()->toPlainText(), QStringLiteral("b")); // Tab left the body alone
-        QCOMPARE(list->focusPolicy() & Qt::TabFocus, 0);
         QCOMPARE(tabs()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Every mnemonic of the window works and is its own: the menus, the toolbar
+    // and the active tab's controls.
+    void mnemonicsReachEveryControl() {
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(tabs()->currentIndex(), state.TodayIndex);
+        const QStringList problems = KeyboardChecks::mnemonicProblems(window.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        DayTab* today = day(state.TodayIndex);
+        QTest::keyClick(window.get(), Qt::Key_J, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->subjectBox());
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->newsgroupsBox());
+        QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), today->bodyBox());
+        for (const QString& item : QStringList{"Open Project\u2026", "Save Project As\u2026"}) {
+            bool found = false;
+            for (const QAction* action : window->findChildren<QAction*>())
+                found = found || KeyboardChecks::plainCaption(action->text()) == item;
+            QVERIFY2(found, qPrintable(item));
+        }
+    }
+
+    // The newsgroups line takes no character the project file cannot hold and
+    // says which; the subject takes it and says the file will not keep it.
+    void textTheFileCannotHold() {
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        DayTab* today = day(state.TodayIndex);
+        QLineEdit* groups = today->newsgroupsBox();
+        groups->setFocus();
+        typeText(groups, QStringLiteral("alt.\u0436test"));
+        QCOMPARE(groups->text(), QStringLiteral("alt.test"));
+        QCOMPARE(project.Days[state.TodayIndex].Messages[0].Newsgroups, QStringLiteral("alt.test"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("\u201C\u0436\u201D (U+0436)")),
+                 qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        QLineEdit* subject = today->subjectBox();
+        subject->setFocus();
+        typeText(subject, QStringLiteral("\u041F\u0440\u0438"));
+        QCOMPARE(subject->text(), QStringLiteral("\u041F\u0440\u0438"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("(U+041F)")),
+                 qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 
     void exitSavesANamedProjectWithoutAsking() {
         startUp();
         day(0)->subjectBox()->setText(QStringLiteral("kept"));
-        bool asked = false;
-        DialogHelper::answerNextModal(
-            [&](QWidget* dialog) {
-                asked = true;
-                dialog->close();
-            },
-            500);
+        DialogHelper::ModalWatch watch;
         window->findChild<QAction*>(QStringLiteral("exit"))->trigger();
         waitForEnd();
-        QTest::qWait(600);
-        QVERIFY(!asked);
+        QCOMPARE(watch.seen(), QStringList()); // a question would come before the end
         QCOMPARE(loadFile(QStringLiteral("default")).Days, project.Days);
         QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
     }
@@ -288,7 +350,7 @@ private slots:
         const QStringList before = QDir(projects()).entryList(QDir::Files);
         const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
                               Qt::LeftButton);
@@ -304,7 +366,7 @@ private slots:
         startUp();
         newProject();
         day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
                              QStringLiteral("MyWeek"));
             QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
@@ -314,6 +376,60 @@ private slots:
         waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
         QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+    }
+
+    // A large body's edit is still pending in the tab when the window closes; the
+    // save at exit must hold it all the same.
+    void exitSavesTheLastTypingInALargeBody() {
+        const QString large = QStringLiteral("A line of a large body.\r\n").repeated(10000);
+        Project saved;
+        for (DaySlot& slot : saved.Days)
+            slot.Messages = {Message{"alt.test", "big", large}};
+        QVERIFY(QDir().mkpath(projects()));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        startUp();
+        const int d = state.TodayIndex;
+        QPlainTextEdit* body = day(d)->bodyBox();
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QStringLiteral("typed last"));
+        window->close();
+        waitForEnd();
+        QCOMPARE(loadFile(QStringLiteral("default")).Days[d].Messages[0].Body,
+                 large + QStringLiteral("typed last"));
+    }
+
+    // "Paste UUE" through the toolbar: the window takes no input while the worker
+    // encodes, and the block lands in the active message, on a line of its own.
+    void pasteUueAppendsToTheActiveMessage() {
+        startUp();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cat.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Cat") == 3);
+        file.close();
+        const int d = window->activeDay();
+        day(d)->bodyBox()->setPlainText(QStringLiteral("See:"));
+        DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto* paste = window->findChild<UuePaste*>();
+        QVERIFY(paste);
+        QSignalSpy ended(paste, &UuePaste::finished);
+        find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
+        QVERIFY(paste->isRunning());
+        QVERIFY(!tabs()->isEnabled());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(tabs()->isEnabled());
+        QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
+        QCOMPARE(project.Days[d].Messages[0].Body,
+                 QStringLiteral("See:\r\nbegin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+        QCOMPARE(day(d)->bodyBox()->toPlainText(),
+                 QStringLiteral("See:\nbegin 644 cat.bin\n#0V%T\n`\nend\n"));
     }
 
     void unattendedShutdownKeepsAnUnnamedProject() {
@@ -367,7 +483,7 @@ private slots:
         // edit; this test only sends them while the load runs.
         int late = 0;
         KeyCounter lateKeys(window->life(), late, day(0)->subjectBox());
-        DialogHelper::answerNextModal([](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form13"), [](QWidget* dialog) {
             auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
             list->setCurrentItem(
                 list->findItems(QStringLiteral("large"), Qt::MatchExactly).first());
@@ -375,15 +491,23 @@ private slots:
         });
         window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
         QVERIFY(window->life().IsBusy());
+        // A key on every turn of the event loop for as long as the load runs.
         int sent = 0;
-        while (window->life().IsBusy()) {
+        auto typeOneKey = [&] {
             QCoreApplication::postEvent(
                 QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
                 new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
             ++sent;
-            QTest::qWait(2);
-        }
-        QTRY_VERIFY(window->life().IsIdle());
+        };
+        typeOneKey();
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, this, [&] {
+            if (window->life().IsBusy())
+                typeOneKey();
+        });
+        typist.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->life().IsIdle(), 120000);
+        typist.stop();
         QVERIFY(sent > 0);
         QCOMPARE(project.Days, large.Days);
         QCOMPARE(window->panelText(1), QStringLiteral("Project loaded..."));
@@ -404,7 +528,7 @@ private slots:
         connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
                 &MainWindow::RequestTermination);
         QString caption;
-        DialogHelper::answerNextModal([&](QWidget* dialog) {
+        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
             ::raise(SIGTERM); // and no answer: the signal must close the dialog
         });

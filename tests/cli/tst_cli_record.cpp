@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // tarnwell-post and the post record, against the real INN: resume, Supersedes,
 // Expires, the arrival check and two programs writing the record at once.
@@ -65,6 +66,7 @@ class TestCliRecord : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_home; // the per-user settings of this test alone, the programs' too
     QString m_tag;
 
     QString dataDir() const { return m_dir.path() + u'/'; }
@@ -115,6 +117,8 @@ class TestCliRecord : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
         QVERIFY(QDir().mkpath(dataDir() + "projects"));
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
@@ -215,17 +219,26 @@ private slots:
         {
             PostRecord window(recordPath());
             QVERIFY2(window.isOpen(), qPrintable(window.error()));
-            while (one.state() != QProcess::NotRunning || two.state() != QProcess::NotRunning ||
-                   written < 20) {
+            // A row at every turn of the event loop for as long as both programs run.
+            QTimer writer;
+            bool writeFailed = false;
+            connect(&writer, &QTimer::timeout, this, [&] {
                 PostRow row;
                 row.project = QStringLiteral("window");
                 row.subject = QStringLiteral("row %1").arg(written);
                 row.messageId = QStringLiteral("<w%1@record.test>").arg(written);
-                QVERIFY2(window.addPost(row) > 0, qPrintable(window.error()));
-                ++written;
-                one.waitForFinished(5); // lets both report their state
-                two.waitForFinished(5);
-            }
+                if (window.addPost(row) > 0)
+                    ++written;
+                else
+                    writeFailed = true;
+            });
+            writer.start(0);
+            QTRY_VERIFY_WITH_TIMEOUT(writeFailed ||
+                                         (one.state() == QProcess::NotRunning &&
+                                          two.state() == QProcess::NotRunning && written >= 20),
+                                     120000);
+            writer.stop();
+            QVERIFY2(!writeFailed, qPrintable(window.error()));
         }
         QCOMPARE(finished(one).exitCode, 0);
         QCOMPARE(finished(two).exitCode, 0);

@@ -9,45 +9,60 @@
 class TestCommon : public QObject {
     Q_OBJECT
 private slots:
-    void cp1252_data()
-    {
+    void cp1252_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << QStringLiteral("abc") << QByteArray("abc");
         QTest::newRow("latin") << QStringLiteral("caf\u00e9") << QByteArray("caf\xe9");
-        QTest::newRow("euro") << QStringLiteral("\u20ac5") << QByteArray("\x80" "5");
+        QTest::newRow("euro") << QStringLiteral("\u20ac5")
+                              << QByteArray("\x80"
+                                            "5");
         QTest::newRow("quotes") << QStringLiteral("\u201chi\u201d") << QByteArray("\x93hi\x94");
         QTest::newRow("undefined byte") << QStringLiteral("\u0081") << QByteArray("\x81");
         QTest::newRow("empty") << QString() << QByteArray();
     }
-    void cp1252()
-    {
+    void cp1252() {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(cp1252::encode(text), bytes);
         QCOMPARE(cp1252::decode(bytes), text);
     }
-    void cp1252UnmappableBecomesQuestionMark()
-    {
+    void cp1252UnmappableBecomesQuestionMark() {
         QCOMPARE(cp1252::encode(QStringLiteral("a\u4e2db\U0001F600")), QByteArray("a?b??"));
     }
-    void everyByteRoundTrips()
-    {
+    void unencodableNamesEachLostCharacterOnce_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("all encodable") << QStringLiteral("caf\u00e9 \u20ac? ok") << QString();
+        QTest::newRow("cyrillic repeated")
+            << QStringLiteral("\u0416\u0416a\u0431") << QStringLiteral("\u0416\u0431");
+        QTest::newRow("greek and han")
+            << QStringLiteral("\u03bb-\u4e2d") << QStringLiteral("\u03bb\u4e2d");
+        QTest::newRow("outside 16 bits stays whole")
+            << QStringLiteral("x\U0001F600y\U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QString(QChar(0xD800));
+    }
+    void unencodableNamesEachLostCharacterOnce() {
+        QFETCH(QString, text);
+        QFETCH(QString, lost);
+        QCOMPARE(cp1252::unencodable(text), lost);
+        // Exactly those characters turn into "?" when written.
+        QCOMPARE(cp1252::encode(text).count('?') > text.count(u'?'), !lost.isEmpty());
+    }
+    void everyByteRoundTrips() {
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(char(b));
         QCOMPARE(cp1252::encode(cp1252::decode(all)), all);
     }
-    void timeStamp()
-    {
+    void timeStamp() {
         const QDateTime when(QDate(1997, 3, 15), QTime(14, 30, 12));
         QCOMPARE(TimeStamped(QStringLiteral("Connected to newsgroup host!"), when),
                  QStringLiteral("Connected to newsgroup host! 14:30:12 03-15-1997"));
         QCOMPARE(TimeStamped(QStringLiteral("x"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
                  QStringLiteral("x 03:04:05 01-02-2026"));
     }
-    void safeWriteReplacesWhole()
-    {
+    void safeWriteReplacesWhole() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.dat"));
         QVERIFY(WriteFileSafely(path, QByteArray("old content")).ok);
@@ -61,8 +76,7 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("old content"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.dat")});
     }
-    void safeWriteOwnerOnly()
-    {
+    void safeWriteOwnerOnly() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secret"));
         QVERIFY(WriteFileSafely(path, QByteArray("pw"), FileAccess::OwnerOnly).ok);
@@ -70,8 +84,7 @@ private slots:
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
     }
-    void safeWriteIntoMissingFolderFails()
-    {
+    void safeWriteIntoMissingFolderFails() {
         QTemporaryDir dir;
         const SafeWriteResult r = WriteFileSafely(dir.filePath(QStringLiteral("no/such/f")), "x");
         QVERIFY(!r.ok);

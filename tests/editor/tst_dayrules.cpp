@@ -3,6 +3,7 @@
 #include "editor/BatchEntry.h"
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
+#include "editor/PickerRules.h"
 
 #include <QTest>
 
@@ -255,6 +256,17 @@ private slots:
         QCOMPARE(BodyForEditor(stored), QStringLiteral("one\ntwo\n\nthree"));
         QCOMPARE(BodyForProject(BodyForEditor(stored)), stored);
         QCOMPARE(BodyForProject(QStringLiteral("no breaks")), QStringLiteral("no breaks"));
+
+        // A small body goes into the box as it is; a large one in paragraphs of
+        // BodyParagraphLines lines, which read back as the same lines.
+        QCOMPARE(BodyForBox(QStringLiteral("one\ntwo")), QStringLiteral("one\ntwo"));
+        const QString large = QStringLiteral("a uuencoded line\n").repeated(10000);
+        QVERIFY(large.size() > BodyGroupingChars);
+        const QString grouped = BodyForBox(large);
+        QCOMPARE(grouped.count(QLatin1Char('\n')), qsizetype(10000 / BodyParagraphLines));
+        QCOMPARE(grouped.indexOf(QLatin1Char('\n')),
+                 qsizetype(BodyParagraphLines) * 17 - 1); // after the 32nd line
+        QCOMPARE(QString(grouped).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')), large);
     }
 
     void oversizedLine_data() {
@@ -272,6 +284,58 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, oversized);
         QCOMPARE(HasOversizedLine(text), oversized);
+    }
+
+    // When the day tab's controls may be used.
+    void enabledDayControls_data() {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("enabled"); // n p a s b r d
+        QTest::newRow("one incomplete message") << 1 << 0 << false << false << "-------";
+        QTest::newRow("complete") << 1 << 0 << true << false << "npas---";
+        QTest::newRow("two messages, a batch, a selection") << 2 << 1 << false << true << "----brd";
+        QTest::newRow("full day") << MaxLastIndex + 1 << 0 << true << false << "-pas--d";
+    }
+    void enabledDayControls() {
+        QFETCH(int, messages);
+        QFETCH(int, entries);
+        QFETCH(bool, complete);
+        QFETCH(bool, selected);
+        QFETCH(QString, enabled);
+        DaySlot day;
+        day.Messages = QList<Message>(messages);
+        for (int i = 0; i < entries; ++i)
+            day.Batch << QStringLiteral("1<s>g");
+        const DayControls c = EnabledDayControls(day, complete, selected);
+        const QString got = QString(c.newMessage ? 'n' : '-') + (c.post ? 'p' : '-') +
+                            (c.addToBatch ? 'a' : '-') + (c.paging ? 's' : '-') +
+                            (c.postBatch ? 'b' : '-') + (c.removeEntry ? 'r' : '-') +
+                            (c.deleteMessage ? 'd' : '-');
+        QCOMPARE(got, enabled);
+    }
+
+    void subjectsRememberedOnLeaving() {
+        QVERIFY(RemembersSubjectOn(SubjectLeft::Paging));
+        QVERIFY(RemembersSubjectOn(SubjectLeft::DeletingLast));
+        QVERIFY(RemembersSubjectOn(SubjectLeft::SwitchingTab));
+        QVERIFY(!RemembersSubjectOn(SubjectLeft::DeletingOther));
+    }
+
+    void pickerRules() {
+        QCOMPARE(JoinNewsgroup({}, QStringLiteral("alt.a")), QStringLiteral("alt.a"));
+        QCOMPARE(JoinNewsgroup(QStringLiteral("alt.a"), QStringLiteral("alt.b")),
+                 QStringLiteral("alt.a,alt.b"));
+        const QStringList shown = SortedWorkGroups({QStringLiteral("b.x"), QStringLiteral("A.y"),
+                                                    QStringLiteral("a.Y"), QStringLiteral("C")});
+        QCOMPARE(shown, QStringList({"A.y", "a.Y", "b.x", "C"})); // equal names keep their order
+        QVERIFY(!CanAddWorkGroup(shown, QString()));
+        QVERIFY(!CanAddWorkGroup(shown, QStringLiteral("b.x")));
+        QVERIFY(CanAddWorkGroup(shown, QStringLiteral("B.X"))); // another spelling is another name
+        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("a.y")), 2); // after its equals
+        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("0")), 0);
+        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("z")), 4);
     }
 };
 

@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -110,6 +112,74 @@ private slots:
         body()->setPlainText(longLine); // pasted: later edits stay quick
         QCOMPARE(body()->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(project.Days[0].Messages[1].Body, longLine);
+    }
+
+    // A keystroke must not copy a large body: its edits reach the project when the
+    // message is left, when typing pauses, and when a reader asks for them first.
+    void aLargeBodyIsStoredWhenLeftPausedOrAskedFor() {
+        const QString large = QStringLiteral("A line of a large body.\r\n").repeated(10000);
+        project.Days[0].Messages = {Message{"g", "big", large}, Message{"g", "next", "n"},
+                                    Message{"g", "third", "t"}};
+        open();
+        auto typeAtEnd = [this](const QString& text) {
+            body()->setFocus();
+            body()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(body(), text);
+        };
+        typeAtEnd(QStringLiteral("a"));
+        scroll()->setValue(1); // leaving the message
+        QCOMPARE(project.Days[0].Messages[0].Body, large + QStringLiteral("a"));
+        QCOMPARE(project.Days[0].Messages[1].Body, QStringLiteral("n"));
+
+        scroll()->setValue(0);
+        typeAtEnd(QStringLiteral("b"));
+        QCOMPARE(tab->storedBody(), large + QStringLiteral("ab")); // asked for
+        typeAtEnd(QStringLiteral("c"));
+        tab->storePendingBody();
+        QCOMPARE(project.Days[0].Messages[0].Body, large + QStringLiteral("abc"));
+        QTest::keyClick(body(), Qt::Key_Return);
+        QTest::keyClicks(body(), QStringLiteral("d"));
+        QTRY_COMPARE(project.Days[0].Messages[0].Body,
+                     large + QStringLiteral("abc\r\nd")); // paused
+
+        // An edit of a message that is deleted, or of a project that a load replaced,
+        // lands nowhere.
+        typeAtEnd(QStringLiteral("e"));
+        QTest::mouseClick(button("Command1"), Qt::LeftButton);
+        QCOMPARE(subjectsOf(project.Days[0]), (QStringList{"next", "third"}));
+        QCOMPARE(project.Days[0].Messages[0].Body, QStringLiteral("n"));
+        project.Days[0].Messages = {Message{"g", "big", large}};
+        tab->fill();
+        typeAtEnd(QStringLiteral("f"));
+        Project replaced;
+        replaced.Days[0].Messages = {Message{"g", "loaded", "l"}};
+        project = replaced;
+        tab->fill();
+        tab->storePendingBody();
+        QCOMPARE(project, replaced);
+    }
+
+    // A finished paste hands the tab a new document and the body as stored.
+    void aReplacedBodyIsShownStoredAndEditable() {
+        setMessages(project, 0, {"a", "b"});
+        open();
+        auto* document = new QTextDocument;
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setPlainText(QStringLiteral("a\nbegin 644 x\n`\nend\n"));
+        tab->replaceBody(document, QStringLiteral("a\r\nbegin 644 x\r\n`\r\nend\r\n"));
+        QCOMPARE(body()->document(), document);
+        QCOMPARE(document->parent(), body());
+        QCOMPARE(project.Days[0].Messages[0].Body,
+                 QStringLiteral("a\r\nbegin 644 x\r\n`\r\nend\r\n"));
+        body()->setFocus();
+        body()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body(), QStringLiteral("z"));
+        QCOMPARE(project.Days[0].Messages[0].Body,
+                 QStringLiteral("a\r\nbegin 644 x\r\n`\r\nend\r\nz"));
+        QVERIFY(document->isUndoRedoEnabled());
+        scroll()->setValue(1);
+        QCOMPARE(body()->toPlainText(), QStringLiteral("b\nbody"));
+        QCOMPARE(project.Days[0].Messages[1].Body, QStringLiteral("b\r\nbody"));
     }
 
     void deleteInTheMiddleShiftsMessagesAndRenumbersEntries() {
@@ -375,7 +445,7 @@ private slots:
         open();
         QStringList shown;
         QString countBefore, countAfter;
-        DialogHelper::answerNextModal([&](QWidget* form) {
+        DialogHelper::answerNextModal(QStringLiteral("Form2"), [&](QWidget* form) {
             QCOMPARE(form->objectName(), QStringLiteral("Form2"));
             QCOMPARE(form->windowTitle(), QStringLiteral("Post message to which newsgroup(s)?"));
             auto* list = find<QListWidget>(form, QStringLiteral("List1"));
@@ -422,7 +492,7 @@ private slots:
             RememberSubjectForTest(QStringLiteral("subject %1").arg(i));
         open();
         QStringList shown;
-        DialogHelper::answerNextModal([&](QWidget* form) {
+        DialogHelper::answerNextModal(QStringLiteral("Form3"), [&](QWidget* form) {
             QCOMPARE(form->objectName(), QStringLiteral("Form3"));
             QCOMPARE(form->windowTitle(), QStringLiteral("Recently used subjects:"));
             auto* list = find<QListWidget>(form, QStringLiteral("List1"));

@@ -2,11 +2,13 @@
 #include "support/DialogHelper.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 // Stands in for the desktop's browser.
 class UrlCatcher : public QObject {
@@ -23,13 +25,13 @@ private slots:
     void helpPageExplainsEachWindow();
     void aboutNamesVersionAndLicence();
     void webPageComesFromTheSetting();
+    void noBrowserShowsTheAddressToCopy();
 };
 
-void TestHelp::helpPageExplainsEachWindow()
-{
+void TestHelp::helpPageExplainsEachWindow() {
     QString text;
     bool closedByButton = false;
-    DialogHelper::answerNextModal([&](QWidget* window) {
+    DialogHelper::answerNextModal(QStringLiteral("helpWindow"), [&](QWidget* window) {
         text = DialogHelper::find<QTextBrowser>(window, QStringLiteral("helpText"))->toPlainText();
         DialogHelper::find<QPushButton>(window, QStringLiteral("closeButton"))->click();
         closedByButton = !window->isVisible();
@@ -44,8 +46,7 @@ void TestHelp::helpPageExplainsEachWindow()
         QVERIFY2(text.contains(QString::fromLatin1(window)), window);
 }
 
-void TestHelp::aboutNamesVersionAndLicence()
-{
+void TestHelp::aboutNamesVersionAndLicence() {
     QString text, title;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
     QWidget parent;
@@ -56,21 +57,61 @@ void TestHelp::aboutNamesVersionAndLicence()
     QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
 }
 
-void TestHelp::webPageComesFromTheSetting()
-{
+void TestHelp::webPageComesFromTheSetting() {
     UrlCatcher browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.remove(QStringLiteral("web/homepage"));
 
     QVERIFY(OpenMakerWebPage());
-    settings.setValue(QStringLiteral("web/homepage"), QStringLiteral("https://news.example.net/tw"));
+    settings.setValue(QStringLiteral("web/homepage"),
+                      QStringLiteral("https://news.example.net/tw"));
     QVERIFY(OpenMakerWebPage());
     settings.remove(QStringLiteral("web/homepage"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
     QCOMPARE(browser.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tarnwell.example.org/")),
-                                         QUrl(QStringLiteral("https://news.example.net/tw"))}));
+                                          QUrl(QStringLiteral("https://news.example.net/tw"))}));
+}
+
+// The offscreen desktop has no browser: the failure is a real one.
+void TestHelp::noBrowserShowsTheAddressToCopy() {
+    QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
+    settings.setValue(QStringLiteral("web/homepage"),
+                      QStringLiteral("https://news.example.net/tw"));
+    QGuiApplication::clipboard()->clear();
+    QString text;
+    DialogHelper::answerNextModal(QStringLiteral("noBrowserBox"), [&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QVERIFY(box);
+        text = box->text();
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        DialogHelper::find<QPushButton>(box, QStringLiteral("copyAddress"))->click();
+    });
+    QWidget parent;
+    ShowMakerWebPage(&parent);
+    settings.remove(QStringLiteral("web/homepage"));
+    QCOMPARE(text, NoBrowserText(QUrl(QStringLiteral("https://news.example.net/tw"))));
+    QVERIFY(text.contains(QStringLiteral("\n\nhttps://news.example.net/tw\n\n")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://news.example.net/tw"));
+
+    // With a browser there is nothing to say.
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    bool looked = false;
+    bool boxShown = false;
+    QTimer::singleShot(0, this, [&] {
+        looked = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxShown = true;
+            modal->close();
+        }
+    });
+    ShowMakerWebPage(&parent);
+    QTRY_VERIFY(looked);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QVERIFY(!boxShown);
+    QCOMPARE(browser.opened.size(), 1);
 }
 
 QTEST_MAIN(TestHelp)

@@ -2,6 +2,7 @@
 #include "project/ProgramState.h"
 #include "support/DialogHelper.h"
 
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -57,7 +58,8 @@ private slots:
     void opensWithTodayAndBatchChosen_data();
     void opensWithTodayAndBatchChosen();
     void printsEveryDaysMessagesIntoPdf();
-    void showsPrintErrorWithoutPrinter();
+    void withoutPrinterTheUserPicksOne();
+    void marginsAreAtLeastFifteenMillimetres();
     void showsPrintErrorWhenThePrinterFails();
     void previewShowsThePages();
 };
@@ -104,16 +106,9 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     window.show();
     Option(&window, 10)->click();
     Option(&window, 2)->click();
-    bool boxShown = false;
-    DialogHelper::answerNextModal(
-        [&](QWidget* modal) {
-            boxShown = true;
-            modal->close();
-        },
-        1500);
+    DialogHelper::ModalWatch watch;
     QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
-    QTest::qWait(1600); // past the helper's watch: no error box may have come
-    QVERIFY(!boxShown);
+    QCOMPARE(watch.seen(), QStringList()); // printing ends before the click returns
     QVERIFY(window.isVisible());
 
     QVERIFY(PdfPages(pdf) >= 2);
@@ -136,28 +131,67 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     QVERIFY(!window.isVisible());
 }
 
-void TestPrint::showsPrintErrorWithoutPrinter() {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("this machine has a default printer");
+// No default printer: the standard print dialog comes, where a PDF file is a
+// choice; cancelling it prints nothing and says nothing.
+void TestPrint::withoutPrinterTheUserPicksOne() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
     Project project;
-    PrintDialog window(project, ProgramState().DayNames, 0);
+    PrintDialog window(project, ProgramState().DayNames, 0, nullptr, [] { return nullptr; });
     window.show();
-    QString text, title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
-        text = box->text();
-        title = box->windowTitle();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
-    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
-    QCOMPARE(title, QStringLiteral("Print Error!"));
-    QCOMPARE(text, QStringLiteral("Error 1: No default printer is set up."));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY(window.isVisible());
-    QVERIFY(!QApplication::overrideCursor());
+    for (const bool print : {false, true}) {
+        QString seen;
+        DialogHelper::answerNextModal(QStringLiteral("printerChoice"), [&](QWidget* modal) {
+            seen = modal->objectName();
+            auto* file = modal->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(file);
+            file->setText(pdf);
+            if (print)
+                qobject_cast<QDialog*>(modal)->accept();
+            else
+                qobject_cast<QDialog*>(modal)->reject();
+        });
+        QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+        QCOMPARE(seen, QStringLiteral("printerChoice"));
+        QCOMPARE(QFile::exists(pdf), print);
+        QVERIFY(window.isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("Batch information for Monday:")));
+}
+
+// The text keeps at least 15 mm from every edge (72 points to 25.4 mm).
+void TestPrint::marginsAreAtLeastFifteenMillimetres() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("margins.pdf"));
+    Project project;
+    project.Days[0].Messages[0] = {QStringLiteral("alt.test"), QStringLiteral("Margins"),
+                                   QString(3000, QLatin1Char('m'))};
+    auto printer = PdfInto(pdf)();
+    printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+    QVERIFY(!PrintReportLines(ReportLines(project, ProgramState().DayNames, 0, ReportKind::Messages,
+                                          QDateTime::currentDateTime()),
+                              *printer));
+    const QString boxes =
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" "
+                                                        "height=\"([\\d.]+)\""));
+    static const QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                                        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
+    const QRegularExpressionMatch size = page.match(boxes);
+    QVERIFY2(size.hasMatch(), qPrintable(boxes.left(400)));
+    const double width = size.captured(1).toDouble();
+    const double height = size.captured(2).toDouble();
+    const double least = 15 / 25.4 * 72 - 0.5;
+    int words = 0;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        ++words;
+        QVERIFY2(m.captured(1).toDouble() >= least && m.captured(2).toDouble() >= least &&
+                     m.captured(3).toDouble() <= width - least &&
+                     m.captured(4).toDouble() <= height - least,
+                 qPrintable(m.captured(0)));
+    }
+    QVERIFY(words > 10);
 }
 
 void TestPrint::showsPrintErrorWhenThePrinterFails() {
@@ -181,7 +215,7 @@ void TestPrint::previewShowsThePages() {
                        PdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
     window.show();
     int pages = 0;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("previewWindow"), [&](QWidget* modal) {
         auto* preview = modal->findChild<QPrintPreviewWidget*>();
         QVERIFY(preview);
         pages = preview->pageCount();

@@ -20,6 +20,26 @@ QString Block(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+// The whole block of a file, collected from the pieces.
+struct Encoded {
+    UuencodeResult result;
+    QByteArray block;
+    int pieces = 0;
+};
+
+Encoded Encode(const QString& path, const UuencodeProgress& progress = {},
+               const std::atomic<bool>* stop = nullptr) {
+    Encoded e;
+    e.result = UuencodeFile(
+        path,
+        [&e](QByteArrayView piece) {
+            e.block += piece;
+            ++e.pieces;
+        },
+        progress, stop);
+    return e;
+}
+
 } // namespace
 
 class TestUuencode : public QObject {
@@ -35,6 +55,10 @@ private slots:
     void matchesGnuUuencode();
     void reportsProgressInLines();
     void reportsTheSystemsTextWhenTheFileCannotBeRead();
+    void stopEndsItEarly();
+    void appendsTheBlockOnALineOfItsOwn_data();
+    void appendsTheBlockOnALineOfItsOwn();
+    void namesTheFileInUtf8();
 };
 
 void TestUuencode::encodesRuns_data() {
@@ -42,12 +66,12 @@ void TestUuencode::encodesRuns_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("three letters") << QByteArray("Cat") << QStringLiteral("0V%T");
-    QTest::newRow("zero is a blank") << QByteArray(3, '\0') << QStringLiteral("    ");
+    QTest::newRow("zero is a backquote") << QByteArray(3, '\0') << QStringLiteral("````");
     QTest::newRow("all ones") << QByteArray(3, '\xff') << QStringLiteral("____");
-    // Short runs are padded with blanks (code 32), not with zeros.
-    QTest::newRow("one byte") << QByteArray("A") << QStringLiteral("02 @");
-    QTest::newRow("two bytes") << QByteArray("AB") << QStringLiteral("04(@");
-    QTest::newRow("four bytes") << QByteArray("CatA") << QStringLiteral("0V%T02 @");
+    // Short runs are padded with zero bytes, never with blanks.
+    QTest::newRow("one byte") << QByteArray("A") << QStringLiteral("00``");
+    QTest::newRow("two bytes") << QByteArray("AB") << QStringLiteral("04(`");
+    QTest::newRow("four bytes") << QByteArray("CatA") << QStringLiteral("0V%T00``");
 }
 
 void TestUuencode::encodesRuns() {
@@ -78,25 +102,26 @@ void TestUuencode::encodesFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty") << QByteArray()
-                           << QStringList{QStringLiteral("begin 644 data.bin"), QStringLiteral(" "),
+                           << QStringList{QStringLiteral("begin 644 data.bin"), QStringLiteral("`"),
                                           QStringLiteral("end")};
     QTest::newRow("45 bytes") << QByteArray("Cat").repeated(15)
                               << QStringList{QStringLiteral("begin 644 data.bin"),
-                                             QLatin1Char('M') + cats, QStringLiteral(" "),
+                                             QLatin1Char('M') + cats, QStringLiteral("`"),
                                              QStringLiteral("end")};
     QTest::newRow("50 bytes") << QByteArray("Cat").repeated(16) + "AB"
                               << QStringList{QStringLiteral("begin 644 data.bin"),
-                                             QLatin1Char('M') + cats, QStringLiteral("%0V%T04(@"),
-                                             QStringLiteral(" "), QStringLiteral("end")};
+                                             QLatin1Char('M') + cats, QStringLiteral("%0V%T04(`"),
+                                             QStringLiteral("`"), QStringLiteral("end")};
 }
 
 void TestUuencode::encodesFiles() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
-    const UuencodeResult result = UuencodeFile(WriteFile(dir, QStringLiteral("data.bin"), bytes));
-    QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.block, Block(lines));
+    const Encoded e = Encode(WriteFile(dir, QStringLiteral("data.bin"), bytes));
+    QVERIFY2(e.result.ok, qPrintable(e.result.error));
+    QCOMPARE(QString::fromLatin1(e.block), Block(lines));
+    QCOMPARE(qint64(e.block.size()), UuencodedLength(bytes.size(), 8));
 }
 
 void TestUuencode::matchesGnuUuencode_data() {
@@ -105,40 +130,30 @@ void TestUuencode::matchesGnuUuencode_data() {
         QTest::addRow("%d bytes", size) << size;
 }
 
-// The peer writes a backquote for 0 and pads a short last group with zeros; once
-// the backquote reads as a blank, every line but that last group must agree.
+// Apart from the CR before every LF, our block is byte for byte the peer's.
 void TestUuencode::matchesGnuUuencode() {
     QFETCH(int, size);
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator random(size);
     for (char& b : bytes)
         b = char(random.bounded(256));
-    // Zero bytes on purpose, where the two forms differ.
+    // Zero bytes on purpose, where the backquote shows.
     bytes[0] = '\0';
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("random.bin"), bytes);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther); // the peer writes the file's mode
 
     QProcess peer;
     peer.start(QStringLiteral("/usr/bin/uuencode"), {path, QStringLiteral("random.bin")});
     QVERIFY(peer.waitForFinished(60000));
     QCOMPARE(peer.exitCode(), 0);
-    QStringList expected = QString::fromLatin1(peer.readAllStandardOutput())
-                               .replace(QLatin1Char('`'), QLatin1Char(' '))
-                               .split(QLatin1Char('\n'));
-    const UuencodeResult result = UuencodeFile(path);
-    QVERIFY(result.ok);
-    QVERIFY(result.block.endsWith(QStringLiteral("\r\n")));
-    QStringList lines = result.block.split(QStringLiteral("\r\n"));
-
-    QCOMPARE(lines.size(), expected.size());
-    QCOMPARE(lines.constFirst(), QStringLiteral("begin 644 random.bin"));
-    const int lastData = int(lines.size()) - 4; // before " ", "end" and the final empty text
-    if (size % 3 != 0) {
-        lines[lastData].chop(4);
-        expected[lastData].chop(4);
-    }
-    for (int i = 1; i < lines.size(); ++i)
-        QCOMPARE(lines[i], expected[i]);
+    const QByteArray expected = peer.readAllStandardOutput();
+    const Encoded e = Encode(path);
+    QVERIFY(e.result.ok);
+    QByteArray lines = e.block;
+    QCOMPARE(lines.count("\r\n"), expected.count('\n'));
+    QCOMPARE(lines.replace("\r\n", "\n"), expected);
 }
 
 void TestUuencode::reportsProgressInLines() {
@@ -146,11 +161,9 @@ void TestUuencode::reportsProgressInLines() {
     const qint64 size = 45 * 200000 + 7;
     const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(size, 'x'));
     QList<std::pair<qint64, qint64>> calls;
-    const UuencodeResult result = UuencodeFile(path, [&](qint64 done, qint64 total) {
-        calls.append({done, total});
-    });
-    QVERIFY(result.ok);
-    QCOMPARE(result.block.count(QStringLiteral("\r\n")), 200000 + 4);
+    const Encoded e = Encode(path, [&](qint64 done, qint64 total) { calls.append({done, total}); });
+    QVERIFY(e.result.ok);
+    QCOMPARE(e.block.count("\r\n"), 200000 + 4);
     QVERIFY(calls.size() >= 2);
     QCOMPARE(calls.constFirst(), std::make_pair(qint64(0), qint64(200000)));
     QCOMPARE(calls.constLast(), std::make_pair(qint64(0), qint64(200000)));
@@ -160,17 +173,68 @@ void TestUuencode::reportsProgressInLines() {
 
 void TestUuencode::reportsTheSystemsTextWhenTheFileCannotBeRead() {
     QTemporaryDir dir;
-    const UuencodeResult missing = UuencodeFile(dir.filePath(QStringLiteral("none.bin")));
-    QVERIFY(!missing.ok);
-    QVERIFY(missing.block.isEmpty());
-    QVERIFY2(missing.error.contains(QStringLiteral("No such file or directory")),
-             qPrintable(missing.error));
+    const Encoded missing = Encode(dir.filePath(QStringLiteral("none.bin")));
+    QVERIFY(!missing.result.ok);
+    QVERIFY(!missing.result.stopped);
+    QCOMPARE(missing.pieces, 0);
+    QVERIFY2(missing.result.error.contains(QStringLiteral("No such file or directory")),
+             qPrintable(missing.result.error));
 
     // Opens, then fails at the first read (nothing is mapped at address 0).
-    const UuencodeResult unreadable = UuencodeFile(QStringLiteral("/proc/self/mem"));
-    QVERIFY(!unreadable.ok);
-    QVERIFY2(unreadable.error.contains(QStringLiteral("Input/output error")),
-             qPrintable(unreadable.error));
+    const Encoded unreadable = Encode(QStringLiteral("/proc/self/mem"));
+    QVERIFY(!unreadable.result.ok);
+    QVERIFY2(unreadable.result.error.contains(QStringLiteral("Input/output error")),
+             qPrintable(unreadable.result.error));
+    const UuencodedBody body =
+        AppendUuencodedFile(QStringLiteral("kept"), QStringLiteral("/proc/self/mem"));
+    QVERIFY(!body.result.ok);
+    QVERIFY(body.body.isEmpty());
+}
+
+void TestUuencode::stopEndsItEarly() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(45 * 100000, 'x'));
+    std::atomic<bool> stop{false};
+    // Set from the progress report, as a Stop button on another thread would.
+    const Encoded e = Encode(
+        path, [&](qint64, qint64) { stop = true; }, &stop);
+    QVERIFY(!e.result.ok);
+    QVERIFY(e.result.stopped);
+    QVERIFY(e.result.error.isEmpty());
+    QVERIFY(!e.block.endsWith("end\r\n"));
+
+    const UuencodedBody body = AppendUuencodedFile(QStringLiteral("kept"), path, {}, &stop);
+    QVERIFY(body.result.stopped);
+    QVERIFY(body.body.isEmpty());
+}
+
+void TestUuencode::appendsTheBlockOnALineOfItsOwn_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("empty body") << QString() << QString();
+    QTest::newRow("ends with a line break")
+        << QStringLiteral("See:\r\n") << QStringLiteral("See:\r\n");
+    QTest::newRow("no final line break") << QStringLiteral("See:") << QStringLiteral("See:\r\n");
+}
+
+void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
+    QFETCH(QString, body);
+    QFETCH(QString, before);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("cat.bin"), "Cat");
+    const UuencodedBody made = AppendUuencodedFile(body, path);
+    QVERIFY(made.result.ok);
+    QCOMPARE(made.body, before + QStringLiteral("begin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+}
+
+void TestUuencode::namesTheFileInUtf8() {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("caf\u00e9 \u20ac.bin");
+    const QString path = WriteFile(dir, name, "Cat");
+    const Encoded e = Encode(path);
+    QVERIFY(e.block.startsWith("begin 644 " + name.toUtf8() + "\r\n"));
+    const UuencodedBody made = AppendUuencodedFile(QString(), path);
+    QVERIFY(made.body.startsWith(QStringLiteral("begin 644 ") + name + QStringLiteral("\r\n")));
 }
 
 QTEST_GUILESS_MAIN(TestUuencode)

@@ -1,5 +1,6 @@
-#include "extras/ui/UuePaste.h"
+#include "editor/BodyText.h"
 #include "extras/Uuencode.h"
+#include "extras/ui/UuePaste.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractButton>
@@ -7,43 +8,60 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-// A window with what the main window hands to the paste: a body and a bar.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// A window with what the main window hands to the paste: a body, a bar and a Stop
+// button; the body's document is swapped the way the day tab does it.
 struct PasteWindow {
     QWidget window;
     QPlainTextEdit* body = new QPlainTextEdit(&window);
     QProgressBar* bar = new QProgressBar(&window);
+    QPushButton* stop = new QPushButton(QStringLiteral("Stop"), &window);
+    QList<bool> busy;
+    QString stored; // what the project would keep
+    std::unique_ptr<UuePaste> paste;
     PasteWindow() {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(body);
         layout->addWidget(bar);
+        layout->addWidget(stop);
         bar->hide();
+        stop->hide();
+        paste = std::make_unique<UuePaste>(
+            UuePasteControls{&window, bar, stop, [this](bool on) { busy.append(on); }});
         window.show();
     }
-    void paste(const QString& chosen) {
-        PasteUue(&window, body, bar, [chosen](QWidget*) { return chosen; });
+    // Starts a paste of chosen onto the body whose stored form is storedBody.
+    void start(const QString& chosen, const QString& storedBody) {
+        stored = storedBody;
+        body->setPlainText(BodyForEditor(storedBody));
+        paste->start({body, storedBody,
+                      [this](QTextDocument* shown, const QString& text) {
+                          shown->setParent(body);
+                          body->setDocument(shown);
+                          stored = text;
+                      }},
+                     [chosen](QWidget*) { return chosen; });
     }
-};
-
-// Watches for any modal window during a call that must show none, and closes it
-// so the test goes on to fail instead of hanging.
-struct NoModalWatch {
-    bool seen = false;
-    QTimer timer;
-    NoModalWatch() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                seen = true;
-                modal->close();
-            }
-        });
-        timer.start(10);
+    // Pastes and waits for the end.
+    bool pasteAndWait(const QString& chosen, const QString& storedBody) {
+        QSignalSpy ended(paste.get(), &UuePaste::finished);
+        start(chosen, storedBody);
+        return ended.wait(60000);
     }
 };
 
@@ -52,41 +70,63 @@ struct NoModalWatch {
 class TestUuePaste : public QObject {
     Q_OBJECT
 private slots:
-    void appendsTheBlockDirectlyToTheBody();
+    void appendsTheBlockOnALineOfItsOwn();
     void missingFileWithLongNameSaysFileNotFound();
     void shortOrEmptyNameDoesNothing_data();
     void shortOrEmptyNameDoesNothing();
     void readErrorShowsTheSystemsText();
+    void largeBlockAsksFirst_data();
+    void largeBlockAsksFirst();
+    void stopPastesNothing();
     void fileDialogOffersTheFilterList();
+    void nameTheProjectFileCannotHoldIsRefused();
 };
 
-void TestUuePaste::appendsTheBlockDirectlyToTheBody() {
+// The name would reach the project file as "?": refused, the characters named.
+void TestUuePaste::nameTheProjectFileCannotHoldIsRefused() {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cats.bin"));
-    const QByteArray bytes = QByteArray("Cat").repeated(16) + "AB";
+    const QString path = dir.filePath(QStringLiteral("\u0444\u043e\u0442\u043e.jpg"));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("jpeg") == 4);
     file.close();
-
     PasteWindow w;
-    w.body->setPlainText(QStringLiteral("See the file below:"));
-    NoModalWatch watch;
-    w.paste(path);
-    QVERIFY(!watch.seen);
-    // No line break is put between the body and the block.
-    QCOMPARE(w.body->toPlainText(), QStringLiteral("See the file below:begin 644 cats.bin\nM") +
-                                        QStringLiteral("0V%T").repeated(15) +
-                                        QStringLiteral("\n%0V%T04(@\n \nend\n"));
+    QString text;
+    DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+    w.start(path, QStringLiteral("unchanged"));
+    QVERIFY(!w.paste->isRunning());
+    QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QCOMPARE(w.stored, QStringLiteral("unchanged"));
+    QVERIFY2(text.contains(QStringLiteral("\u201C\u0444\u201D (U+0444)")) &&
+                 text.contains(QStringLiteral("(U+043E)")),
+             qPrintable(text));
+}
+
+void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("cats.bin"), QByteArray("Cat").repeated(16) + "AB");
+    PasteWindow w;
+    DialogHelper::ModalWatch watch;
+    QVERIFY(w.pasteAndWait(path, QStringLiteral("See\r\nthe file below:")));
+    QCOMPARE(watch.seen(), QStringList());
+    const QString block = QStringLiteral("begin 644 cats.bin\nM") +
+                          QStringLiteral("0V%T").repeated(15) +
+                          QStringLiteral("\n%0V%T04(`\n`\nend\n");
+    QCOMPARE(w.body->toPlainText(), QStringLiteral("See\nthe file below:\n") + block);
+    QCOMPARE(w.stored, BodyForProject(QStringLiteral("See\nthe file below:\n") + block));
     QVERIFY(w.bar->isHidden());
+    QVERIFY(w.stop->isHidden());
+    QCOMPARE(w.busy, (QList<bool>{true, false}));
+    // The new document is the box's own and takes edits as before.
+    QCOMPARE(w.body->document()->parent(), w.body);
 }
 
 void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {
     QTemporaryDir dir;
     PasteWindow w;
-    w.body->setPlainText(QStringLiteral("unchanged"));
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Warning;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         text = box->text();
@@ -95,11 +135,13 @@ void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {
         QCOMPARE(box->buttons().size(), 1);
         box->button(QMessageBox::Ok)->click();
     });
-    w.paste(dir.filePath(QStringLiteral("missing.bin")));
+    w.start(dir.filePath(QStringLiteral("missing.bin")), QStringLiteral("unchanged"));
     QCOMPARE(text, QStringLiteral("File not found!"));
     QCOMPARE(title, QStringLiteral("Hmm..."));
     QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(!w.paste->isRunning());
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QVERIFY(w.busy.isEmpty());
 }
 
 void TestUuePaste::shortOrEmptyNameDoesNothing_data() {
@@ -111,20 +153,19 @@ void TestUuePaste::shortOrEmptyNameDoesNothing_data() {
 void TestUuePaste::shortOrEmptyNameDoesNothing() {
     QFETCH(QString, chosen);
     PasteWindow w;
-    w.body->setPlainText(QStringLiteral("unchanged"));
-    NoModalWatch watch;
-    w.paste(chosen);
-    QTest::qWait(50);
-    QVERIFY(!watch.seen);
+    DialogHelper::ModalWatch watch;
+    w.start(chosen, QStringLiteral("unchanged"));
+    QVERIFY(!w.paste->isRunning());
+    QCOMPARE(watch.seen(), QStringList());
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QCOMPARE(w.stored, QStringLiteral("unchanged"));
 }
 
 void TestUuePaste::readErrorShowsTheSystemsText() {
     PasteWindow w;
-    w.body->setPlainText(QStringLiteral("unchanged"));
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         text = box->text();
@@ -132,11 +173,68 @@ void TestUuePaste::readErrorShowsTheSystemsText() {
         box->button(QMessageBox::Ok)->click();
     });
     // It exists and opens, and its first read fails.
-    w.paste(QStringLiteral("/proc/self/mem"));
+    QVERIFY(w.pasteAndWait(QStringLiteral("/proc/self/mem"), QStringLiteral("unchanged")));
     QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QCOMPARE(w.stored, QStringLiteral("unchanged"));
     QVERIFY(w.bar->isHidden());
+    QCOMPARE(w.busy, (QList<bool>{true, false}));
+}
+
+void TestUuePaste::largeBlockAsksFirst_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("no") << QMessageBox::No;
+    QTest::newRow("yes") << QMessageBox::Yes;
+}
+
+void TestUuePaste::largeBlockAsksFirst() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QTemporaryDir dir;
+    // Just over the limit once encoded.
+    const qint64 bytes = (UueWarningChars + 1) * 45 / 63 + 45;
+    QVERIFY(UuencodedLength(bytes, 7) > UueWarningChars);
+    const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
+    PasteWindow w;
+    QString text;
+    DialogHelper::answerNextMessageBox(answer, &text);
+    QSignalSpy ended(w.paste.get(), &UuePaste::finished);
+    w.start(path, QStringLiteral("body\r\n"));
+    QVERIFY2(text.contains(QStringLiteral("Most news servers refuse articles of that size.")),
+             qPrintable(text));
+    if (answer == QMessageBox::No) {
+        QVERIFY(!w.paste->isRunning());
+        QCOMPARE(w.body->toPlainText(), QStringLiteral("body\n"));
+        return;
+    }
+    QVERIFY(ended.wait(60000));
+    QVERIFY(w.stored.startsWith(QStringLiteral("body\r\nbegin 644 big.bin\r\nM")));
+    QCOMPARE(qint64(w.stored.size()), 6 + UuencodedLength(bytes, 7));
+    QCOMPARE(w.body->toPlainText(), BodyForEditor(w.stored));
+}
+
+void TestUuePaste::stopPastesNothing() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("some.bin"), QByteArray(45 * 20000, 'x'));
+    PasteWindow w;
+    DialogHelper::answerNextMessageBox(QMessageBox::Yes);
+    QSignalSpy ended(w.paste.get(), &UuePaste::finished);
+    w.start(path, QStringLiteral("unchanged"));
+    QVERIFY(w.paste->isRunning());
+    QVERIFY(w.stop->isVisible());
+    QTest::mouseClick(w.stop, Qt::LeftButton);
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
+    QCOMPARE(w.stored, QStringLiteral("unchanged"));
+    QVERIFY(w.bar->isHidden());
+    QCOMPARE(w.busy, (QList<bool>{true, false}));
+
+    // A window closed during a paste waits for the worker and pastes nothing.
+    DialogHelper::answerNextMessageBox(QMessageBox::Yes);
+    w.start(path, QStringLiteral("unchanged"));
+    QVERIFY(w.paste->isRunning());
+    w.paste.reset();
+    QCOMPARE(w.stored, QStringLiteral("unchanged"));
 }
 
 void TestUuePaste::fileDialogOffersTheFilterList() {
@@ -149,7 +247,7 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
 
     QStringList filters;
     QString selected;
-    DialogHelper::answerNextModal([&](QWidget* modal) {
+    DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         filters = dialog->nameFilters();

@@ -1,16 +1,16 @@
+#include "newsgroups/DownloadWorker.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
-#include "posting/NewsClient.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "support/DialogHelper.h"
 #include "support/TestServer.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,9 +100,14 @@ QStringList masterItems(NewsgroupWindow& window) {
     return window.masterModel().items();
 }
 
-// Runs "Get Newsgroups" to its end (the click returns when the download has ended).
-void getNewsgroups(QWidget* window) {
-    QTest::mouseClick(find<QPushButton>(window, "Command1"), Qt::LeftButton);
+// Runs "Get Newsgroups" to its end: the download runs on its own thread, and the
+// window unlocks its buttons when it hears of the end.
+void getNewsgroups(NewsgroupWindow* window) {
+    QTRY_VERIFY(window->isMasterListReady());
+    auto* get = find<QPushButton>(window, "Command1");
+    QTest::mouseClick(get, Qt::LeftButton);
+    QVERIFY(!get->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(get->isEnabled(), 30000);
 }
 
 } // namespace
@@ -130,7 +135,7 @@ private slots:
         m_project.Config.UserName = TestServer::userName();
         m_project.Config.Password = TestServer::password();
         NewsgroupWindow window(m_project, m_state);
-        window.newsClient().addCaCertificates(TestServer::caCertificates());
+        window.download().clientOptions().caCertificates = TestServer::caCertificates();
         QAbstractItemModelTester tester(&window.masterModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
@@ -157,6 +162,36 @@ private slots:
         QVERIFY(!masterItems(window).contains("local.count.a <100>"));
     }
 
+    // The download talks to the server on a thread of its own: it runs to its end
+    // while the window's thread is held and never turns its event loop.
+    void downloadRunsOffTheWindowThread() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        m_project.Config.Host = TestServer::plainHost();
+        m_project.Config.UserName = TestServer::userName();
+        m_project.Config.Password = TestServer::password();
+        NewsgroupWindow window(m_project, m_state);
+        window.download().clientOptions().caCertificates = TestServer::caCertificates();
+        window.show();
+        setBounds(&window, "100", "1000");
+        QSemaphore ended;
+        connect(
+            &window.download(), &DownloadWorker::finished, &window.download(),
+            [&] { ended.release(); }, Qt::DirectConnection);
+        auto* get = find<QPushButton>(&window, "Command1");
+        QTRY_VERIFY(window.isMasterListReady());
+        QTest::mouseClick(get, Qt::LeftButton); // returns at once
+        QVERIFY(!get->isEnabled());
+
+        // Held here, without the event loop, until the run's own thread says it ended.
+        QVERIFY(ended.tryAcquire(1, 30000));
+        QVERIFY(!get->isEnabled()); // the window has not heard of it yet
+
+        QTRY_VERIFY(get->isEnabled());
+        QCOMPARE(statusOf(&window), QStringLiteral("Done! 2 newsgroups added."));
+        QCOMPARE(masterItems(window), (QStringList{"local.count.a <100>", "local.count.b <1000>"}));
+    }
+
     void hostIsRequiredBeforeConnecting() {
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
@@ -170,7 +205,7 @@ private slots:
             return true;
         });
         get = find<QPushButton>(&window, "Command1");
-        window.newsClient().addCaCertificates(TestServer::caCertificates());
+        window.download().clientOptions().caCertificates = TestServer::caCertificates();
         window.show();
         setBounds(&window, "1000", "1000");
         getNewsgroups(&window);
@@ -208,23 +243,24 @@ private slots:
         NewsgroupWindow window(m_project, m_state);
         window.show();
         setBounds(&window, "0", "100");
-        QElapsedTimer sinceStop;
+        bool stopped = false;
         auto* stop = find<QPushButton>(&window, "Command3");
         connect(&window.masterModel(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (window.masterModel().size() >= 3 && !sinceStop.isValid()) {
+            if (window.masterModel().size() >= 3 && !stopped) {
                 QVERIFY(stop->isEnabled());
-                sinceStop.start();
+                stopped = true;
                 QTimer::singleShot(0, stop, &QPushButton::click);
             }
         });
         getNewsgroups(&window);
-        QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 1000, "Stop answers at once");
+        QVERIFY(stopped);
+        QVERIFY2(server.linesSent() < 500, "Stop ends the download before the list ends");
         const qsizetype added = masterItems(window).size();
         QVERIFY(added >= 3 && added < 500);
         QCOMPARE(statusOf(&window), QStringLiteral("Done! %1 newsgroups added.").arg(added));
         // Lines still on their way are no part of the ended download.
-        QTest::qWait(200);
+        const int sent = server.linesSent();
+        QTRY_VERIFY(server.linesSent() >= sent + 3);
         QCOMPARE(masterItems(window).size(), added);
     }
 
@@ -234,7 +270,7 @@ private slots:
         FakeListServer server(FakeListServer::Mode::Bursts, 40000);
         m_project.Config.Host = server.host();
         NewsgroupWindow window(m_project, m_state);
-        window.newsClient().setTimeout(5000);
+        window.download().clientOptions().timeoutMs = 5000;
         window.show();
         setBounds(&window, "0", "100");
         getNewsgroups(&window);

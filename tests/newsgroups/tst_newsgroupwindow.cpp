@@ -1,6 +1,7 @@
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/NewsgroupWindow.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/WorkGroupCopy.h"
+#include "newsgroups/ui/NewsgroupWindow.h"
 #include "support/DialogHelper.h"
 
 #include <QAbstractItemModelTester>
@@ -69,6 +70,11 @@ private slots:
         m_project.DownloadFilter = {0, 500};
         m_project.WorkGroups = {"zeta.x", "Alpha.y", "beta.z"};
         NewsgroupWindow window(m_project, m_state);
+        // The file is read on a worker thread; until it is in, "Exit" cannot write
+        // an empty master list over it.
+        QVERIFY(!find<QPushButton>(&window, "Command2")->isEnabled());
+        QTRY_VERIFY(window.isMasterListReady());
+        QVERIFY(find<QPushButton>(&window, "Command2")->isEnabled());
         QCOMPARE(window.objectName(), QStringLiteral("Form8"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Newsgroups"));
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
@@ -79,14 +85,17 @@ private slots:
                  (QStringList{"alt.a <3>", "Comp.c <1>", "rec.b <7>"}));
         QCOMPARE(listItems(&window, "List2"), (QStringList{"Alpha.y", "beta.z", "zeta.x"}));
 
-        // Stored bounds other than 0 are shown as they are; Escape does not leave.
+        // Stored bounds other than 0 are shown as they are; Escape leaves as "Exit" does.
         m_project.DownloadFilter = {20, 300};
         NewsgroupWindow second(m_project, m_state);
+        QTRY_VERIFY(second.isMasterListReady());
         second.show();
         QCOMPARE(find<QLineEdit>(&second, "Text1")->text(), QStringLiteral("20"));
         QCOMPARE(find<QLineEdit>(&second, "Text2")->text(), QStringLiteral("300"));
         QTest::keyClick(&second, Qt::Key_Escape);
-        QVERIFY(second.isVisible());
+        QTRY_VERIFY(!second.isVisible());
+        QCOMPARE(m_project.DownloadFilter.Minimum, 20);
+        QCOMPARE(ReadMasterList(masterPath()).size(), 3);
     }
 
     void boundBoxesKeepOrder_data() {
@@ -121,6 +130,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, typed);
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         auto* edit = find<QLineEdit>(&window, box);
         edit->setFocus();
@@ -136,11 +146,12 @@ private slots:
     void exitStoresAndWrites() {
         m_project.WorkGroups = {"b.x", "a.y"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         find<QLineEdit>(&window, "Text1")->setText("10.5");
         find<QLineEdit>(&window, "Text2")->setText("700");
         click(&window, "Command2");
-        QVERIFY(!window.isVisible());
+        QTRY_VERIFY(!window.isVisible());
         QCOMPARE(m_project.DownloadFilter, (DownloadFilter{10, 700}));
         QCOMPARE(m_project.WorkGroups, (QStringList{"a.y", "b.x"}));
         QCOMPARE(readAll(masterPath()), QByteArray("0\r\n"));
@@ -150,6 +161,7 @@ private slots:
         m_state.DataDirectory = m_dir.filePath("missing-folder/");
         m_project.WorkGroups = {"a.y"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         find<QLineEdit>(&window, "Text1")->setText("100");
         find<QLineEdit>(&window, "Text2")->setText("900");
@@ -157,8 +169,8 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         click(&window, "Command2");
+        QTRY_VERIFY(!window.isVisible());
         QVERIFY(text.contains(MasterListFileName));
-        QVERIFY(!window.isVisible());
         QCOMPARE(m_project.DownloadFilter.Maximum, 900);
         QCOMPARE(m_project.WorkGroups, QStringList());
     }
@@ -167,6 +179,7 @@ private slots:
         QVERIFY(WriteMasterList(masterPath(), {"b.two <2>", "a.one <1>", "c.three <3>"}).ok);
         m_project.WorkGroups = {"zz.not.in.master", "a.one"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         QAbstractItemModelTester tester(&window.workModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
@@ -181,13 +194,17 @@ private slots:
         QVERIFY(WriteMasterList(masterPath(), {"alt.test <100>", "alt.zed <5>", "comp.x <1>"}).ok);
         m_project.WorkGroups = {"alt.test", "misc.y"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         auto* list1 = find<QListView>(&window, "List1");
 
+        // Nothing selected: nothing is copied, and the user is told why.
         selectRows(list1, {});
+        QString said;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
         QCOMPARE(listItems(&window, "List2"), (QStringList{"alt.test", "misc.y"}));
-        QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
+        QVERIFY2(said.contains(QStringLiteral("Select the newsgroups to copy")), qPrintable(said));
 
         selectRows(list1, {0, 1});
         click(&window, "Command4");
@@ -195,20 +212,62 @@ private slots:
         QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
     }
 
+    // The work groups stop at their limit, and the user is told how many were left out.
+    void copyStopsAtTheWorkGroupLimit() {
+        QStringList master;
+        for (int i = 0; i < WorkGroupLimit + 5; ++i)
+            master << QStringLiteral("g%1 <1>").arg(i, 6, 10, QLatin1Char('0'));
+        QVERIFY(WriteMasterList(masterPath(), master).ok);
+        NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
+        window.show();
+        auto* list1 = find<QListView>(&window, "List1");
+
+        QString text;
+        list1->selectAll();
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        click(&window, "Command4");
+        QCOMPARE(window.workModel().size(), WorkGroupLimit);
+        QCOMPARE(window.workModel().items().last(), QStringLiteral("g032766"));
+        QCOMPARE(text, WorkGroupsFullText(5));
+        QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
+
+        // Full: a partial copy adds nothing new, and says so; a duplicate is no loss.
+        text.clear();
+        selectRows(list1, {0, WorkGroupLimit + 1, WorkGroupLimit + 2});
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
+        click(&window, "Command4");
+        QCOMPARE(window.workModel().size(), WorkGroupLimit);
+        QCOMPARE(text, WorkGroupsFullText(2));
+
+        // Below the limit nothing is said.
+        click(&window, "Command8");
+        selectRows(list1, {1, 2});
+        click(&window, "Command4");
+        QCOMPARE(listItems(&window, "List2"), (QStringList{"g000001", "g000002"}));
+        click(&window, "Command2");
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(m_project.WorkGroups.size(), 2);
+    }
+
     void copyWithEmptyMasterList() {
         m_project.WorkGroups = {"a.b"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         find<QListView>(&window, "List1")->selectAll();
+        QString said;
+        DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
         QCOMPARE(listItems(&window, "List2"), QStringList{"a.b"});
-        QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
+        QVERIFY(!said.isEmpty());
     }
 
     void deleteCommands() {
         QVERIFY(WriteMasterList(masterPath(), {"a <1>", "b <2>", "c <3>", "d <4>"}).ok);
         m_project.WorkGroups = {"w1", "w2", "w3"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         QAbstractItemModelTester tester(&window.masterModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
@@ -228,12 +287,14 @@ private slots:
                     .ok);
         m_project.WorkGroups = {"alt.test"};
         NewsgroupWindow window(m_project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
 
         QStringList firstResults;
         bool emptyResultsStayedOpen = false;
         QString boxAfterMiss = "<not run>";
-        DialogHelper::answerNextModal([&](QWidget* form9) {
+        QString nothingSelectedText;
+        DialogHelper::answerNextModal(QStringLiteral("Form9"), [&](QWidget* form9) {
             QCOMPARE(form9->objectName(), QStringLiteral("Form9"));
             QCOMPARE(form9->windowTitle(), QStringLiteral("Search Newsgroups"));
             auto* text1 = find<QLineEdit>(form9, "Text1");
@@ -244,9 +305,10 @@ private slots:
             boxAfterMiss = text1->text();
 
             // Found: Form15 lists them; copying nothing keeps it open, then two are copied.
-            DialogHelper::answerNextModal([&](QWidget* form15) {
+            DialogHelper::answerNextModal(QStringLiteral("Form15"), [&](QWidget* form15) {
                 QCOMPARE(form15->objectName(), QStringLiteral("Form15"));
                 firstResults = listItems(form15, "List1");
+                DialogHelper::answerNextMessageBox(QMessageBox::Ok, &nothingSelectedText);
                 click(form15, "Command2");
                 emptyResultsStayedOpen = form15->isVisible();
                 selectRows(find<QListView>(form15, "List1"), {0, 1, 2});
@@ -263,6 +325,7 @@ private slots:
         QCOMPARE(firstResults,
                  (QStringList{"Alt.Other <10>", "alt.test <100>", "comp.lang <1050>"}));
         QVERIFY(emptyResultsStayedOpen);
+        QVERIFY(nothingSelectedText.contains(QStringLiteral("Select the newsgroups to copy")));
         QCOMPARE(listItems(&window, "List2"), (QStringList{"Alt.Other", "alt.test", "comp.lang"}));
     }
 };

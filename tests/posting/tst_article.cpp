@@ -223,6 +223,14 @@ void TestArticle::fromDisplayNameEncoded() {
              QStringLiteral("jürgen@example.test").toUtf8());
     ArticleFields plain = fields();
     QVERIFY(!headers(plain).contains("MIME-Version"));
+
+    // A name long enough to come folded from the encoding is not folded again: a
+    // second fold would end the headers inside it.
+    ArticleFields longName = fields();
+    longName.From = QStringLiteral("Jürgen ").repeated(150) + QStringLiteral("<j@example.test>");
+    const QByteArray h = headers(longName);
+    QVERIFY2(h.contains("\r\nNewsgroups: "), h.right(200));
+    QVERIFY(h.contains(" <j@example.test>\r\n"));
 }
 
 void TestArticle::longLinesFolded_data() {

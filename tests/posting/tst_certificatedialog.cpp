@@ -141,6 +141,7 @@ private slots:
         Project project;
         project.Config.Host = TestServer::tlsHost();
         NewsgroupWindow window(project, m_state);
+        QTRY_VERIFY(window.isMasterListReady());
         window.show();
         QTest::mouseClick(find<QPushButton>(&window, "Command1"), Qt::LeftButton);
         CertificateDialog* dialog = nullptr;

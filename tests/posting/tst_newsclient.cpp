@@ -48,7 +48,7 @@ QByteArray decodeQuotedPrintable(const QByteArray& text) {
                         "sys.stdout.buffer.write(quopri.decodestring(sys.stdin.buffer.read()))")});
     python.write(text);
     python.closeWriteChannel();
-    python.waitForFinished(10000);
+    python.waitForFinished(-1); // however long a loaded machine takes to start it
     return python.readAllStandardOutput();
 }
 
@@ -62,7 +62,7 @@ QString decodeHeader(const QByteArray& value) {
                                  "email.header.decode_header(v))).encode())")});
     python.write(value);
     python.closeWriteChannel();
-    python.waitForFinished(10000);
+    python.waitForFinished(-1); // however long a loaded machine takes to start it
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 

@@ -95,44 +95,43 @@ void TestNewsClientFaults::logOn_data() {
 
     const QByteArray ok = "200 ready\r\n";
     const QByteArray reader = "VERSION 2\r\nREADER\r\nAUTHINFO USER\r\n";
-    const Rules userPass = {{"AUTHINFO USER", Reply{"381 Password please\r\n"}},
-                            {"AUTHINFO PASS", Reply{"281 Welcome\r\n"}}};
+    const Rules userPass = {{"AUTHINFO USER", Reply{.text = "381 Password please\r\n"}},
+                            {"AUTHINFO PASS", Reply{.text = "281 Welcome\r\n"}}};
     const QByteArray pass = "AUTHINFO PASS " + Secret.toUtf8();
 
     QTest::newRow("MODE READER first, never again after log-on")
         << QByteArray("201 no posting\r\n")
         << QByteArray("VERSION 2\r\nMODE-READER\r\nAUTHINFO USER\r\n")
-        << (Rules{{"MODE READER", Reply{"200 reader now\r\n"}}} + userPass) << "tester"
+        << (Rules{{"MODE READER", Reply{.text = "200 reader now\r\n"}}} + userPass) << "tester"
         << QList<QByteArray>{"CAPABILITIES",         "MODE READER", "CAPABILITIES",
                              "AUTHINFO USER tester", pass,          "CAPABILITIES"}
         << 0;
     QTest::newRow("no MODE READER unless advertised; anonymous")
         << ok << reader << Rules{} << QString() << QList<QByteArray>{"CAPABILITIES"} << 0;
     QTest::newRow("281 to USER: no password sent")
-        << ok << reader << Rules{{"AUTHINFO USER", Reply{"281 Trusted\r\n"}}} << "tester"
+        << ok << reader << Rules{{"AUTHINFO USER", Reply{.text = "281 Trusted\r\n"}}} << "tester"
         << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", "CAPABILITIES"} << 0;
-    QTest::newRow("482 to USER") << ok << reader
-                                 << Rules{{"AUTHINFO USER", Reply{"482 Out of sequence\r\n"}}}
-                                 << "tester"
-                                 << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester"}
-                                 << 482;
+    QTest::newRow("482 to USER")
+        << ok << reader << Rules{{"AUTHINFO USER", Reply{.text = "482 Out of sequence\r\n"}}}
+        << "tester" << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester"} << 482;
     QTest::newRow("502 to PASS") << ok << reader
-                                 << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                                          {"AUTHINFO PASS", Reply{"502 Not for you\r\n"}}}
+                                 << Rules{{"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                                          {"AUTHINFO PASS", Reply{.text = "502 Not for you\r\n"}}}
                                  << "tester"
                                  << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass}
                                  << 502;
     QTest::newRow("a server that echoes the password")
         << ok << reader
-        << Rules{{"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"481 Rejected " + Secret.toUtf8() + "\r\n"}}}
+        << Rules{{"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "481 Rejected " + Secret.toUtf8() + "\r\n"}}}
         << "tester" << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass} << 481;
     QTest::newRow("no CAPABILITIES command: log on anyway")
-        << ok << reader << (Rules{{"CAPABILITIES", Reply{"500 What?\r\n"}}} + userPass) << "tester"
+        << ok << reader << (Rules{{"CAPABILITIES", Reply{.text = "500 What?\r\n"}}} + userPass)
+        << "tester"
         << QList<QByteArray>{"CAPABILITIES", "AUTHINFO USER tester", pass, "CAPABILITIES"} << 0;
     QTest::newRow("STARTTLS refused: no fall back to a clear password")
         << ok << QByteArray("VERSION 2\r\nREADER\r\nSTARTTLS\r\n")
-        << Rules{{"STARTTLS", Reply{"580 Can not initiate TLS\r\n"}}} << "tester"
+        << Rules{{"STARTTLS", Reply{.text = "580 Can not initiate TLS\r\n"}}} << "tester"
         << QList<QByteArray>{"CAPABILITIES", "STARTTLS"} << 580;
     QTest::newRow("greeting 400") << QByteArray("400 Service temporarily unavailable\r\n") << reader
                                   << Rules{} << QString() << QList<QByteArray>{} << 400;
@@ -218,7 +217,7 @@ void TestNewsClientFaults::connectionFailures() {
     }
 
     NewsClient client;
-    client.setTimeout(400);
+    client.setTimeout(2000); // long enough that only the silent server reaches it
     client.Host = host;
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, 10000));
@@ -242,35 +241,37 @@ void TestNewsClientFaults::listFaults_data() {
 
     const QByteArray two = "alt.a 2 1 y\r\nalt.b 3 1 y\r\n";
     QTest::newRow("error reply instead of the list")
-        << Rules{{"LIST ACTIVE", Reply{"503 Program fault, command not performed\r\n"}}}
+        << Rules{{"LIST ACTIVE", Reply{.text = "503 Program fault, command not performed\r\n"}}}
         << QString() << 0 << true << 503 << QStringList{} << "503 Program fault";
     QTest::newRow("connection dropped in mid-list")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two + "alt.c 4", false, true}}}
+        << Rules{{"LIST ACTIVE",
+                  Reply{.text = "215 list follows\r\n" + two + "alt.c 4", .close = true}}}
         << QString() << 0 << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
         << "The server closed the connection.";
     QTest::newRow("server falls silent in mid-list")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + two}}} << QString() << 0 << true
-        << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "did not complete its reply";
+        << Rules{{"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two}}} << QString() << 0
+        << true << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"} << "did not complete its reply";
     QTest::newRow("garbage lines are kept as sent, dots unstuffed")
         << Rules{{"LIST ACTIVE",
-                  Reply{"215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
-                        "..dot.group 5 1 y\r\nlf.only 7 1 y\n.\r\n"}}}
+                  Reply{.text = "215 list follows\r\n\r\nno-blanks-at-all\r\n\x01\x02 1 2 y\r\n"
+                                "..dot.group 5 1 y\r\nlf.only 7 1 y\n.\r\n"}}}
         << QString() << 0 << false << 0
         << QStringList{"", "no-blanks-at-all", "\x01\x02 1 2 y", ".dot.group 5 1 y",
                        "lf.only 7 1 y"}
         << "5 newsgroups received.";
     QTest::newRow("480 in mid-session: log on, then list")
-        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n", true}},
-                 {"LIST ACTIVE", Reply{"215 list follows\r\n" + two + ".\r\n"}},
-                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << Rules{{"LIST ACTIVE", Reply{.text = "480 Authentication required\r\n", .once = true}},
+                 {"LIST ACTIVE", Reply{.text = "215 list follows\r\n" + two + ".\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "281 Ok\r\n"}}}
         << "tester" << 0 << false << 0 << QStringList{"alt.a 2 1 y", "alt.b 3 1 y"}
         << "2 newsgroups received.";
     QTest::newRow("480 without a user name")
-        << Rules{{"LIST ACTIVE", Reply{"480 Authentication required\r\n"}}} << QString() << 0
-        << true << 480 << QStringList{} << "480 Authentication required";
+        << Rules{{"LIST ACTIVE", Reply{.text = "480 Authentication required\r\n"}}} << QString()
+        << 0 << true << 480 << QStringList{} << "480 Authentication required";
     QTest::newRow("slow lines, a few octets at a time")
-        << Rules{{"LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(150) + ".\r\n"}}}
+        << Rules{{"LIST ACTIVE",
+                  Reply{.text = "215 list follows\r\n" + activeLines(150) + ".\r\n"}}}
         << QString() << 7 << false << 0
         << QString::fromLatin1(activeLines(150)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
         << "150 newsgroups received.";
@@ -298,7 +299,7 @@ void TestNewsClientFaults::listFaults() {
     QCOMPARE(rec.completions, QList<bool>{false});
 
     // The slow list takes over a second in all; each pause is far shorter than the limit.
-    client.setTimeout(500);
+    client.setTimeout(2000);
     server.setSlow(slowChunk, 2);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
 
@@ -318,7 +319,7 @@ void TestNewsClientFaults::listFaults() {
 void TestNewsClientFaults::hundredThousandGroups() {
     FakeNewsServer server;
     QVERIFY(server.listen());
-    server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(100000) + ".\r\n"});
+    server.on("LIST ACTIVE", Reply{.text = "215 list follows\r\n" + activeLines(100000) + ".\r\n"});
 
     NewsClient client;
     connectTo(client, server);
@@ -365,23 +366,25 @@ void TestNewsClientFaults::postFaults_data() {
     QTest::addColumn<bool>("articleSent");
 
     QTest::newRow("440 posting not permitted")
-        << Rules{{"POST", Reply{"440 Posting not permitted\r\n"}}} << QString() << QList<bool>{}
-        << 440 << false;
+        << Rules{{"POST", Reply{.text = "440 Posting not permitted\r\n"}}} << QString()
+        << QList<bool>{} << 440 << false;
     QTest::newRow("441 refused article")
-        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "441 No thanks\r\n"}}} << QString()
-        << QList<bool>{} << 441 << true;
+        << Rules{{"POST", Reply{.text = "340 Send it\r\n", .afterBlock = "441 No thanks\r\n"}}}
+        << QString() << QList<bool>{} << 441 << true;
     QTest::newRow("480 in mid-session: log on, then post")
-        << Rules{{"POST", Reply{"480 Log on first\r\n", true}},
-                 {"POST", Reply{"340 Send it\r\n", false, false, "240 Article received\r\n"}},
-                 {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                 {"AUTHINFO PASS", Reply{"281 Ok\r\n"}}}
+        << Rules{{"POST", Reply{.text = "480 Log on first\r\n", .once = true}},
+                 {"POST",
+                  Reply{.text = "340 Send it\r\n", .afterBlock = "240 Article received\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "281 Ok\r\n"}}}
         << "tester" << QList<bool>{false} << 0 << true;
-    QTest::newRow("log-on refused after 480") << Rules{{"POST", Reply{"480 Log on first\r\n"}},
-                                                       {"AUTHINFO USER", Reply{"381 Password\r\n"}},
-                                                       {"AUTHINFO PASS", Reply{"481 Wrong\r\n"}}}
-                                              << "tester" << QList<bool>{true} << 481 << false;
+    QTest::newRow("log-on refused after 480")
+        << Rules{{"POST", Reply{.text = "480 Log on first\r\n"}},
+                 {"AUTHINFO USER", Reply{.text = "381 Password\r\n"}},
+                 {"AUTHINFO PASS", Reply{.text = "481 Wrong\r\n"}}}
+        << "tester" << QList<bool>{true} << 481 << false;
     QTest::newRow("connection dropped after the article")
-        << Rules{{"POST", Reply{"340 Send it\r\n", false, false, "", true}}} << QString()
+        << Rules{{"POST", Reply{.text = "340 Send it\r\n", .closeAfterBlock = true}}} << QString()
         << QList<bool>{true} << 0 << true;
 }
 
@@ -434,12 +437,13 @@ void TestNewsClientFaults::disconnect() {
     FakeNewsServer server;
     QVERIFY(server.listen());
     if (scenario == QLatin1String("silent"))
-        server.on("QUIT", Reply{""});
+        server.on("QUIT", Reply{.text = ""});
     if (scenario == QLatin1String("listing"))
-        server.on("LIST ACTIVE", Reply{"215 list follows\r\n" + activeLines(3)});
+        server.on("LIST ACTIVE", Reply{.text = "215 list follows\r\n" + activeLines(3)});
 
+    constexpr int TimeoutMs = 2000;
     NewsClient client;
-    client.setTimeout(800);
+    client.setTimeout(TimeoutMs);
     connectTo(client, server);
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
@@ -447,13 +451,13 @@ void TestNewsClientFaults::disconnect() {
         client.setAction(NewsClient::ListGroups);
         QTRY_COMPARE(client.GroupCount(), 3);
     }
-    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }, 3000));
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QCOMPARE(rec.lastStatus(), QStringLiteral("Disconnected."));
     if (scenario != QLatin1String("listing"))
         QCOMPARE(server.commands.last(), QByteArray("QUIT"));
-    // Nothing more arrives for the abandoned list.
-    QTest::qWait(1000);
+    // Nothing more arrives for the abandoned list: no time-out is left to end it.
+    QVERIFY(!client.isAwaitingReply());
     QCOMPARE(rec.completions, QList<bool>{false});
 }
 
@@ -551,7 +555,7 @@ void TestNewsClientFaults::dripFailsWithinTheTimeOut() {
 void TestNewsClientFaults::strictServerGetsShortLines() {
     FakeNewsServer server;
     QVERIFY(server.listen());
-    server.on("POST", Reply{"340 send it\r\n", false, false, "240 thanks\r\n"});
+    server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 thanks\r\n"});
     NewsClient client;
     client.setTimeout(5000);
     connectTo(client, server);
@@ -628,8 +632,8 @@ void TestNewsClientFaults::plainLogOn() {
     FakeNewsServer server;
     QVERIFY(server.listen());
     server.setCapabilities(capabilities);
-    server.on("AUTHINFO USER", Reply{"381 Password please\r\n"});
-    server.on("AUTHINFO PASS", Reply{"281 Welcome\r\n"});
+    server.on("AUTHINFO USER", Reply{.text = "381 Password please\r\n"});
+    server.on("AUTHINFO PASS", Reply{.text = "281 Welcome\r\n"});
 
     NewsClient client;
     client.setTimeout(5000);

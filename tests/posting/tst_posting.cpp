@@ -1,19 +1,27 @@
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 #include "support/TestServer.h"
 
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/PostingWindow.h"
 #include "settings/ActionLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using KeyboardChecks::plainCaption;
 
 namespace {
 
@@ -60,6 +68,11 @@ class TestPosting : public QObject {
 
     QString logPath() const { return m_state.DataFile(QStringLiteral("log.txt")); }
 
+    static void trustTestServer(PostingWindow& window) {
+        window.run().clientOptions().caCertificates = TestServer::caCertificates();
+        window.run().clientOptions().timeoutMs = 10000;
+    }
+
     Project serverProject() {
         Project project;
         project.Config.Host = TestServer::plainHost();
@@ -77,14 +90,13 @@ class TestPosting : public QObject {
                         std::function<void()> requireHost = {}) {
         RunRecord record;
         PostingWindow window(project, m_state, request, std::move(requireHost));
-        window.client().addCaCertificates(TestServer::caCertificates());
-        window.client().setTimeout(10000);
+        trustTestServer(window);
         window.run().setRandomDraw(RandomDraw(99));
         auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
         connect(
-            &window.run(), &PostingRun::postFinished, &window,
+            &window.run(), &PostingWorker::postFinished, &window,
             [&](const ArticleFields& a, bool ok) { (ok ? record.accepted : record.refused) << a; });
-        connect(&window.run(), &PostingRun::statusLine, &window, [&](const QString& line) {
+        connect(&window.run(), &PostingWorker::statusLine, &window, [&](const QString& line) {
             if (unstamped(line) == QLatin1String("Connected to newsgroup host!") &&
                 exitButton->isEnabled())
                 record.exitEnabledWhileWorking = true;
@@ -93,8 +105,7 @@ class TestPosting : public QObject {
         if (onWindow)
             onWindow(window);
         window.show();
-        if (!QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                             30000))
+        if (!QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000))
             qWarning("the posting run did not end");
         record.stampedLines = window.statusLines();
         record.lines = unstamped(record.stampedLines);
@@ -199,6 +210,20 @@ private slots:
                  body.toPercentEncoding().constData());
     }
 
+    // A subject with line breaks: the status line stays one line, as the log's does.
+    void subjectLineBreaksShowAsBlanks() {
+        Project project = serverProject();
+        const RunRecord r =
+            runWindow(project, {PostingMode::Single, 0,
+                                message("local.test", "Two\r\nlines\nhere", "b\r\n")});
+        QCOMPARE(r.accepted.size(), 1);
+        QVERIFY2(r.lines.contains(QStringLiteral("Article posted: Two  lines here<local.test>")),
+                 qPrintable(r.lines.join(u'|')));
+        for (const QString& line : r.stampedLines)
+            QVERIFY(!line.contains(u'\r') && !line.contains(u'\n'));
+        verifyLogged(r, {});
+    }
+
     // Entries post in list order by their number; the server refuses the second
     // (a group that takes no posts) and the run goes on with the third.
     void batchGoesOnAfterARefusal() {
@@ -255,17 +280,16 @@ private slots:
 
         const RunRecord r =
             runWindow(project, {PostingMode::DayBatch, 4, {}}, [](PostingWindow& w) {
-                auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
-                connect(&w.run(), &PostingRun::postFinished, stop,
-                        [stop](const ArticleFields&, bool) {
-                            // Pressed while the next post waits for its reply.
-                            QTimer::singleShot(0, stop, [stop] {
-                                if (stop->property("pressed").isNull()) {
-                                    stop->setProperty("pressed", true);
-                                    stop->click();
-                                }
-                            });
-                        });
+                // Asked for on the run's thread as the first post ends, so the request
+                // is waiting there when the second post starts to wait for its reply.
+                auto stopped = std::make_shared<bool>(false);
+                connect(
+                    &w.run(), &PostingWorker::postFinished, &w.run(),
+                    [&w, stopped](const ArticleFields&, bool) {
+                        if (!std::exchange(*stopped, true))
+                            w.run().Stop();
+                    },
+                    Qt::DirectConnection);
             });
         QCOMPARE(r.accepted.size(), 1);
         QCOMPARE(r.refused.size(), 1);
@@ -274,7 +298,7 @@ private slots:
             (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
                          "Connected to newsgroup host!", "Attempting to post article...",
                          "Article posted: Stop 1<local.test>", "Attempting to post article..."}));
-        QCOMPARE(r.lines.at(6), QStringLiteral("User aborted!"));
+        QCOMPARE(r.lines.at(6), QStringLiteral("Stopped by the user."));
         QVERIFY(r.lines.at(7).startsWith("Error during post! "));
         QCOMPARE(r.lines.mid(8),
                  (QStringList{"Articles accepted: 1, refused: 1.", "Disconnecting...",
@@ -350,13 +374,11 @@ private slots:
                       [&](PostingWindow& w) {
                           auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
                           connect(&silent, &QTcpServer::newConnection, stop,
-                                  [stop] { QTimer::singleShot(200, stop, &QPushButton::click); });
+                                  [stop] { QTimer::singleShot(0, stop, &QPushButton::click); });
                       });
-        QCOMPARE(r.lines.mid(0, 3),
-                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
-                              "User aborted!"}));
-        QCOMPARE(r.lines.size(), 4); // no disconnect after a failed connect
-        QVERIFY(r.lines.last().startsWith("Connection failed! Check config settings. "));
+        // Stopped, not failed: no "Connection failed!", and no disconnect.
+        QCOMPARE(r.lines, (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                                       "Stopped by the user."}));
         verifyLogged(r, {});
     }
 
@@ -369,23 +391,62 @@ private slots:
         project.Days[2].Messages = {message("local.test", "Unlogged", "u\r\n")};
         project.Days[2].Batch = {"1<Unlogged>local.test"};
         PostingWindow window(project, missing, {PostingMode::DayBatch, 2, {}}, {});
-        window.client().addCaCertificates(TestServer::caCertificates());
-        window.client().setTimeout(10000);
+        trustTestServer(window);
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                                30000));
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000));
         const QStringList lines = unstamped(window.statusLines());
         // The post record cannot live in a folder that is not there either.
         QVERIFY(lines.at(3).startsWith("The post record cannot be opened: "));
         QCOMPARE(lines.at(4), QStringLiteral("Attempting to post article..."));
-        QVERIFY(lines.at(5).startsWith("Error during post! "));
+        // The error line names the log and why it could not be written.
+        QCOMPARE(lines.at(5),
+                 QStringLiteral("Error during post! Cannot write the log %1: No such file or "
+                                "directory")
+                     .arg(QDir::toNativeSeparators(missing.DataFile("log.txt"))));
         QCOMPARE(lines.mid(6), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
                                             "Disconnected from newsgroup host."}));
         QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
     }
 
-    // Form10 itself: names, captions, the locked "Exit", one run per opening, and a
-    // "Stop" after the end that only adds its line.
+    // The conversation runs on a thread of its own: it goes from the first line to
+    // the disconnect while the window's thread is held and never turns its event loop.
+    void runsOffTheWindowThread() {
+        Project project = serverProject();
+        project.Days[3].Messages = {message("local.test", "Off thread", "o\r\n")};
+        project.Days[3].Batch = {"1<Off thread>local.test"};
+        PostingWindow window(project, m_state, {PostingMode::DayBatch, 3, {}}, {});
+        trustTestServer(window);
+        QSemaphore ended;
+        std::atomic<QThread*> emittedOn = nullptr;
+        connect(
+            &window.run(), &PostingWorker::statusLine, &window.run(),
+            [&](const QString&) { emittedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        connect(
+            &window.run(), &PostingWorker::finished, &window.run(), [&] { ended.release(); },
+            Qt::DirectConnection);
+        window.show();
+        QTRY_VERIFY(window.run().hasStarted());
+
+        // Held here, without the event loop, until the run's own thread says it ended.
+        QVERIFY(ended.tryAcquire(1, 30000));
+        QVERIFY(emittedOn.load() && emittedOn.load() != QThread::currentThread());
+        const QStringList log = ReadLog(logPath()).lines;
+        QVERIFY2(!log.isEmpty() && log.last().startsWith("\"Disconnected from newsgroup host. "),
+                 qPrintable(log.join(u'\n')));
+
+        // The window hears of it all once its thread is free again.
+        QTRY_VERIFY(window.run().hasEnded());
+        QCOMPARE(window.run().acceptedCount(), 1);
+        QCOMPARE(unstamped(window.statusLines()).last(),
+                 QStringLiteral("Disconnected from newsgroup host."));
+        auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
+        QVERIFY(exit->isEnabled());
+        exit->click();
+    }
+
+    // Form10 itself: names, captions, the locked "Exit", one run per opening, a
+    // "Stop" that is usable only while the run goes, and Escape that does what
+    // "Exit" does.
     void form10() {
         Project project = serverProject();
         PostingWindow window(project, m_state, {PostingMode::Bulk, 0, {}}, {});
@@ -393,38 +454,42 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Newgroup Posting Status:"));
         QVERIFY(window.isModal());
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.minimumSize() != window.maximumSize()); // resizable
         auto* list = DialogHelper::find<QListWidget>(&window, "List1");
         QVERIFY(list->font().bold());
-        QVERIFY(window.findChild<QLabel*>()->text() == QStringLiteral("Status:"));
+        QCOMPARE(plainCaption(window.findChild<QLabel*>()->text()), QStringLiteral("Status:"));
+        QCOMPARE(window.findChild<QLabel*>()->buddy(), list);
         auto* stop = DialogHelper::find<QPushButton>(&window, "Command1");
         auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
-        QCOMPARE(stop->text(), QStringLiteral("Stop"));
-        QCOMPARE(exit->text(), QStringLiteral("Exit"));
+        QCOMPARE(plainCaption(stop->text()), QStringLiteral("Stop"));
+        QCOMPARE(plainCaption(exit->text()), QStringLiteral("Exit"));
+        QVERIFY(!stop->isEnabled());
 
         int runs = 0;
-        connect(&window.run(), &PostingRun::workingChanged, this, [&](bool w) { runs += w; });
+        bool stopUsableWhileWorking = false;
+        connect(&window.run(), &PostingWorker::workingChanged, this, [&](bool w) {
+            runs += w;
+            stopUsableWhileWorking = stopUsableWhileWorking || (w && stop->isEnabled());
+        });
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                                30000));
+        QVERIFY(QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000));
         QVERIFY(exit->isEnabled());
+        QVERIFY(stopUsableWhileWorking);
+        QVERIFY(!stop->isEnabled());
         QCOMPARE(list->currentRow(), list->count() - 1);
         const int shown = list->count();
 
-        QTest::keyClick(&window, Qt::Key_Escape);
-        QVERIFY(window.isVisible());
         window.hide();
         window.show();
-        QTest::qWait(100);
+        // A second start would be queued by the showing, ahead of this one.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QTRY_VERIFY(turned);
         QCOMPARE(runs, 1);
-        QCOMPARE(list->count(), shown);
+        window.run().Stop(); // no run going: nothing to stop, nothing to say
+        QCOMPARE(window.statusLines().size(), shown);
 
-        stop->click();
-        QCOMPARE(list->count(), shown + 1);
-        QCOMPARE(unstamped(list->item(shown)->text()), QStringLiteral("User aborted!"));
-        QVERIFY(ReadLog(logPath()).lines.last().startsWith("\"User aborted! "));
-        QVERIFY(exit->isEnabled());
-        exit->click();
+        QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }
 
@@ -432,7 +497,7 @@ private slots:
         QWidget parent;
         QString first, second, title1, title2;
         // Yes, then Yes.
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             QVERIFY(box);
             first = box->text();
@@ -457,7 +522,7 @@ private slots:
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
         QCOMPARE(ConfirmBulkPost(&parent, 0), BulkChoice::Cancel);
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });

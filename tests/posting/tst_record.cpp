@@ -1,10 +1,11 @@
 #include "support/FakeNewsServer.h"
 
 #include "posting/PostRecord.h"
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
 #include "posting/SpamIndex.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -67,18 +68,21 @@ class TestRecord : public QObject {
         return project;
     }
 
-    // One run of Wednesday's batch through the scripted server, with the record.
+    // One run of Wednesday's batch through the scripted server, with the record, on
+    // the run's own thread as the programs run it.
     QStringList runBatch(const Project& project, const QString& recordPath) {
-        NewsClient client;
-        client.setTimeout(5000);
-        PostingRun run(project, PostingRequest{PostingMode::DayBatch, 2, {}},
-                       m_dir.filePath(QStringLiteral("log.txt")), client);
+        PostingWorker run(PostingRequest{PostingMode::DayBatch, 2, {}},
+                          m_dir.filePath(QStringLiteral("log.txt")));
+        run.clientOptions().timeoutMs = 5000;
         run.setRecordPath(recordPath);
         QStringList lines;
-        connect(&run, &PostingRun::statusLine, &run, [&lines](const QString& line) {
+        connect(&run, &PostingWorker::statusLine, this, [&lines](const QString& line) {
             lines << line.left(line.size() - 20); // without the time stamp
         });
-        run.RunPosting();
+        QSignalSpy finished(&run, &PostingWorker::finished);
+        run.start(project);
+        if (!finished.wait(30000))
+            qWarning("The posting run did not end.");
         return lines;
     }
 
@@ -175,7 +179,6 @@ private slots:
         QVERIFY(
             record.addPost(row("beta", 4, 1, "local.b", PostOutcome::Accepted, now.addDays(-1))));
 
-        QTest::qWait(2); // the run's start must lie after the rows above
         const qint64 newRun = record.startRun("alpha", 2, 2);
         QVERIFY(newRun > oldRun);
         PostRow unknown = row("alpha", 2, 3, "local.a", PostOutcome::Unknown);

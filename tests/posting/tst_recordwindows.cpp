@@ -4,12 +4,16 @@
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "settings/ui/ConfigWindow.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +24,7 @@ class TestRecordWindows : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_home; // the per-user settings of this test alone
     ProgramState m_state;
     QString m_tag;
 
@@ -36,13 +41,19 @@ class TestRecordWindows : public QObject {
     }
 
     static bool runEnded(PostingWindow& window) {
-        return QTest::qWaitFor([&] { return window.run().hasRun() && !window.run().isWorking(); },
-                               30000);
+        return QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000);
+    }
+
+    static void trustTestServer(PostingWindow& window) {
+        window.run().clientOptions().caCertificates = TestServer::caCertificates();
+        window.run().clientOptions().timeoutMs = 10000;
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
         m_state.DataDirectory = m_dir.path() + u'/';
         m_tag = QStringLiteral("recwin-%1")
                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
@@ -62,7 +73,7 @@ private slots:
         friday.Batch = {"1<x>local.test", "2<x>local.nosuchgroup", "3<x>local.test"};
 
         PostingWindow window(project, m_state, {PostingMode::DayBatch, 4, {}}, {});
-        window.client().addCaCertificates(TestServer::caCertificates());
+        trustTestServer(window);
         auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
         auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
         window.show();
@@ -74,7 +85,7 @@ private slots:
         const qsizetype linesBefore = window.statusLines().size();
         resume->setFocus();
         QTest::keyClick(resume, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(window.run().hasRun(), 10000);
+        QVERIFY(window.run().hasStarted());
         QVERIFY(runEnded(window));
         const QStringList lines = window.statusLines().mid(linesBefore);
         QCOMPARE(lines.filter("Attempting to post article...").size(), 1);
@@ -93,7 +104,7 @@ private slots:
         QWidget parent;
         QString text;
         bool crossPostOffered = true;
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             text = box->text();
             crossPostOffered = box->findChild<QPushButton*>("crossPostButton") != nullptr;
@@ -121,7 +132,7 @@ private slots:
         QFETCH(double, recent);
         QWidget parent;
         QString text, finalText;
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             text = box->text();
             auto* crossPost = box->findChild<QPushButton*>("crossPostButton");
@@ -137,7 +148,7 @@ private slots:
         QCOMPARE(finalText, QStringLiteral("Final check: Are you sure?"));
 
         // No at the final check still posts nothing.
-        DialogHelper::answerNextModal([&](QWidget* w) {
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             w->findChild<QPushButton*>("crossPostButton")->click();
         });
@@ -152,9 +163,9 @@ private slots:
         PostingRequest request{PostingMode::Bulk, 0, {{}, m_tag + " cross", "Once.\r\n"}};
         request.crossPost = true;
         PostingWindow window(project, m_state, request, {});
-        window.client().addCaCertificates(TestServer::caCertificates());
+        trustTestServer(window);
         QList<ArticleFields> accepted;
-        connect(&window.run(), &PostingRun::postFinished, &window,
+        connect(&window.run(), &PostingWorker::postFinished, &window,
                 [&](const ArticleFields& a, bool ok) {
                     if (ok)
                         accepted << a;
@@ -170,6 +181,42 @@ private slots:
         QCOMPARE(TestServer::headerValue(*article, "Followup-To"), QByteArray("local.test"));
         QCOMPARE(RecentBodyIndex(recordPath(), "Once.\r\n"), std::sqrt(3.0));
         DialogHelper::find<QPushButton>(&window, "Command2")->click();
+    }
+
+    // The project's choices of Supersedes, Expires and the arrival check, set in the
+    // configuration window with the keyboard alone, are the ones the next run takes.
+    void periodicChoicesInConfig() {
+        Project project = serverProject(QStringLiteral("configured"));
+        QCOMPARE(LoadPostingSettings(project.Name).expiresDays, 0);
+        {
+            ConfigWindow window(project);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            // A mnemonic clicks a check box the way a mouse click shows, a moment later.
+            QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+            QTRY_VERIFY(DialogHelper::find<QCheckBox>(&window, "supersedeCheck")->isChecked());
+            QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
+            auto* expires = DialogHelper::find<QSpinBox>(&window, "expiresDays");
+            QTRY_VERIFY(expires->hasFocus());
+            expires->selectAll();
+            QTest::keyClicks(expires, "7");
+            QTest::keyClick(&window, Qt::Key_K, Qt::AltModifier);
+            QTRY_VERIFY(DialogHelper::find<QCheckBox>(&window, "arrivalCheck")->isChecked());
+            QTest::keyClick(expires, Qt::Key_Escape); // leaves as "Ok" does: stores
+            QVERIFY(!window.isVisible());
+        }
+        const PostingSettings stored = LoadPostingSettings(project.Name);
+        QVERIFY(stored.supersede);
+        QCOMPARE(stored.expiresDays, 7);
+        QVERIFY(stored.checkArrival);
+        QCOMPARE(LoadPostingSettings(QStringLiteral("other")).expiresDays, 0);
+
+        ConfigWindow again(project);
+        QVERIFY(DialogHelper::find<QCheckBox>(&again, "supersedeCheck")->isChecked());
+        QCOMPARE(DialogHelper::find<QSpinBox>(&again, "expiresDays")->value(), 7);
+        QVERIFY(DialogHelper::find<QCheckBox>(&again, "arrivalCheck")->isChecked());
     }
 
     // Newest first, filtered by project and day; a double-click shows the whole row.

@@ -1,4 +1,5 @@
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 
 #include "project/ProgramState.h"
 #include "project/ui/LoadProjectDialog.h"
@@ -38,20 +39,22 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("Form12"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save project"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.minimumSize() != dialog.maximumSize()); // resizable
         const QRect screen = dialog.screen()->geometry();
         QVERIFY(qAbs(dialog.frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(dialog.frameGeometry().center().y() - screen.center().y()) <= 1);
         auto* label = find<QLabel>(&dialog, "Label1");
         auto* text = find<QLineEdit>(&dialog, "Text1");
         auto* ok = find<QPushButton>(&dialog, "Command1");
-        QCOMPARE(label->text(), QStringLiteral("Please enter a project name:"));
+        QCOMPARE(KeyboardChecks::plainCaption(label->text()),
+                 QStringLiteral("Please enter a project name:"));
         QCOMPARE(label->buddy(), text);
-        QCOMPARE(find<QLabel>(&dialog, "Label2")->text(),
+        QCOMPARE(KeyboardChecks::plainCaption(find<QLabel>(&dialog, "Label2")->text()),
                  QStringLiteral("By naming the project (default) it will be loaded automatically "
                                 "when the program is run."));
-        QCOMPARE(ok->text(), QStringLiteral("Ok"));
-        QCOMPARE(find<QPushButton>(&dialog, "Command2")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(KeyboardChecks::plainCaption(ok->text()), QStringLiteral("Ok"));
+        QCOMPARE(KeyboardChecks::plainCaption(find<QPushButton>(&dialog, "Command2")->text()),
+                 QStringLiteral("Cancel"));
         QVERIFY(text->text().isEmpty());
         QVERIFY(!ok->isEnabled());
 
@@ -121,7 +124,7 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("Form13"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Load Project"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.minimumSize() != dialog.maximumSize()); // resizable
         auto* list = find<QListWidget>(&dialog, "List1");
         auto* ok = find<QPushButton>(&dialog, "Command1");
         QVERIFY(!list->accessibleName().isEmpty());

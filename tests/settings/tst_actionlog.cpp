@@ -119,6 +119,76 @@ private slots:
         QCOMPARE(readBytes(m_log), (kept.join("\r\n") + "\r\n").toLatin1());
     }
 
+    // Another program appends while the window is open: after Exit the file holds the
+    // user's deletion and addition and every appended line, and an appender that kept
+    // the file open across the rewrite goes on in the new file.
+    void exitKeepsLinesAppendedMeanwhile() {
+        QVERIFY(writeBytes(m_log, "\"first\"\r\n\"second\"\r\n\"third\"\r\n"));
+        LogAppender other(m_log);
+        QVERIFY(other.append("before the window").ok);
+        LogWindow window(m_folder);
+        window.show();
+        QCOMPARE(entries(&window).size(), 4);
+        selectAndDelete(&window, 1);
+        auto* box = find<QLineEdit>(&window, "Text1");
+        QTest::keyClicks(box, "by hand");
+        QTest::keyClick(box, Qt::Key_Return);
+
+        QVERIFY(other.append("while open").ok);
+        QVERIFY(AppendLog(m_log, "from a second program").ok);
+        find<QPushButton>(&window, "Command2")->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(other.append("after the exit").ok);
+
+        const QStringList lines = ReadLog(m_log).lines;
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.mid(0, 2), (QStringList{"\"first\"", "\"third\""}));
+        QVERIFY(matches("\"before the window" + kStamp + "\"", lines[2]));
+        QVERIFY(matches("\"while open" + kStamp + "\"", lines[3]));
+        QVERIFY(matches("\"from a second program" + kStamp + "\"", lines[4]));
+        QVERIFY(matches("by hand" + kStamp, lines[5]));
+        QVERIFY(matches("\"after the exit" + kStamp + "\"", lines[6]));
+    }
+
+    void mergeOfEdits_data() {
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<QList<int>>("keptBaseLines");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("merged");
+        const QStringList abc{"a", "b", "c"};
+        QTest::newRow("unchanged file")
+            << abc << QList<int>{0, 2} << QStringList{"n"} << abc << QStringList{"a", "c", "n"};
+        QTest::newRow("appended meanwhile")
+            << abc << QList<int>{0, 1} << QStringList{"n"} << QStringList{"a", "b", "c", "x", "y"}
+            << QStringList{"a", "b", "x", "y", "n"};
+        QTest::newRow("last line deleted, appended meanwhile")
+            << abc << QList<int>{0} << QStringList{} << QStringList{"a", "b", "c", "x"}
+            << QStringList{"a", "x"};
+        // Another window reset or rewrote the file: the deleted lines are taken out of
+        // it where they still are, and the entries added here follow.
+        QTest::newRow("rewritten meanwhile")
+            << abc << QList<int>{0, 2} << QStringList{"n"} << QStringList{"h", "b", "c", "x"}
+            << QStringList{"h", "c", "x", "n"};
+        QTest::newRow("removed meanwhile")
+            << abc << QList<int>{0, 1, 2} << QStringList{"n"} << QStringList{} << QStringList{"n"};
+        QTest::newRow("nothing read, appended meanwhile")
+            << QStringList{} << QList<int>{} << QStringList{"heading", "n"} << QStringList{"x"}
+            << QStringList{"heading", "n", "x"};
+    }
+    void mergeOfEdits() {
+        QFETCH(QStringList, base);
+        QFETCH(QList<int>, keptBaseLines);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, current);
+        QList<LogRow> rows;
+        for (int line : keptBaseLines)
+            rows.append({base[line], line});
+        for (const QString& text : added)
+            rows.append({text, -1});
+        QTEST(MergeLogEdits(base, rows, current), "merged");
+    }
+
     void openAndExitRewritesSameBytes() {
         const QByteArray fixture = "\"Brannock Newsgroup Poster Log 10:00:00 01-02-2026\"\r\n"
                                    "a bare line with caf\xe9 and \x80\r\n"

@@ -2,6 +2,7 @@
 
 #include "project/Project.h"
 #include "support/DialogHelper.h"
+#include "support/KeyboardChecks.h"
 
 #include "posting/ServerSettings.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using DialogHelper::find;
+using KeyboardChecks::plainCaption;
 
 class TestConfigWindow : public QObject {
     Q_OBJECT
@@ -47,8 +49,8 @@ private slots:
             QCOMPARE(find<QLineEdit>(&window, "Text3")->echoMode(), QLineEdit::Password);
             QVERIFY(find<QCheckBox>(&window, "Check1")->isChecked());
             QVERIFY(!find<QCheckBox>(&window, "Check2")->isChecked());
-            QCOMPARE(find<QCheckBox>(&window, "Check2")->text(),
-                     QStringLiteral("Use random email && organization lists when posting"));
+            QCOMPARE(plainCaption(find<QCheckBox>(&window, "Check2")->text()),
+                     QStringLiteral("Use random email & organization lists when posting"));
             const QStringList labels{
                 "Newsgroup Host", "User Name (Some servers require a user name)",
                 "Password (Some servers require a password)",
@@ -58,16 +60,17 @@ private slots:
                 const auto* box = find<QLineEdit>(&window, QStringLiteral("Text%1").arg(i + 1));
                 bool labelled = false;
                 for (const QLabel* label : window.findChildren<QLabel*>())
-                    labelled = labelled || (label->buddy() == box && label->text() == labels[i]);
+                    labelled = labelled ||
+                               (label->buddy() == box && plainCaption(label->text()) == labels[i]);
                 QVERIFY2(labelled, qPrintable(labels[i]));
             }
 
-            // Neither Enter in a box nor Escape leaves the window.
+            // Enter in a box does not leave the window; Escape does what "Ok" does.
             QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Return);
-            QTest::keyClick(&window, Qt::Key_Escape);
             QVERIFY(window.isVisible());
-            find<QPushButton>(&window, "Command1")->click();
+            QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Escape);
             QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Accepted));
         }
         QCOMPARE(project.Config, before);
 
@@ -246,11 +249,11 @@ private slots:
         Project project;
         int shown = 0;
         // First "Ok" with the host still empty: the window comes back at once.
-        DialogHelper::answerNextModal([&](QWidget* first) {
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* first) {
             ++shown;
             QCOMPARE(first->objectName(), QStringLiteral("Form6"));
             find<QPushButton>(first, "Command1")->click();
-            DialogHelper::answerNextModal([&](QWidget* second) {
+            DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* second) {
                 ++shown;
                 QTest::keyClicks(find<QLineEdit>(second, "Text1"), QStringLiteral("   "));
                 find<QPushButton>(second, "Command1")->click();

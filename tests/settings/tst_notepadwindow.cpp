@@ -1,7 +1,7 @@
 #include "settings/NotepadFile.h"
+#include "settings/Rtf.h"
 #include "settings/ui/NotepadWindow.h"
 #include "settings/ui/RichTextConvert.h"
-#include "settings/Rtf.h"
 
 #include "support/DialogHelper.h"
 
@@ -69,9 +69,8 @@ private slots:
         QCOMPARE(find<QLabel>(&window, "Label1")->text(),
                  QStringLiteral(" Use this as a quick source for important notes."));
         QCOMPARE(find<QTextEdit>(&window, "RichTextBox1")->toPlainText(), QString());
+        // Escape does what "Exit" does: the notes are saved.
         QTest::keyClick(&window, Qt::Key_Escape);
-        QVERIFY(window.isVisible());
-        find<QPushButton>(&window, "Command1")->click();
         QVERIFY(!window.isVisible());
         QFile file(m_file);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -110,6 +109,32 @@ private slots:
         QCOMPARE(shown.paragraphs.size(), 2);
         QCOMPARE(shown.paragraphs[0], first);
         QCOMPARE(shown.paragraphs[1], second);
+    }
+
+    // "72" typed into the size box is one size, applied when the typing ends; the
+    // focus stays in the box meanwhile, so no digit lands in the notes.
+    void fontSizeIsTypedWhole() {
+        NotepadWindow window(m_folder);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* editor = find<QTextEdit>(&window, "RichTextBox1");
+        auto* size = find<QSpinBox>(&window, "FontSize");
+        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier); // the label's mnemonic
+        QVERIFY(size->hasFocus());
+        size->selectAll();
+        QTest::keyClick(size, Qt::Key_7);
+        QVERIFY(size->hasFocus());
+        QVERIFY(editor->currentCharFormat().fontPointSize() != 7);
+        QTest::keyClick(size, Qt::Key_2);
+        QVERIFY(size->hasFocus());
+        QTest::keyClick(size, Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QCOMPARE(editor->currentCharFormat().fontPointSize(), 72.0);
+        QCOMPARE(editor->toPlainText(), QString());
+        QVERIFY(size->hasFocus());
+        // An arrow steps the size at once.
+        QTest::keyClick(size, Qt::Key_Down);
+        QCOMPARE(editor->currentCharFormat().fontPointSize(), 71.0);
     }
 
     void fileThatIsNotRtfShowsAsPlainText() {

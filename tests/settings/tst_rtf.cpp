@@ -132,6 +132,16 @@ private slots:
                           "\\uc0\\u8364 z\\uc1\\u233\\'e9!{\\uc3\\u8364 abcd}}")
             << RichDocument{{para(
                    {{QStringLiteral("\u4e2d\U0001F600 x\u20acy\u20acz\u00e9!\u20acd"), fmt({})}})}};
+        QTest::newRow("values outside 16 bits leave their fallback")
+            << QByteArray("{\\rtf1\\uc1 a\\u70000?b\\u-40000*c\\u65535?d\\u-32768?e"
+                          "\\u99999999999?f}")
+            << RichDocument{{para({{QStringLiteral("a?b*c\uffffd\u8000e?f"), fmt({})}})}};
+        QTest::newRow("utf-8 byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\\rtf1 caf\\'e9\\par}")
+            << RichDocument{{para({{QStringLiteral("caf\u00e9"), fmt({})}})}};
+        QTest::newRow("a unicode paragraph separator is a line break")
+            << QByteArray("{\\rtf1\\uc1 a\\u8233?b\\u8232?c}")
+            << RichDocument{{para({{QStringLiteral("a\u2028b\u2028c"), fmt({})}})}};
         QTest::newRow("control characters are no text")
             << QByteArray("{\\rtf1 a\\u0?b\\u7?c\x01}") << RichDocument{{para({{"abc", fmt({})}})}};
         QTest::newRow("skipped groups and unknown words")
@@ -190,6 +200,13 @@ private slots:
         QCOMPARE(load("no rtf\r\nh\xc3\xa9llo\n").plainText(),
                  QStringLiteral("no rtf\nh\u00e9llo\n"));
         QCOMPARE(load("caf\xe9 \x80").plainText(), QStringLiteral("caf\u00e9 \u20ac"));
+        // A byte-order mark before the document: read as RTF, saved back without it.
+        const RichDocument marked = load("\xEF\xBB\xBF{\\rtf1 {\\b bold}\\par}");
+        QCOMPARE(describe(marked), describe(RichDocument{{para({{"bold", fmt({'b'})}})}}));
+        QVERIFY(SaveNotepad(path, marked).ok);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("{\\rtf1"));
 
         const RichDocument notes{{para({{"kept", fmt({'b'}, 30, {}, kRed)}})}};
         QVERIFY(SaveNotepad(path, notes).ok);

@@ -2,52 +2,144 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
 namespace DialogHelper {
 
-void answerNextModal(const std::function<void(QWidget*)>& answer, int timeoutMs)
-{
-    QWidget* before = QApplication::activeModalWidget();
+namespace {
+
+constexpr int PollMs = 10;
+
+// The test function and data row running now: a watch that outlives it has missed
+// its window.
+QString currentTest() {
+    const char* function = QTest::currentTestFunction();
+    const char* tag = QTest::currentDataTag();
+    return QString::fromUtf8(function ? function : "") + QLatin1Char('(') +
+           QString::fromUtf8(tag ? tag : "") + QLatin1Char(')');
+}
+
+QString describe(const QWidget* widget) {
+    const QString name = widget->objectName();
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(widget->metaObject()->className()),
+             name.isEmpty() ? QStringLiteral("<no name>") : name, widget->windowTitle());
+}
+
+bool matches(const QWidget* widget, const QString& expected) {
+    return widget->objectName() == expected || widget->inherits(expected.toLatin1().constData());
+}
+
+void fail(const QString& message) {
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qCritical("%s", qPrintable(message));
+}
+
+// Ends every modal window, so that a test waiting in one returns and reports.
+void closeModalWindows() {
+    for (int left = 20; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected); // past any reject() that refuses to close
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
+}
+
+} // namespace
+
+void answerNextModal(const QString& expected, const std::function<void(QWidget*)>& answer,
+                     int timeoutMs) {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    const QString test = currentTest();
+    const QDeadlineTimer deadline(timeoutMs);
     auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
+        if (modal && modal != before.data() && modal->isVisible() && matches(modal, expected)) {
             timer->stop();
             timer->deleteLater();
             answer(modal);
             return;
         }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("DialogHelper: no modal window appeared within %d ms", timeoutMs);
-        }
+        const bool testEnded = currentTest() != test;
+        if (!testEnded && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        const QString open = modal ? describe(modal) : QStringLiteral("none");
+        fail(testEnded ? QStringLiteral("DialogHelper: no modal window %1 appeared before %2 "
+                                        "ended; open: %3")
+                             .arg(expected, test, open)
+                       : QStringLiteral("DialogHelper: no modal window %1 appeared within %2 ms; "
+                                        "open: %3")
+                             .arg(expected)
+                             .arg(timeoutMs)
+                             .arg(open));
+        closeModalWindows();
     });
-    timer->start(10);
+    timer->start(PollMs);
 }
 
-void answerNextMessageBox(QMessageBox::StandardButton button, QString* text, QString* title)
-{
-    answerNextModal([=](QWidget* widget) {
+void answerNextMessageBox(QMessageBox::StandardButton button, QString* text, QString* title) {
+    answerNextModal(QStringLiteral("QMessageBox"), [=](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box) {
-            qWarning("DialogHelper: the modal window is no message box");
-            return;
-        }
         if (text)
             *text = box->text();
         if (title)
             *title = box->windowTitle();
-        if (QAbstractButton* b = box->button(button))
-            b->click();
-        else
-            qWarning("DialogHelper: the message box has no such button");
+        QAbstractButton* b = box->button(button);
+        if (!b) {
+            fail(QStringLiteral("DialogHelper: the message box %1 has no button %2")
+                     .arg(describe(box))
+                     .arg(button));
+            closeModalWindows();
+            return;
+        }
+        b->click();
     });
+}
+
+ModalWatch::ModalWatch() {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    m_timer = new QTimer(qApp);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [seen = m_seen, before] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != before.data()) {
+            *seen << (modal->objectName().isEmpty()
+                          ? QString::fromLatin1(modal->metaObject()->className())
+                          : modal->objectName());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+        }
+    });
+    m_timer->start(PollMs);
+}
+
+ModalWatch::~ModalWatch() {
+    delete m_timer.data();
+}
+
+void failMissingChild(const QObject* parent, const char* typeName, const QString& objectName) {
+    const QString where = !parent ? QStringLiteral("<null parent>")
+                          : parent->objectName().isEmpty()
+                              ? QString::fromLatin1(parent->metaObject()->className())
+                              : parent->objectName();
+    const QString message = QStringLiteral("DialogHelper::find: no %1 named \"%2\" in %3")
+                                .arg(QString::fromLatin1(typeName), objectName, where);
+    fail(message);
+    qFatal("%s: the test cannot go on without it", qPrintable(message));
 }
 
 } // namespace DialogHelper

@@ -1,29 +1,64 @@
 #pragma once
 
-#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 // Modal windows block the test that opens them; these answer them from the event
 // loop instead. Call before the action that opens the window.
 namespace DialogHelper {
 
-// Runs answer on the next modal widget that becomes active (and differs from the
-// one active now). Fails the running test after timeoutMs without one.
-void answerNextModal(const std::function<void(QWidget*)>& answer, int timeoutMs = 10000);
+// Long enough for a sanitizer build on one busy core; a window that never comes
+// fails the test after it instead of hanging it.
+constexpr int DefaultTimeoutMs = 30000;
+
+// Runs answer on the next modal window named expected (its object name, or for
+// windows without one the name of its class: "QMessageBox", "QFileDialog") that
+// becomes active and differs from the one active now. Other modal windows are left
+// to other answers. Fails the running test, naming expected, when none comes within
+// timeoutMs or the test function ends first; then closes every modal window, so that
+// a test waiting in one goes on to its end.
+void answerNextModal(const QString& expected, const std::function<void(QWidget*)>& answer,
+                     int timeoutMs = DefaultTimeoutMs);
 
 // Answers the next message box with the given button and hands its text and
 // title back through the optional pointers.
 void answerNextMessageBox(QMessageBox::StandardButton button, QString* text = nullptr,
                           QString* title = nullptr);
 
-// Finds a control by object name, failing loudly when it is missing.
-template <typename T> T* find(QObject* parent, const QString& objectName)
-{
-    T* child = parent->findChild<T*>(objectName);
-    Q_ASSERT_X(child, "DialogHelper::find", qPrintable(objectName));
+// Closes every modal window that becomes active while it lives (beside the one
+// active when it starts) and notes its name: for checking that an action opens none.
+class ModalWatch {
+public:
+    ModalWatch();
+    ~ModalWatch();
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+    QStringList seen() const { return *m_seen; }
+
+private:
+    std::shared_ptr<QStringList> m_seen = std::make_shared<QStringList>();
+    QPointer<QTimer> m_timer;
+};
+
+// Fails the running test with a text naming the missing control, and ends the test
+// program: the caller cannot go on without it.
+[[noreturn]] void failMissingChild(const QObject* parent, const char* typeName,
+                                   const QString& objectName);
+
+// Finds a control by object name; a missing one fails the test, naming it, in every
+// build type.
+template <typename T> T* find(QObject* parent, const QString& objectName) {
+    T* child = parent ? parent->findChild<T*>(objectName) : nullptr;
+    if (!child)
+        failMissingChild(parent, T::staticMetaObject.className(), objectName);
     return child;
 }
 

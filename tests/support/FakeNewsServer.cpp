@@ -39,7 +39,7 @@ void FakeNewsServer::setCapabilities(const QByteArray& lines) {
     m_rules.erase(std::remove_if(m_rules.begin(), m_rules.end(),
                                  [](const auto& r) { return r.first == "CAPABILITIES"; }),
                   m_rules.end());
-    m_rules.append({"CAPABILITIES", Reply{"101 Capability list:\r\n" + lines + ".\r\n"}});
+    m_rules.append({"CAPABILITIES", Reply{.text = "101 Capability list:\r\n" + lines + ".\r\n"}});
 }
 
 void FakeNewsServer::on(const QByteArray& commandPrefix, const Reply& reply) {
@@ -93,7 +93,7 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
         }
         commands.append(line);
         const QByteArray upper = line.toUpper();
-        Reply reply{"500 What?\r\n"};
+        Reply reply{.text = "500 What?\r\n"};
         bool matched = false;
         for (qsizetype i = 0; i < m_rules.size(); ++i) {
             if (upper.startsWith(m_rules[i].first)) {
@@ -105,7 +105,7 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
             }
         }
         if (!matched && upper == "QUIT")
-            reply = Reply{"205 Bye\r\n", false, true};
+            reply = Reply{.text = "205 Bye\r\n", .close = true};
         if (reply.readsBlock()) {
             s.readingBlock = true;
             s.block.clear();

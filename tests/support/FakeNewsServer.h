@@ -20,24 +20,18 @@ class QTimer;
 class FakeNewsServer : public QObject {
     Q_OBJECT
 public:
+    // Written with named fields: Reply{.text = "240 ok\r\n", .once = true}.
     struct Reply {
-        Reply(QByteArray text = {}, bool once = false, bool close = false,
-              QByteArray afterBlock = {}, bool closeAfterBlock = false)
-            : text(std::move(text))
-            , once(once)
-            , close(close)
-            , afterBlock(std::move(afterBlock))
-            , closeAfterBlock(closeAfterBlock) {}
-        QByteArray text; // sent as is (CR LF included by the caller)
-        bool once;       // answers one matching command only
-        bool close;      // closes the connection after sending
+        QByteArray text{};  // sent as is (CR LF included by the caller)
+        bool once = false;  // answers one matching command only
+        bool close = false; // closes the connection after sending
         // Either of these makes the command read a dot-terminated block (an article)
         // before sending afterBlock, or closing.
-        QByteArray afterBlock;
-        bool closeAfterBlock;
+        QByteArray afterBlock{};
+        bool closeAfterBlock = false;
         // Sent again and again after the text, for as long as the client reads (a
         // hostile server); the server itself never holds more than a little of it.
-        QByteArray flood;
+        QByteArray flood{};
         bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
     };
 

@@ -16,5 +16,8 @@ ProgramOutcome RunProgram(const QString& program, const QStringList& arguments,
     o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     o.out = QString::fromUtf8(process.readAllStandardOutput());
     o.err = QString::fromUtf8(process.readAllStandardError());
+    // A crash says why on stderr; show it, since the exit code alone does not.
+    if (o.exitCode == -1)
+        qWarning("%s crashed:\n%s", qPrintable(program), qPrintable(o.err));
     return o;
 }

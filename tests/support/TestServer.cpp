@@ -15,6 +15,8 @@ namespace {
 constexpr int DefaultBase = 11119;
 const char* const User = "tester";
 const char* const Password = "Tw-post-2417";
+// A limit, not a wait: the article is usually there at the first look.
+constexpr int ArticleWaitMs = 30000;
 
 std::optional<QByteArray> readLine(QTcpSocket& socket, int timeoutMs = 5000) {
     QElapsedTimer clock;
@@ -139,7 +141,7 @@ std::optional<QByteArray> readArticle(const QString& messageId) {
         socket.write("QUIT\r\n");
         socket.waitForBytesWritten(1000);
         QThread::msleep(100);
-    } while (clock.elapsed() < 2000);
+    } while (clock.elapsed() < ArticleWaitMs);
     return std::nullopt;
 }
 

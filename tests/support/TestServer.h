@@ -42,7 +42,7 @@ QString uniqueMessageId(const QString& tag);
 
 // The article as stored, read with ARTICLE over a blocking socket: headers, blank line
 // and body with CR LF line ends, dot-unstuffed, without the closing ".". Waits up to
-// two seconds for it to show up; nullopt when it never does.
+// 30 seconds for it to show up; nullopt when it never does.
 std::optional<QByteArray> readArticle(const QString& messageId);
 
 // The value of one header of an article (first occurrence, unfolded), or a null

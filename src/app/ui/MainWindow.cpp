@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "app/ui/ButtonFlow.h"
 #include "app/ui/CapsLockState.h"
 #include "app/ui/SplashWindow.h"
 #include "common/ui/WindowFrame.h"
@@ -50,11 +51,12 @@ struct ToolbarButton {
     const char* name;
     const char* caption;
 };
+// The mnemonics differ from those of the menus and of the day tab's controls.
 const ToolbarButton ToolbarButtons[10] = {
-    {"Command3", "Config"},     {"Command11", "Newsgroups"}, {"Command12", "Organizations"},
-    {"Command13", "Addresses"}, {"Command14", "Notes"},      {"Command15", "Log"},
-    {"Command16", "Paste UUE"}, {"Command17", "Bulk Post"},  {"Command18", "Print"},
-    {"Command19", "Help"},
+    {"Command3", "Conf&ig"},     {"Command11", "N&ewsgroups"}, {"Command12", "Organi&zations"},
+    {"Command13", "&Addresses"}, {"Command14", "N&otes"},      {"Command15", "Lo&g"},
+    {"Command16", "Paste &UUE"}, {"Command17", "Bul&k Post"},  {"Command18", "P&rint"},
+    {"Command19", "He&lp"},
 };
 
 } // namespace
@@ -89,11 +91,20 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->hide();
 
+    m_stopPaste = NamedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
+    m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
+    m_stopPaste->hide();
+    m_paste =
+        new UuePaste({this, m_progress, m_stopPaste, [this](bool on) { setPasting(on); }}, this);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildToolbar());
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_progress);
+    layout->addWidget(m_tabs, 1);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_stopPaste);
+    layout->addLayout(progressRow);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -107,10 +118,13 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     connect(&m_life, &ProjectLife::startUpFinished, this, &MainWindow::finishStartUp);
     connect(&m_life, &ProjectLife::ended, this, &MainWindow::endProgram);
 
-    // Room for the progress bar is kept so showing it never resizes the window.
+    // The natural size keeps room for the progress bar.
     m_progress->show();
-    FixSizeToContents(this);
+    m_stopPaste->show();
+    const QSize natural = sizeHint();
     m_progress->hide();
+    m_stopPaste->hide();
+    FitOnFirstShow(*this, natural);
 }
 
 MainWindow::~MainWindow() = default;
@@ -130,33 +144,32 @@ void MainWindow::buildMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("file"));
-    addAction(file, QStringLiteral("New Project"), "newproject", QKeySequence(Qt::CTRL | Qt::Key_N),
-              &MainWindow::newProject);
-    addAction(file, QStringLiteral("Open Project"), "openproject",
+    // "…" marks the items that ask for something before they act.
+    addAction(file, QStringLiteral("&New Project"), "newproject",
+              QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::newProject);
+    addAction(file, QStringLiteral("&Open Project\u2026"), "openproject",
               QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openProject);
     file->addSeparator();
-    addAction(file, QStringLiteral("Save Project"), "saveproject",
+    addAction(file, QStringLiteral("&Save Project"), "saveproject",
               QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveProject);
-    addAction(file, QStringLiteral("Save Project As"), "saveprojectas",
+    addAction(file, QStringLiteral("Save Project &As\u2026"), "saveprojectas",
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
-    QAction* history = file->addAction(QStringLiteral("Post History"));
-    history->setObjectName(QStringLiteral("posthistory"));
-    connect(history, &QAction::triggered, this,
-            [this] { HistoryWindow(m_state, m_project.Name, this).exec(); });
-    addAction(file, QStringLiteral("Exit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+    addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    file->addSeparator();
+    addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
               &MainWindow::exitProgram);
 
     QMenu* web = menuBar()->addMenu(QStringLiteral("&Web"));
     web->setObjectName(QStringLiteral("web"));
-    addAction(web, QStringLiteral("Tarnwell on the web"), "webpage", {}, &MainWindow::openWebPage);
+    addAction(web, QStringLiteral("Tarnwell on the &web"), "webpage", {}, &MainWindow::openWebPage);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
-    addAction(help, QStringLiteral("Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
+    addAction(help, QStringLiteral("&Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
               &MainWindow::openHelp);
     help->addSeparator();
-    addAction(help, QStringLiteral("About"), "about", {}, &MainWindow::about);
+    addAction(help, QStringLiteral("&About"), "about", {}, &MainWindow::about);
 }
 
 QWidget* MainWindow::buildToolbar() {
@@ -167,7 +180,8 @@ QWidget* MainWindow::buildToolbar() {
         &MainWindow::pasteUue,      &MainWindow::bulkPost,       &MainWindow::print,
         &MainWindow::openHelp};
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    // One row where the window is wide enough, two rows of five where it is not.
+    auto* layout = new ButtonFlow(5, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (int i = 0; i < 10; ++i) {
@@ -178,7 +192,6 @@ QWidget* MainWindow::buildToolbar() {
         layout->addWidget(button);
         m_toolbar[i] = button;
     }
-    layout->addStretch(1);
     return row;
 }
 
@@ -387,8 +400,9 @@ void MainWindow::ApplyTabOrder(int day) {
     m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     for (DayTab* tab : m_days)
         tab->setTabStops(tab->day() == day);
-    QList<QWidget*> order(m_toolbar.begin(), m_toolbar.end());
-    order += m_days[day]->focusOrder();
+    // The message first, its commands, the batch, then the toolbar.
+    QList<QWidget*> order = m_days[day]->focusOrder();
+    order += QList<QWidget*>(m_toolbar.begin(), m_toolbar.end());
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -479,8 +493,28 @@ void MainWindow::openLog() {
     LogWindow(m_state.DataDirectory, this).exec();
 }
 
+void MainWindow::openHistory() {
+    HistoryWindow(m_state, m_project.Name, this).exec();
+}
+
 void MainWindow::pasteUue() {
-    PasteUue(this, activeBodyBox(), m_progress);
+    DayTab* tab = m_days[activeDay()];
+    m_paste->start(
+        {tab->bodyBox(), tab->storedBody(),
+         [tab](QTextDocument* shown, const QString& body) { tab->replaceBody(shown, body); }});
+}
+
+// While a paste runs, the body under it stays where it is: no typing, paging or
+// other commands, only its Stop button.
+void MainWindow::setPasting(bool pasting) {
+    m_tabs->setEnabled(!pasting);
+    m_toolbar[0]->parentWidget()->setEnabled(!pasting);
+    menuBar()->setEnabled(!pasting);
+}
+
+void MainWindow::StoreEdits() {
+    for (DayTab* tab : m_days)
+        tab->storePendingBody();
 }
 
 void MainWindow::bulkPost() {
@@ -488,10 +522,9 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    const BulkChoice choice =
-        ConfirmBulkPost(this, m_project.WorkGroups.size(),
-                        RecentBodyIndex(PostRecord::pathIn(m_state.DataDirectory),
-                                        request.message.Body));
+    const BulkChoice choice = ConfirmBulkPost(
+        this, m_project.WorkGroups.size(),
+        RecentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body));
     if (choice == BulkChoice::Cancel)
         return;
     request.crossPost = choice == BulkChoice::CrossPost;
@@ -499,6 +532,7 @@ void MainWindow::bulkPost() {
 }
 
 void MainWindow::print() {
+    StoreEdits();
     ShowPrintWindow(m_project, m_state, this);
 }
 
@@ -511,7 +545,7 @@ void MainWindow::about() {
 }
 
 void MainWindow::openWebPage() {
-    OpenMakerWebPage();
+    ShowMakerWebPage(this);
 }
 
 void MainWindow::postMessage(int day) {
@@ -537,6 +571,7 @@ Message MainWindow::currentMessage(int day) const {
 }
 
 void MainWindow::runPosting(const PostingRequest& request) {
+    StoreEdits();
     PostingWindow window(
         m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
     window.exec();

@@ -22,6 +22,7 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class SplashWindow;
+class UuePaste;
 
 // Form1: the menus, the toolbar row, the seven day tabs and the status bar. It
 // shows the project's life (start-up, the File menu, shutdown) and answers its
@@ -47,6 +48,9 @@ public:
     void SetStatusText(const QString& text) override;
     void ShowLoadProgress(const QString& text) override;
     void ShowProjectName() override;
+    // Every body edit that the day tabs still hold back, into the project; also
+    // before posting and printing, which read the project's bodies.
+    void StoreEdits() override;
     void SetBusy(bool busy) override;
     std::optional<QString> AskProjectName(const QString& caption) override;
     std::optional<QString> ChooseProject() override;
@@ -90,6 +94,7 @@ private slots:
     void openAddresses();
     void openNotes();
     void openLog();
+    void openHistory();
     void pasteUue();
     void bulkPost();
     void print();
@@ -107,6 +112,7 @@ private:
     void buildMenus();
     QWidget* buildToolbar();
     void buildStatusBar();
+    void setPasting(bool pasting);
     void finishStartUp();
     void endProgram();
     Message currentMessage(int day) const;
@@ -122,6 +128,8 @@ private:
     QPointer<QWidget> m_focusBeforeBusy;
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_stopPaste = nullptr;
+    UuePaste* m_paste = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_clock = nullptr;
     CapsLockState* m_capsLock = nullptr;

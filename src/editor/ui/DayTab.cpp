@@ -5,6 +5,7 @@
 #include "editor/BodyText.h"
 #include "editor/DayRules.h"
 #include "editor/ui/BatchListModel.h"
+#include "editor/ui/CodePageGuard.h"
 #include "editor/ui/KeystrokeFilter.h"
 #include "editor/ui/NewsgroupPicker.h"
 #include "editor/ui/SubjectPicker.h"
@@ -16,9 +17,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +34,12 @@ QLabel* makeLabel(const QString& caption, const char* name, QWidget* buddy, QWid
     return label;
 }
 
+// Up to this many characters a body is copied into the project at every change;
+// that costs well under a millisecond. Larger ones wait until typing pauses.
+constexpr int ImmediateBodyChars = 100000;
+constexpr int PendingBodyDelayMs = 1000;
+constexpr qint64 LongestPendingMs = 10000; // continuous typing still stores this often
+
 } // namespace
 
 DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
@@ -37,11 +47,14 @@ DayTab::DayTab(Project& project, ProgramState& state, int day, QWidget* parent)
     , m_project(project)
     , m_state(state)
     , m_day(day) {
+    // Top to bottom in the order of work, which the keyboard order follows: the
+    // message, the commands on it, the batch.
+    QLayout* paging = buildPaging();
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buildPaging());
-    layout->addLayout(buildFields());
+    layout->addLayout(buildFields(), 3);
+    layout->addLayout(paging);
     layout->addLayout(buildPostingRow());
-    layout->addWidget(buildBatchFrame());
+    layout->addWidget(buildBatchFrame(), 2);
     connectControls();
 }
 
@@ -55,9 +68,9 @@ QLayout* DayTab::buildPaging() {
     m_number = new QLabel(QStringLiteral("Message:1"), this);
     m_number->setObjectName(QStringLiteral("Label4"));
     m_number->setMinimumWidth(100);
-    m_new = NamedButton(QStringLiteral("New"), QStringLiteral("Command7"), this);
-    m_clear = NamedButton(QStringLiteral("Clear"), QStringLiteral("Command4"), this);
-    m_delete = NamedButton(QStringLiteral("Delete"), QStringLiteral("Command1"), this);
+    m_new = NamedButton(QStringLiteral("&New"), QStringLiteral("Command7"), this);
+    m_clear = NamedButton(QStringLiteral("&Clear"), QStringLiteral("Command4"), this);
+    m_delete = NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
     auto* paging = new QHBoxLayout;
@@ -78,32 +91,40 @@ QLayout* DayTab::buildFields() {
     m_body = new QPlainTextEdit(this);
     m_body->setObjectName(QStringLiteral("RichTextBox1"));
     m_body->setTabChangesFocus(true);
-    m_body->setMinimumHeight(190);
+    m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 3 + 12);
     m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
     m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
     m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
-    for (QPushButton* pick : {m_pickGroups, m_pickSubject})
+    for (QPushButton* pick : {m_pickGroups, m_pickSubject}) {
         pick->setFixedWidth(32);
+        pick->setToolTip(pick->accessibleName() + QStringLiteral(" (F4)"));
+    }
+    // A "?" has no letter to be its mnemonic; F4 in its box opens its picker, as
+    // it opens the list of a drop-down box.
+    for (auto [box, pick] : {std::pair{m_newsgroups, m_pickGroups}, {m_subject, m_pickSubject}})
+        connect(new QShortcut(Qt::Key_F4, box, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, pick, &QPushButton::click);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(makeLabel(QStringLiteral("Newsgroup(s):"), "Label1", m_newsgroups, this), 0,
+    fields->addWidget(makeLabel(QStringLiteral("Newsgroup(&s):"), "Label1", m_newsgroups, this), 0,
                       0);
     fields->addWidget(m_newsgroups, 0, 1);
     fields->addWidget(m_pickGroups, 0, 2);
-    fields->addWidget(makeLabel(QStringLiteral("Subject:"), "Label2", m_subject, this), 1, 0);
+    fields->addWidget(makeLabel(QStringLiteral("Sub&ject:"), "Label2", m_subject, this), 1, 0);
     fields->addWidget(m_subject, 1, 1);
     fields->addWidget(m_pickSubject, 1, 2);
-    fields->addWidget(makeLabel(QStringLiteral("Message:"), "Label2", m_body, this), 2, 0,
+    fields->addWidget(makeLabel(QStringLiteral("&Message:"), "Label2", m_body, this), 2, 0,
                       Qt::AlignTop);
     fields->addWidget(m_body, 2, 1, 1, 2);
+    fields->setRowStretch(2, 1);
     return fields;
 }
 
 QLayout* DayTab::buildPostingRow() {
-    m_post = NamedButton(QStringLiteral("Post this message"), QStringLiteral("Command8"), this);
+    m_post = NamedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
     m_add =
-        NamedButton(QStringLiteral("Add this message to batch"), QStringLiteral("Command2"), this);
+        NamedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
     auto* posting = new QHBoxLayout;
     posting->addStretch(1);
     posting->addWidget(m_post);
@@ -119,12 +140,11 @@ QWidget* DayTab::buildBatchFrame() {
     m_batch->setSelectionMode(QAbstractItemView::SingleSelection);
     m_batch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_batch->setUniformItemSizes(true);
-    m_batch->setFocusPolicy(Qt::ClickFocus);
-    m_batch->setFixedHeight(120);
+    m_batch->setMinimumHeight(m_batch->fontMetrics().lineSpacing() * 3 + 8);
     m_model = new BatchListModel(m_project, m_day, this);
     m_batch->setModel(m_model);
-    m_remove = NamedButton(QStringLiteral("Remove"), QStringLiteral("Command5"), m_frame);
-    m_postBatch = NamedButton(QStringLiteral("Post Batch"), QStringLiteral("Command6"), m_frame);
+    m_remove = NamedButton(QStringLiteral("Remo&ve"), QStringLiteral("Command5"), m_frame);
+    m_postBatch = NamedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
     auto* batchButtons = new QVBoxLayout;
@@ -140,11 +160,18 @@ QWidget* DayTab::buildBatchFrame() {
 void DayTab::connectControls() {
     m_newsgroups->installEventFilter(new KeystrokeFilter(QStringLiteral("<>"), this));
     m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
+    RefuseUnencodable(m_newsgroups);
+    WarnUnencodable(m_subject);
+    WarnUnencodable(m_body);
 
     connect(m_scroll, &QScrollBar::valueChanged, this, &DayTab::showMessage);
     connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
     connect(m_subject, &QLineEdit::textChanged, this, &DayTab::storeSubject);
     connect(m_body, &QPlainTextEdit::textChanged, this, &DayTab::storeBody);
+    m_bodyTimer = new QTimer(this);
+    m_bodyTimer->setSingleShot(true);
+    m_bodyTimer->setInterval(PendingBodyDelayMs);
+    connect(m_bodyTimer, &QTimer::timeout, this, &DayTab::storePendingBody);
     connect(m_new, &QPushButton::clicked, this, &DayTab::newMessage);
     connect(m_delete, &QPushButton::clicked, this, &DayTab::deleteMessage);
     connect(m_clear, &QPushButton::clicked, this, &DayTab::clearMessage);
@@ -178,6 +205,9 @@ void DayTab::updateFrameCaption() {
 }
 
 void DayTab::fill() {
+    // The project in memory is a new one now; an edit of the old one stays out of it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
     // Moving back to message 1 is an ordinary change of position.
     if (m_scroll->value() != 0)
         m_scroll->setValue(0);
@@ -188,13 +218,18 @@ void DayTab::fill() {
 }
 
 void DayTab::fillBoxes(int p) {
+    // An edit still pending belongs to the message being left; a fill after a
+    // load (a new project in place) drops it.
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    m_shownIndex = p;
     const Message& message = slot().Messages.at(p);
     m_filling = true;
     m_newsgroups->setText(message.Newsgroups);
     m_subject->setText(message.Subject);
     const QString body = BodyForEditor(message.Body);
     setBodyWrapping(body);
-    m_body->setPlainText(body);
+    m_body->setPlainText(BodyForBox(body));
     m_filling = false;
 }
 
@@ -205,6 +240,7 @@ void DayTab::rememberSubject(SubjectLeft how) {
 
 void DayTab::showMessage() {
     const int p = position();
+    storePendingBody(); // into the message being left
     // Every change of position leaves a message; deleting the last one moves
     // the position too, and the box still holds the deleted message's subject.
     rememberSubject(m_deletingLast ? SubjectLeft::DeletingLast : SubjectLeft::Paging);
@@ -235,9 +271,45 @@ void DayTab::storeSubject() {
 void DayTab::storeBody() {
     if (m_filling)
         return;
+    if (!m_bodyPending)
+        m_pendingSince.start();
+    m_bodyPending = true;
+    if (m_body->document()->characterCount() <= ImmediateBodyChars)
+        storePendingBody();
+    else if (m_pendingSince.elapsed() < LongestPendingMs || !m_bodyTimer->isActive())
+        m_bodyTimer->start(); // restarted by every key, so a pause in typing stores it
+}
+
+void DayTab::storePendingBody() {
+    if (!m_bodyPending)
+        return;
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    if (m_shownIndex > slot().LastIndex())
+        return;
     const QString shown = m_body->toPlainText();
     setBodyWrapping(shown);
-    current().Body = BodyForProject(shown);
+    slot().Messages[m_shownIndex].Body = BodyForProject(shown);
+}
+
+QString DayTab::storedBody() {
+    storePendingBody();
+    return slot().Messages.at(m_shownIndex).Body;
+}
+
+void DayTab::replaceBody(QTextDocument* shown, const QString& body) {
+    const QPointer<QTextDocument> old = m_body->document();
+    m_filling = true;
+    shown->setParent(m_body); // owned by the box, like the one it replaces
+    m_body->setDocument(shown);
+    shown->setUndoRedoEnabled(true);
+    m_filling = false;
+    if (old && old != shown && old->parent() == m_body)
+        old->deleteLater();
+    m_bodyPending = false;
+    m_bodyTimer->stop();
+    setBodyWrapping(body);
+    slot().Messages[m_shownIndex].Body = body;
 }
 
 void DayTab::setBodyWrapping(const QString& shown) {
@@ -261,6 +333,8 @@ void DayTab::deleteMessage() {
     const int last = slot().LastIndex();
     if (last == 0)
         return;
+    m_bodyPending = false; // an edit of the message that goes
+    m_bodyTimer->stop();
     m_model->deleteMessage(p);
     if (p == last) {
         // Lowering the maximum moves the position: the new last message is shown
@@ -337,8 +411,8 @@ void DayTab::updateButtons() {
 }
 
 QList<QWidget*> DayTab::focusOrder() const {
-    return {m_scroll, m_new,  m_newsgroups, m_pickGroups, m_subject, m_pickSubject, m_clear,
-            m_delete, m_post, m_add,        m_body,       m_remove,  m_postBatch};
+    return {m_newsgroups, m_pickGroups, m_subject, m_pickSubject, m_body,  m_scroll, m_new,
+            m_clear,      m_delete,     m_post,    m_add,         m_batch, m_remove, m_postBatch};
 }
 
 void DayTab::setTabStops(bool on) {

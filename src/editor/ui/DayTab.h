@@ -4,6 +4,7 @@
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class BatchListModel;
@@ -15,6 +16,8 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QTextDocument;
+class QTimer;
 
 // One day's page of the main window's tab control: pages through the day's
 // messages, stores every edit at once, and keeps the day's batch in step.
@@ -35,7 +38,8 @@ public:
     void fill();
     // The enabled states of the tab's controls for the message shown.
     void updateButtons();
-    // The tab's controls in their keyboard order; the batch list is never a stop.
+    // The tab's controls in their keyboard order: the message, the commands on it,
+    // the batch list and its buttons.
     QList<QWidget*> focusOrder() const;
     void setTabStops(bool on);
     // The subject box's text into the recent subjects, when leaving it that way
@@ -43,6 +47,17 @@ public:
     void rememberSubject(SubjectLeft how);
     // The batch frame's caption names the day; day names are filled at start-up.
     void updateFrameCaption();
+
+    // Writes a body edit that is still pending into the project. Small bodies are
+    // stored at every change; a large one only when the message is left, a moment
+    // after typing stops, and through this, which every reader of the project's
+    // bodies (saving, posting, printing) calls first.
+    void storePendingBody();
+    // The body of the message shown, as the project keeps it (pending edit included).
+    QString storedBody();
+    // Puts a finished document into the body box (the box takes it over) and body,
+    // the same text as the project keeps it, into the message shown.
+    void replaceBody(QTextDocument* shown, const QString& body);
 
 signals:
     void postMessageRequested(int day);
@@ -81,6 +96,10 @@ private:
     const int m_day;
     bool m_filling = false;
     bool m_deletingLast = false;
+    bool m_bodyPending = false; // the body box holds an edit not yet in the project
+    int m_shownIndex = 0;       // the message whose fields the boxes hold
+    QTimer* m_bodyTimer;
+    QElapsedTimer m_pendingSince;
 
     QScrollBar* m_scroll;
     QLabel* m_number;

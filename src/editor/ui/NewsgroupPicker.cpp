@@ -25,18 +25,18 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Work groups"));
-    m_list->setMinimumSize(320, 260);
+    m_list->setMinimumSize(160, 80);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Label1"));
-    auto* paste = NamedButton(QStringLiteral("Paste"), QStringLiteral("Command1"), this);
-    auto* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+    auto* paste = NamedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     auto* frame = new QGroupBox(QStringLiteral("Add newsgroup"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("Text1"));
     m_name->setAccessibleName(QStringLiteral("Add newsgroup"));
-    auto* add = NamedButton(QStringLiteral("Add"), QStringLiteral("Command3"), frame);
+    auto* add = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), frame);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->addWidget(m_name, 1);
     frameLayout->addWidget(add);
@@ -46,7 +46,7 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     buttons->addWidget(paste);
     buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
+    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     layout->addWidget(frame);
 
@@ -63,8 +63,8 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     m_list->addItems(m_groups);
     showCount();
 
-    FixSizeToContents(this);
-    CentreOnScreen(*this);
+    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list, QSize(320, 260)));
+    LeaveOnEscape(*this, exit);
 }
 
 void NewsgroupPicker::showCount() {

@@ -19,16 +19,16 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Recently used subjects"));
-    m_list->setMinimumSize(380, 260);
-    auto* paste = NamedButton(QStringLiteral("Paste"), QStringLiteral("Command1"), this);
-    auto* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+    m_list->setMinimumSize(160, 80);
+    auto* paste = NamedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(paste);
     buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
+    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
 
     for (const QString& subject : recent) {
@@ -40,8 +40,8 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     connect(m_list, &QListWidget::itemDoubleClicked, this, &SubjectPicker::pasteSubject);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
-    FixSizeToContents(this);
-    CentreOnScreen(*this);
+    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list, QSize(380, 260)));
+    LeaveOnEscape(*this, exit);
 }
 
 void SubjectPicker::pasteSubject() {

@@ -1,11 +1,14 @@
 #include "HelpAbout.h"
 
+#include "common/ui/WindowFrame.h"
+
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -13,11 +16,6 @@
 namespace {
 
 const QString DefaultWebPage = QStringLiteral("https://tarnwell.example.org/");
-
-void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-}
 
 } // namespace
 
@@ -34,18 +32,18 @@ void ShowHelpContents(QWidget* parent) {
     browser->setAccessibleName(QStringLiteral("Help text"));
     browser->setOpenExternalLinks(true);
     browser->setSource(HelpPageUrl());
-    auto* close = new QPushButton(QStringLiteral("Close"), &window);
+    auto* close = new QPushButton(QStringLiteral("&Close"), &window);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setDefault(true);
+    LeaveOnEscape(window, close);
     QObject::connect(close, &QPushButton::clicked, &window, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(browser);
+    layout->addWidget(browser, 1);
     layout->addLayout(buttons);
-    window.setFixedSize(640, 520);
-    CentreOnScreen(&window);
+    FitOnFirstShow(window, QSize(640, 520));
     window.exec();
 }
 
@@ -73,4 +71,25 @@ QUrl MakerWebPage() {
 
 bool OpenMakerWebPage() {
     return QDesktopServices::openUrl(MakerWebPage());
+}
+
+QString NoBrowserText(const QUrl& page) {
+    return QStringLiteral("No web browser could be opened. The address of Tarnwell's web page "
+                          "is:\n\n%1\n\nCopy it into a browser to visit the page.")
+        .arg(page.toString());
+}
+
+void ShowMakerWebPage(QWidget* parent) {
+    if (OpenMakerWebPage())
+        return;
+    const QUrl page = MakerWebPage();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell on the web"),
+                    NoBrowserText(page), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("noBrowserBox"));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = box.addButton(QStringLiteral("&Copy Address"), QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("copyAddress"));
+    box.exec();
+    if (box.clickedButton() == copy)
+        QGuiApplication::clipboard()->setText(page.toString());
 }

@@ -23,3 +23,8 @@ void ShowAbout(QWidget* parent);
 QUrl MakerWebPage();
 // Opens it in the desktop's browser; false when the desktop could not.
 bool OpenMakerWebPage();
+// The Web menu: opens the page, or, when no browser could be opened, says so and
+// shows the address for the user to copy.
+void ShowMakerWebPage(QWidget* parent);
+// What that message says.
+QString NoBrowserText(const QUrl& page);

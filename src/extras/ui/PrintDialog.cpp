@@ -1,15 +1,17 @@
 #include "PrintDialog.h"
 
+#include "common/ui/WindowFrame.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,11 +21,6 @@ QRadioButton* MakeOption(const QString& objectName, const QString& caption, QWid
     option->setObjectName(objectName);
     option->setAccessibleName(caption);
     return option;
-}
-
-void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace
@@ -42,33 +39,33 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
         new QGroupBox(QStringLiteral("What day of the week would you like to print?"), this);
     dayFrame->setObjectName(QStringLiteral("Frame2"));
     auto* dayGrid = new QGridLayout(dayFrame);
-    static const char* const shortNames[DayCount] = {"Mon", "Tue", "Wed", "Thu",
-                                                     "Fri", "Sat", "Sun"};
+    static const char* const shortNames[DayCount] = {"&Mon", "&Tue", "&Wed", "T&hu",
+                                                     "&Fri", "&Sat", "S&un"};
     for (int d = 0; d < DayCount; ++d) {
         m_dayOptions[d] = MakeOption(QStringLiteral("Option%1").arg(3 + d),
                                      QString::fromLatin1(shortNames[d]), dayFrame);
         dayGrid->addWidget(m_dayOptions[d], 0, d);
     }
     m_everyDay = MakeOption(QStringLiteral("Option10"),
-                            QStringLiteral("Print data for every day of the week"), dayFrame);
+                            QStringLiteral("Print data for &every day of the week"), dayFrame);
     dayGrid->addWidget(m_everyDay, 1, 0, 1, DayCount);
 
     auto* kindFrame = new QGroupBox(QStringLiteral("What would you like to print?"), this);
     kindFrame->setObjectName(QStringLiteral("Frame1"));
     auto* kindColumn = new QVBoxLayout(kindFrame);
     m_batchOption =
-        MakeOption(QStringLiteral("Option1"), QStringLiteral("Print batch data only"), kindFrame);
-    m_messageOption =
-        MakeOption(QStringLiteral("Option2"), QStringLiteral("Print message data only"), kindFrame);
+        MakeOption(QStringLiteral("Option1"), QStringLiteral("Print &batch data only"), kindFrame);
+    m_messageOption = MakeOption(QStringLiteral("Option2"),
+                                 QStringLiteral("Print message data &only"), kindFrame);
     kindColumn->addWidget(m_batchOption);
     kindColumn->addWidget(m_messageOption);
 
-    auto* printButton = new QPushButton(QStringLiteral("Print"), this);
+    auto* printButton = new QPushButton(QStringLiteral("&Print"), this);
     printButton->setObjectName(QStringLiteral("Command1"));
     printButton->setDefault(true);
-    auto* previewButton = new QPushButton(QStringLiteral("Preview"), this);
+    auto* previewButton = new QPushButton(QStringLiteral("Pre&view"), this);
     previewButton->setObjectName(QStringLiteral("previewButton"));
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Command2"));
     connect(printButton, &QPushButton::clicked, this, &PrintDialog::printReport);
     connect(previewButton, &QPushButton::clicked, this, &PrintDialog::previewReport);
@@ -84,15 +81,11 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     layout->addWidget(dayFrame);
     layout->addWidget(kindFrame);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitOnFirstShow(*this);
+    LeaveOnEscape(*this, cancelButton);
 
     m_dayOptions[qBound(0, todayIndex, DayCount - 1)]->setChecked(true);
     m_batchOption->setChecked(true);
-}
-
-void PrintDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(this);
 }
 
 std::optional<int> PrintDialog::chosenDay() const {
@@ -113,15 +106,18 @@ QStringList PrintDialog::reportLines() const {
 }
 
 void PrintDialog::printReport() {
+    std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
+    if (!printer) {
+        // No default printer: the standard print dialog, where a PDF file is one choice.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog choice(printer.get(), this);
+        choice.setObjectName(QStringLiteral("printerChoice"));
+        if (choice.exec() != QDialog::Accepted)
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<PrintFailure> failure;
-    if (std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr)
-        failure = PrintReportLines(reportLines(), *printer);
-    else
-        failure =
-            PrintFailure{PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set up")};
+    const std::optional<PrintFailure> failure = PrintReportLines(reportLines(), *printer);
     QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
     if (failure) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"),
                         PrintFailureText(*failure), QMessageBox::Ok, this);

@@ -25,13 +25,11 @@ public:
     ReportKind chosenKind() const;
     QStringList reportLines() const;
 
-    // Prints the chosen report; a failure shows the "Print Error!" box.
+    // Prints the chosen report on the default printer, or, when there is none, on
+    // the one the user picks in the print dialog; a failure shows the "Print Error!" box.
     void printReport();
     // Shows the pages of the chosen report before they are printed.
     void previewReport();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     const Project& m_project;

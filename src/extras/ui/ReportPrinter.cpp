@@ -42,6 +42,11 @@ QString PrinterLabel(const QPrinter& printer) {
 
 std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter& printer) {
     printer.setDocName(QStringLiteral("Pellbrook Data Print"));
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(qMax(margins.left(), ReportMarginMm), qMax(margins.top(), ReportMarginMm),
+                  qMax(margins.right(), ReportMarginMm), qMax(margins.bottom(), ReportMarginMm)),
+        QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer))
         return PrintFailure{PrintErrorCode::DocumentNotStarted,

@@ -12,7 +12,6 @@ class QPrinter;
 
 // Numbers of the printing failures that the "Print Error!" box shows.
 enum class PrintErrorCode {
-    NoPrinter = 1,
     DocumentNotStarted = 2,
     PageNotStarted = 3,
     DocumentNotFinished = 4,
@@ -33,8 +32,12 @@ using ReportPrinterSource = std::function<std::unique_ptr<QPrinter>()>;
 // The system's default printer, or nullptr when no default printer is set up.
 std::unique_ptr<QPrinter> DefaultReportPrinter();
 
-// Lays the lines out in the report's font onto the printer, one after another:
-// lines wider than the page wrap, and a new page starts whenever one is full.
+// The least margin on every side of a report page, in millimetres.
+inline constexpr double ReportMarginMm = 15;
+
+// Lays the lines out in the report's font onto the printer, one after another,
+// inside margins of at least ReportMarginMm: lines wider than the page wrap, and
+// a new page starts whenever one is full.
 // On a failure the print run is aborted and the failure returned.
 std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter& printer);
 

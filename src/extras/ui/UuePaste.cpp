@@ -1,15 +1,22 @@
 #include "UuePaste.h"
 
+#include "common/ui/SingleByteText.h"
+#include "editor/BodyText.h"
 #include "project/ProjectFile.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QThread>
 
+#include <atomic>
 #include <climits>
 
 QString UueFilterPairs() {
@@ -53,9 +60,6 @@ QString ChooseUueFile(QWidget* parent) {
 
 namespace {
 
-// Whether the chosen file's length can be measured. The project-file helper
-// FileExists answers the same question; this stays local so the paste builds on
-// its own.
 // The progress bar holds an int; longer files are counted in coarser steps.
 struct ProgressScale {
     qint64 divisor = 1;
@@ -66,53 +70,202 @@ struct ProgressScale {
     int operator()(qint64 value) const { return int(value / divisor); }
 };
 
-} // namespace
-
-UuencodeProgress ProgressOnBar(QProgressBar* progressBar) {
-    return [bar = QPointer<QProgressBar>(progressBar)](qint64 done, qint64 total) {
-        if (bar) {
-            const ProgressScale scale(total);
-            bar->setMaximum(qMax(1, scale(total)));
-            bar->setValue(scale(done));
-        }
-        // The body must not change under the paste, so user input waits.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+bool ConfirmLargePaste(QWidget* parent, qint64 chars) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Paste UUE"),
+                    QStringLiteral("The encoded file is %1 MB long. Most news servers refuse "
+                                   "articles of that size.\n\nPaste it anyway?")
+                        .arg(double(chars) / (1024 * 1024), 0, 'f', 1),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
-void PasteUue(QWidget* parent, QPlainTextEdit* body, QProgressBar* progressBar,
-              const UueFileChooser& choose) {
-    const QString path = choose ? choose(parent) : QString();
+// How the box shows its text; the new document takes the same.
+struct DocumentLook {
+    QFont font;
+    qreal margin = 0;
+    QTextOption option;
+};
+
+// The document the box will show, filled on the worker thread as the text comes,
+// where nothing else knows it yet, then handed to the GUI thread. It takes the
+// body as the project keeps it and shows it the way the box shows a large body:
+// lines in paragraphs of BodyParagraphLines (see BodyForBox).
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(const DocumentLook& look)
+        : m_document(std::make_unique<QTextDocument>()) {
+        m_document->setUndoRedoEnabled(false); // no undo copy of the whole text
+        m_document->setDefaultFont(look.font);
+        m_document->setDocumentMargin(look.margin);
+        m_document->setDefaultTextOption(look.option);
+        m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
+        m_cursor = QTextCursor(m_document.get());
+    }
+
+    void appendStored(QStringView text) {
+        m_chunk.resize(text.size() + 1);
+        QChar* out = m_chunk.data();
+        if (m_pendingCr && !text.startsWith(QLatin1Char('\n')))
+            *out++ = QLatin1Char('\r');
+        m_pendingCr = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\r')) {
+                if (i + 1 == text.size())
+                    m_pendingCr = true; // its line feed may open the next text
+                else if (text[i + 1] != QLatin1Char('\n'))
+                    *out++ = c;
+            } else if (c == QLatin1Char('\n')) {
+                *out++ = ++m_lines % BodyParagraphLines ? QChar(QChar::LineSeparator) : c;
+            } else {
+                *out++ = c;
+            }
+        }
+        m_chunk.truncate(out - m_chunk.constData());
+        m_cursor.insertText(m_chunk);
+    }
+
+    std::unique_ptr<QTextDocument> take(QThread* owner) {
+        if (m_pendingCr)
+            m_cursor.insertText(QStringLiteral("\r"));
+        m_cursor = QTextCursor();
+        m_document->moveToThread(owner);
+        return std::move(m_document);
+    }
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+    QTextCursor m_cursor;
+    QString m_chunk;
+    int m_lines = 0;
+    bool m_pendingCr = false;
+};
+
+} // namespace
+
+struct UuePaste::Job {
+    UuePasteTarget target;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> thread;
+    // Written by the worker; read once it has ended.
+    UuencodeResult result;
+    QString body;
+    std::unique_ptr<QTextDocument> shown;
+};
+
+UuePaste::UuePaste(const UuePasteControls& controls, QObject* parent)
+    : QObject(parent)
+    , m_controls(controls) {
+    if (m_controls.stop)
+        connect(m_controls.stop, &QAbstractButton::clicked, this, &UuePaste::stop);
+}
+
+UuePaste::~UuePaste() {
+    if (m_job) {
+        m_job->stop = true;
+        m_job->thread->wait();
+    }
+}
+
+bool UuePaste::isRunning() const {
+    return bool(m_job);
+}
+
+void UuePaste::stop() {
+    if (m_job)
+        m_job->stop = true;
+}
+
+void UuePaste::start(const UuePasteTarget& target, const UueFileChooser& choose) {
+    if (m_job)
+        return;
+    QWidget* window = m_controls.window;
+    const QString path = choose ? choose(window) : QString();
     if (path.isEmpty() || !FileExists(path)) {
         if (path.size() > 2) {
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Hmm..."),
-                            QStringLiteral("File not found!"), QMessageBox::Ok, parent);
+                            QStringLiteral("File not found!"), QMessageBox::Ok, window);
             box.exec();
         }
         return;
     }
+    // The name travels in the body, which the project file keeps one byte a
+    // character: a name it cannot hold is refused before any work is done.
+    if (!AcceptSingleByteText(window, QStringLiteral("Paste UUE"), UuencodeName(path)))
+        return;
+    const qint64 chars = UuencodedLength(QFileInfo(path).size(), UuencodeName(path).size());
+    if (chars > UueWarningChars && !ConfirmLargePaste(window, chars))
+        return;
+    startJob(target, path);
+}
 
-    QPointer<QPlainTextEdit> target(body);
-    QPointer<QProgressBar> bar(progressBar);
-    if (bar) {
-        bar->setValue(0);
-        bar->show();
-        bar->raise();
+void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
+    m_job = std::make_shared<Job>();
+    m_job->target = target;
+    DocumentLook look;
+    if (target.box) {
+        const QTextDocument* current = target.box->document();
+        look = {current->defaultFont(), current->documentMargin(), current->defaultTextOption()};
     }
-    const UuencodeResult result = UuencodeFile(path, ProgressOnBar(bar));
-    if (bar)
-        bar->hide();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_controls.bar) {
+        m_controls.bar->setRange(0, 1);
+        m_controls.bar->setValue(0);
+        m_controls.bar->show();
+        m_controls.bar->raise();
+    }
+    if (m_controls.stop)
+        m_controls.stop->show();
+    if (m_controls.setBusy)
+        m_controls.setBusy(true);
 
-    if (!result.ok) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell"), result.error,
-                        QMessageBox::Ok, parent);
+    Job* job = m_job.get();
+    QThread* gui = thread();
+    job->thread.reset(QThread::create([this, job, path, look, gui] {
+        DocumentBuilder shown(look);
+        shown.appendStored(job->target.body);
+        UuencodedBody made = AppendUuencodedFile(
+            job->target.body, path,
+            [this](qint64 done, qint64 total) {
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+            },
+            &job->stop, [&shown](QStringView appended) { shown.appendStored(appended); });
+        if (made.result.ok && !job->stop)
+            job->shown = shown.take(gui);
+        job->result = made.result;
+        job->body = std::move(made.body);
+    }));
+    connect(job->thread.get(), &QThread::finished, this, &UuePaste::jobEnded, Qt::QueuedConnection);
+    job->thread->start();
+}
+
+void UuePaste::showProgress(qint64 done, qint64 total) {
+    if (!m_job || !m_controls.bar)
+        return;
+    const ProgressScale scale(total);
+    m_controls.bar->setMaximum(qMax(1, scale(total)));
+    m_controls.bar->setValue(scale(done));
+}
+
+void UuePaste::jobEnded() {
+    const std::shared_ptr<Job> job = std::move(m_job);
+    job->thread->wait();
+    if (m_controls.bar)
+        m_controls.bar->hide();
+    if (m_controls.stop)
+        m_controls.stop->hide();
+    if (m_controls.setBusy)
+        m_controls.setBusy(false);
+
+    if (job->stop) {
+        // Stopped: nothing is pasted.
+    } else if (!job->result.ok) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell"), job->result.error,
+                        QMessageBox::Ok, m_controls.window);
         box.exec();
-        return;
+    } else if (job->target.replace) {
+        job->target.replace(job->shown.release(), job->body);
     }
-    if (!target)
-        return;
-    QTextCursor cursor(target->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(result.block);
+    emit finished();
 }

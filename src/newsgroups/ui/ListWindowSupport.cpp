@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <vector>
@@ -17,11 +18,6 @@ void makeSecondaryWindow(QDialog* window, const QString& caption, const QString&
     MakeSecondaryWindow(window);
 }
 
-void fixAndCentre(QWidget* window) {
-    FixSizeToContents(window);
-    CentreOnScreen(*window);
-}
-
 QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
                          const QString& accessibleName, QWidget* parent) {
     auto* list = new QListView(parent);
@@ -31,8 +27,17 @@ QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
     list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setMinimumSize(300, 320);
+    list->setMinimumSize(160, 80);
     return list;
+}
+
+void tellNothingSelected(QWidget* window) {
+    QMessageBox box(QMessageBox::Information, window->windowTitle(),
+                    QStringLiteral("No newsgroup is selected. Select the newsgroups to copy "
+                                   "first."),
+                    QMessageBox::Ok, window);
+    box.setObjectName(QStringLiteral("nothingSelectedBox"));
+    box.exec();
 }
 
 QList<int> selectedRows(const QListView* list) {

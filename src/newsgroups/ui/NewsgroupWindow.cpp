@@ -1,19 +1,19 @@
 #include "NewsgroupWindow.h"
 
+#include "common/BackgroundWork.h"
 #include "common/ui/WindowFrame.h"
 
-#include "newsgroups/GroupDownload.h"
+#include "newsgroups/DownloadWorker.h"
 #include "newsgroups/GroupLine.h"
-#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/SearchWindow.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/WorkGroupCopy.h"
+#include "newsgroups/ui/ListWindowSupport.h"
+#include "newsgroups/ui/SearchWindow.h"
 #include "posting/NewsClient.h"
 #include "posting/ui/CertificateDialog.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,10 +28,6 @@ namespace {
 constexpr int BoundBoxLength = 5;
 constexpr std::int32_t DefaultMinimum = 1000;
 constexpr std::int32_t DefaultMaximum = 10000;
-
-void yieldOnce() {
-    QCoreApplication::processEvents();
-}
 
 void setTextIfDifferent(QLineEdit* box, const QString& text) {
     if (box->text() != text)
@@ -52,20 +48,16 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
 
     m_master = new SortedTextModel(this);
     m_work = new SortedTextModel(this);
-    m_client = new NewsClient(this);
-    m_client->setObjectName(QStringLiteral("News1"));
-    m_flags = new OperationFlags(this);
-    m_download = new GroupDownload(*m_client, *m_flags, this);
-    m_download->requireHost = [this] { return m_requireHost(); };
-    m_download->bounds = [this] {
-        return DownloadBounds{WholeNumberValue(m_text1->text()), WholeNumberValue(m_text2->text())};
-    };
-    connect(m_download, &GroupDownload::statusChanged, this,
+    // The download talks to the server on a thread of its own; the window only
+    // shows what it reports.
+    m_download = new DownloadWorker(this);
+    connect(m_download, &DownloadWorker::statusChanged, this,
             [this](const QString& text) { m_status->setText(text); });
-    connect(m_download, &GroupDownload::masterListCleared, m_master, &SortedTextModel::clear);
-    connect(m_download, &GroupDownload::groupsArrived, m_master, &SortedTextModel::mergeSorted);
+    connect(m_download, &DownloadWorker::masterListCleared, m_master, &SortedTextModel::clear);
+    connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
+    connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
     connect(
-        m_client, &NewsClient::CertificateRefused, this,
+        m_download, &DownloadWorker::certificateRefused, this,
         [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
         Qt::QueuedConnection);
 
@@ -82,31 +74,35 @@ void NewsgroupWindow::buildControls() {
         return l;
     };
     QLabel* label1 =
-        label(QStringLiteral("Master list of all newsgroups"), QStringLiteral("Label1"));
-    QLabel* label2 = label(QStringLiteral("Work Groups (Used during message editing)"),
+        label(QStringLiteral("&Master list of all newsgroups"), QStringLiteral("Label1"));
+    QLabel* label2 = label(QStringLiteral("Wo&rk Groups (Used during message editing)"),
                            QStringLiteral("Label2"));
-    m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"), label1->text(), this);
-    m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"), label2->text(), this);
+    m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"),
+                                        QStringLiteral("Master list of all newsgroups"), this);
+    m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"),
+                                        QStringLiteral("Work Groups (Used during message editing)"),
+                                        this);
     label1->setBuddy(m_list1);
     label2->setBuddy(m_list2);
 
     m_deleteMaster =
-        NamedButton(QStringLiteral("Delete newsgroup(s)"), QStringLiteral("Command5"), this);
-    m_searchButton = NamedButton(QStringLiteral("Search"), QStringLiteral("Command6"), this);
+        NamedButton(QStringLiteral("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = NamedButton(QStringLiteral("&Search"), QStringLiteral("Command6"), this);
     m_copyButton =
-        NamedButton(QStringLiteral("Copy to work groups"), QStringLiteral("Command4"), this);
+        NamedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command4"), this);
     m_deleteAllWork =
-        NamedButton(QStringLiteral("Delete all work groups"), QStringLiteral("Command8"), this);
-    m_deleteWork = NamedButton(QStringLiteral("Delete selected work groups"),
+        NamedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
+    m_deleteWork = NamedButton(QStringLiteral("Delete se&lected work groups"),
                                QStringLiteral("Command7"), this);
-    m_getButton = NamedButton(QStringLiteral("Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = NamedButton(QStringLiteral("Stop"), QStringLiteral("Command3"), this);
-    m_exitButton = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this);
+    m_getButton = NamedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = NamedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
+    m_exitButton = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     QLabel* label3 =
-        label(QStringLiteral("When getting newsgroups, get newsgroups that contain at least"),
+        label(QStringLiteral("&When getting newsgroups, get newsgroups that contain at least"),
               QStringLiteral("Label3"));
-    QLabel* label4 = label(QStringLiteral("message(s) and no more than"), QStringLiteral("Label4"));
+    QLabel* label4 =
+        label(QStringLiteral("message(s) and &no more than"), QStringLiteral("Label4"));
     QLabel* label5 = label(QStringLiteral("message(s)."), QStringLiteral("Label5"));
     m_text1 = new QLineEdit(QStringLiteral("0"), this);
     m_text1->setObjectName(QStringLiteral("Text1"));
@@ -116,28 +112,32 @@ void NewsgroupWindow::buildControls() {
         box->setMaxLength(BoundBoxLength);
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     }
+    label3->setWordWrap(true);
     label3->setBuddy(m_text1);
     label4->setBuddy(m_text2);
-    m_text1->setAccessibleName(label3->text());
-    m_text2->setAccessibleName(label4->text());
+    m_text1->setAccessibleName(
+        QStringLiteral("When getting newsgroups, get newsgroups that contain at least"));
+    m_text2->setAccessibleName(QStringLiteral("message(s) and no more than"));
 
     QLabel* label7 = label(QStringLiteral("Status:"), QStringLiteral("Label7"));
     m_status = label(QString(), QStringLiteral("status"));
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setAccessibleName(label7->text());
     m_status->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_status->setMinimumWidth(400);
+    m_status->setMinimumWidth(120);
 
     auto* lists = new QGridLayout;
     lists->addWidget(label1, 0, 0);
     lists->addWidget(label2, 0, 1);
     lists->addWidget(m_list1, 1, 0);
     lists->addWidget(m_list2, 1, 1);
-    auto* masterButtons = new QHBoxLayout;
-    masterButtons->addWidget(m_deleteMaster);
-    masterButtons->addWidget(m_searchButton);
-    masterButtons->addWidget(m_copyButton);
-    auto* workButtons = new QHBoxLayout;
+    lists->setRowStretch(1, 1);
+    // Two rows under each list keep the window narrow enough for small screens.
+    auto* masterButtons = new QGridLayout;
+    masterButtons->addWidget(m_deleteMaster, 0, 0);
+    masterButtons->addWidget(m_searchButton, 0, 1);
+    masterButtons->addWidget(m_copyButton, 1, 0, 1, 2);
+    auto* workButtons = new QVBoxLayout;
     workButtons->addWidget(m_deleteAllWork);
     workButtons->addWidget(m_deleteWork);
     lists->addLayout(masterButtons, 2, 0);
@@ -162,7 +162,7 @@ void NewsgroupWindow::buildControls() {
     statusRow->addWidget(m_status, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists);
+    layout->addLayout(lists, 1);
     layout->addLayout(boundsRow);
     layout->addLayout(commandRow);
     layout->addLayout(statusRow);
@@ -182,20 +182,18 @@ void NewsgroupWindow::buildControls() {
     connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
     connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
-    connect(m_stopButton, &QPushButton::clicked, m_download, &GroupDownload::Stop);
+    connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::Stop);
     connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
     connect(m_copyButton, &QPushButton::clicked, this, &NewsgroupWindow::CopyToWorkGroups);
     connect(m_deleteMaster, &QPushButton::clicked, this,
             [this] { deleteSelected(m_list1, *m_master); });
     connect(m_deleteWork, &QPushButton::clicked, this,
             [this] { deleteSelected(m_list2, *m_work); });
-    connect(m_deleteAllWork, &QPushButton::clicked, this, [this] {
-        m_work->clear();
-        yieldOnce();
-    });
+    connect(m_deleteAllWork, &QPushButton::clicked, m_work, &SortedTextModel::clear);
     connect(m_searchButton, &QPushButton::clicked, this, &NewsgroupWindow::openSearch);
 
-    listwindow::fixAndCentre(this);
+    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
+    LeaveOnEscape(*this, m_exitButton);
 }
 
 void NewsgroupWindow::OpenGroupWindow() {
@@ -210,8 +208,19 @@ void NewsgroupWindow::OpenGroupWindow() {
     m_text1->setText(QString::number(filter.Minimum));
 
     m_work->setItems(m_project.WorkGroups);
-    m_master->setItems(ReadMasterList(m_state.DataFile(MasterListFileName)));
-    yieldOnce();
+
+    // A master list of a hundred thousand groups takes a while to read and sort: it
+    // happens on a worker thread, while the window shows and the buttons wait.
+    EnableAllGroupButtons(false);
+    const QString path = m_state.DataFile(MasterListFileName);
+    RunInBackground<SortedTextModel::SortedItems>(
+        this, [path] { return SortedTextModel::sortedItems(ReadMasterList(path)); },
+        [this](SortedTextModel::SortedItems&& sorted) {
+            m_master->setSortedItems(std::move(sorted));
+            m_masterReady = true;
+            EnableAllGroupButtons(true);
+            emit masterListReady();
+        });
 }
 
 void NewsgroupWindow::LeaveGroupWindow() {
@@ -220,15 +229,20 @@ void NewsgroupWindow::LeaveGroupWindow() {
     m_project.DownloadFilter.Maximum = WholeNumberValue(m_text2->text());
     m_project.WorkGroups = m_work->items();
 
-    const SafeWriteResult written =
-        WriteMasterList(m_state.DataFile(MasterListFileName), m_master->items());
-    if (!written.ok) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The master list could not be saved to %1: %2")
-                                 .arg(MasterListFileName, written.error));
-    }
-    m_leaving = true;
-    accept();
+    // The file is written on a worker thread; the window closes when it is done.
+    EnableAllGroupButtons(false);
+    const QString path = m_state.DataFile(MasterListFileName);
+    RunInBackground<SafeWriteResult>(
+        this, [path, items = m_master->items()] { return WriteMasterList(path, items); },
+        [this](SafeWriteResult&& written) {
+            if (!written.ok) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("The master list could not be saved to %1: %2")
+                                         .arg(MasterListFileName, written.error));
+            }
+            m_leaving = true;
+            accept();
+        });
 }
 
 void NewsgroupWindow::reject() {}
@@ -242,60 +256,89 @@ void NewsgroupWindow::closeEvent(QCloseEvent* event) {
 
 void NewsgroupWindow::SetGroupStatus(const QString& text) {
     m_status->setText(text);
-    yieldOnce();
 }
 
 void NewsgroupWindow::EnableGroupButtons(bool enabled) {
     for (QPushButton* b :
          {m_getButton, m_exitButton, m_deleteMaster, m_copyButton, m_deleteWork, m_searchButton})
         b->setEnabled(enabled);
-    yieldOnce();
 }
 
 void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
     for (QPushButton* b : {m_getButton, m_exitButton, m_stopButton, m_deleteMaster, m_copyButton,
                            m_deleteWork, m_searchButton, m_deleteAllWork})
         b->setEnabled(enabled);
-    yieldOnce();
 }
 
 void NewsgroupWindow::keepLowerBelowUpper() {
     if (TextValue(m_text2->text()) <= TextValue(m_text1->text()))
         setTextIfDifferent(m_text1, m_text2->text());
+    passBoundsOn();
 }
 
 void NewsgroupWindow::keepUpperAboveLower() {
     if (TextValue(m_text1->text()) >= TextValue(m_text2->text()))
         setTextIfDifferent(m_text2, m_text1->text());
+    passBoundsOn();
+}
+
+namespace {
+
+DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
+    return {WholeNumberValue(lower->text()), WholeNumberValue(upper->text())};
+}
+
+} // namespace
+
+void NewsgroupWindow::passBoundsOn() {
+    // Bounds changed during a download apply from the line handler's next run on.
+    if (m_download && m_download->isRunning())
+        m_download->setBounds(boundsOf(m_text1, m_text2));
 }
 
 void NewsgroupWindow::DownloadNewsgroups() {
     EnableGroupButtons(false);
-    m_download->DownloadNewsgroups(m_project.Config);
-    EnableGroupButtons(true);
+    const bool hostSet = m_requireHost();
+    m_download->start(m_project.Config, hostSet, boundsOf(m_text1, m_text2));
 }
 
 void NewsgroupWindow::CopyToWorkGroups() {
-    EnableAllGroupButtons(false);
     const QList<int> rows = listwindow::selectedRows(m_list1);
+    if (rows.isEmpty()) {
+        listwindow::tellNothingSelected(this);
+        return;
+    }
+    EnableAllGroupButtons(false);
     const QStringList& master = m_master->items();
+    qsizetype notCopied = 0;
     if (!master.isEmpty() && rows.size() == master.size()) {
         SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));
-        yieldOnce();
-        m_work->setItems(WorkGroupNamesOf(master));
+        QStringList names = WorkGroupNamesOf(master);
+        if (names.size() > WorkGroupLimit) {
+            notCopied = names.size() - WorkGroupLimit;
+            names.resize(WorkGroupLimit);
+        }
+        m_work->setItems(std::move(names));
     } else {
-        const QString of = u'/' + QString::number(rows.size());
-        listwindow::TimeSlice slice;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QString name = GroupNameOf(master[rows[i]]);
-            if (!name.isEmpty() && !IsDuplicateByWalk(m_work->items(), name))
-                m_work->insertSorted(name);
-            if (slice.due() || i + 1 == rows.size())
-                SetGroupStatus(QStringLiteral("Adding group ") + QString::number(i + 1) + of);
+            if (name.isEmpty() || IsDuplicateByWalk(m_work->items(), name))
+                continue;
+            if (m_work->size() >= WorkGroupLimit) {
+                ++notCopied;
+                continue;
+            }
+            m_work->insertSorted(name);
         }
     }
     SetGroupStatus(QStringLiteral("Done!"));
     EnableAllGroupButtons(true);
+    if (notCopied > 0)
+        tellWorkGroupsFull(notCopied);
+}
+
+void NewsgroupWindow::tellWorkGroupsFull(qsizetype notCopied) {
+    QMessageBox::warning(this, windowTitle(), WorkGroupsFullText(notCopied));
 }
 
 void NewsgroupWindow::deleteSelected(QListView* list, SortedTextModel& model) {

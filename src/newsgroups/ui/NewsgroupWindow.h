@@ -1,6 +1,5 @@
 #pragma once
 
-#include "posting/OperationFlags.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -8,8 +7,7 @@
 
 #include <functional>
 
-class GroupDownload;
-class NewsClient;
+class DownloadWorker;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -29,13 +27,21 @@ public:
                     std::function<bool()> requireHost = {}, QWidget* parent = nullptr);
     ~NewsgroupWindow() override;
 
-    NewsClient& newsClient() { return *m_client; }
+    DownloadWorker& download() { return *m_download; }
     SortedTextModel& masterModel() { return *m_master; }
     SortedTextModel& workModel() { return *m_work; }
 
+    // Starts a download; the buttons unlock when it has ended.
     void DownloadNewsgroups();
     void CopyToWorkGroups();
     void LeaveGroupWindow();
+
+    // The master list is read on a worker thread when the window opens; until it is
+    // in, the buttons are locked.
+    bool isMasterListReady() const { return m_masterReady; }
+
+signals:
+    void masterListReady();
 
 public slots:
     void reject() override; // Escape does not leave the window
@@ -51,18 +57,19 @@ private:
     void EnableAllGroupButtons(bool enabled);
     void keepLowerBelowUpper();
     void keepUpperAboveLower();
+    void passBoundsOn();
+    void tellWorkGroupsFull(qsizetype notCopied);
     void deleteSelected(QListView* list, SortedTextModel& model);
     void openSearch();
 
     Project& m_project;
     const ProgramState& m_state;
     std::function<bool()> m_requireHost;
-    NewsClient* m_client = nullptr;
-    OperationFlags* m_flags = nullptr;
-    GroupDownload* m_download = nullptr;
+    DownloadWorker* m_download = nullptr;
     SortedTextModel* m_master = nullptr;
     SortedTextModel* m_work = nullptr;
     bool m_leaving = false;
+    bool m_masterReady = false;
 
     QListView* m_list1 = nullptr;
     QListView* m_list2 = nullptr;

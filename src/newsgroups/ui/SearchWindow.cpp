@@ -2,12 +2,11 @@
 
 #include "common/ui/WindowFrame.h"
 
-#include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/MasterList.h"
-#include "newsgroups/ui/SearchResultsWindow.h"
 #include "newsgroups/SortedTextModel.h"
+#include "newsgroups/ui/ListWindowSupport.h"
+#include "newsgroups/ui/SearchResultsWindow.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,8 +26,8 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(frame->title());
     m_text1->setMinimumWidth(280);
-    QPushButton* search = NamedButton(QStringLiteral("Search"), QStringLiteral("Command1"), frame);
-    QPushButton* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("Command3"), frame);
+    QPushButton* search = NamedButton(QStringLiteral("&Search"), QStringLiteral("Command1"), frame);
+    QPushButton* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command3"), frame);
 
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(m_text1);
@@ -44,10 +43,10 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     connect(search, &QPushButton::clicked, this, &SearchWindow::SearchMasterList);
     connect(exit, &QPushButton::clicked, this, [this] {
         m_results.clear();
-        QCoreApplication::processEvents();
         accept();
     });
-    listwindow::fixAndCentre(this);
+    FitOnFirstShow(*this);
+    LeaveOnEscape(*this, exit);
 }
 
 void SearchWindow::reject() {}
@@ -65,5 +64,4 @@ void SearchWindow::SearchMasterList() {
         SearchResultsWindow results(m_results, m_workGroups, this);
         results.exec();
     }
-    QCoreApplication::processEvents();
 }

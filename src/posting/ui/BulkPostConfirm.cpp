@@ -52,7 +52,7 @@ BulkChoice ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount, double rec
                         BulkPostWarningText(workGroupCount, recentIndex), buttons, parent);
     QPushButton* crossPost = nullptr;
     if (aboveThreshold(workGroupCount, recentIndex) && workGroupCount > 1) {
-        crossPost = warning.addButton(QStringLiteral("Cross-post"), QMessageBox::AcceptRole);
+        crossPost = warning.addButton(QStringLiteral("&Cross-post"), QMessageBox::AcceptRole);
         crossPost->setObjectName(QStringLiteral("crossPostButton"));
     }
     QMessageBox finalCheck(QMessageBox::Warning, BulkPostTitle,

@@ -12,10 +12,10 @@
 
 namespace {
 
-QLabel* valueLabel(const QString& text, QWidget* parent) {
+QLabel* valueLabel(const QString& text, QWidget* parent, bool wrap = true) {
     auto* label = new QLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setWordWrap(true);
+    label->setWordWrap(wrap);
     return label;
 }
 
@@ -55,12 +55,13 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
                  valueLabel(QStringLiteral("%1 to %2")
                                 .arg(dateText(problem.validFrom), dateText(problem.validUntil)),
                             this));
-    auto* fingerprint = valueLabel(problem.fingerprint, this);
+    // A fingerprint is compared at a glance only when it stays on one line.
+    auto* fingerprint = valueLabel(problem.fingerprint, this, false);
     fingerprint->setObjectName(QStringLiteral("fingerprint"));
     form->addRow(QStringLiteral("SHA-256 fingerprint:"), fingerprint);
     if (problem.certificateChanged())
         form->addRow(QStringLiteral("Trusted before:"),
-                     valueLabel(problem.trustedFingerprint, this));
+                     valueLabel(problem.trustedFingerprint, this, false));
     auto* reason = valueLabel(problem.reason, this);
     reason->setObjectName(QStringLiteral("reason"));
     form->addRow(QStringLiteral("Reason:"), reason);
@@ -82,8 +83,8 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(620);
-    FixSizeToContents(this);
+    FitOnFirstShow(*this);
+    LeaveOnEscape(*this, close);
 }
 
 void ShowCertificateProblem(QWidget* window, const CertificateProblem& problem) {

@@ -68,8 +68,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     filters->addWidget(m_dayFilter);
 
     QPushButton* details =
-        NamedButton(QStringLiteral("Details"), QStringLiteral("detailsButton"), this);
-    QPushButton* exit = NamedButton(QStringLiteral("Exit"), QStringLiteral("exitButton"), this);
+        NamedButton(QStringLiteral("De&tails"), QStringLiteral("detailsButton"), this);
+    QPushButton* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(details);
@@ -77,9 +77,10 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 1);
     layout->addLayout(buttons);
-    resize(900, 480);
+    FitOnFirstShow(*this, QSize(900, 480));
+    LeaveOnEscape(*this, exit);
 
     connect(m_projectFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     connect(m_dayFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
@@ -111,9 +112,4 @@ void HistoryWindow::showDetails(const QModelIndex& index) {
     box.setObjectName(QStringLiteral("postDetails"));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
-}
-
-void HistoryWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this);
 }

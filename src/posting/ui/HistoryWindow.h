@@ -23,9 +23,6 @@ public slots:
     void refresh();
     void showDetails(const QModelIndex& index);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QString m_recordPath;
     QStringList m_dayNames;

@@ -9,12 +9,11 @@
 PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* parent)
     : QGroupBox(QStringLiteral("Periodic posting (this project, this user)"), parent)
     , m_projectName(projectName)
-    , m_supersede(new QCheckBox(QStringLiteral("Replace the last accepted copy of each message "
-                                               "(Supersedes)"),
-                                this))
+    , m_supersede(
+          new QCheckBox(QStringLiteral("Replace the last accepted &copy (Supersedes)"), this))
     , m_expires(new QSpinBox(this))
     , m_checkArrival(new QCheckBox(
-          QStringLiteral("After posting, check that every accepted article arrived"), this)) {
+          QStringLiteral("After posting, chec&k that each accepted article arrived"), this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
     m_expires->setObjectName(QStringLiteral("expiresDays"));
@@ -28,15 +27,16 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
 
-    auto* expiresLabel = new QLabel(QStringLiteral("Articles e&xpire after:"), this);
+    // Two rows, not three: the configuration window must fit a small screen at scale 2.
+    auto* expiresLabel = new QLabel(QStringLiteral("E&xpire after:"), this);
     expiresLabel->setBuddy(m_expires);
-    auto* expiresRow = new QHBoxLayout;
-    expiresRow->addWidget(expiresLabel);
-    expiresRow->addWidget(m_expires);
-    expiresRow->addStretch();
+    auto* firstRow = new QHBoxLayout;
+    firstRow->addWidget(m_supersede);
+    firstRow->addStretch();
+    firstRow->addWidget(expiresLabel);
+    firstRow->addWidget(m_expires);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_supersede);
-    layout->addLayout(expiresRow);
+    layout->addLayout(firstRow);
     layout->addWidget(m_checkArrival);
 }
 

@@ -19,19 +19,17 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
                                                  : PostRecord::pathIn(state.DataDirectory))
     , m_request(request)
     , m_requireHost(std::move(requireHostConfigured))
-    , m_client(new NewsClient(this))
     , m_run(nullptr)
     , m_list(new QListWidget(this))
-    , m_stopButton(NamedButton(QStringLiteral("Stop"), QStringLiteral("Command1"), this))
-    , m_exitButton(NamedButton(QStringLiteral("Exit"), QStringLiteral("Command2"), this))
-    , m_resumeButton(NamedButton(QStringLiteral("Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_stopButton(NamedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
+    , m_exitButton(NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
+    , m_resumeButton(NamedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
-    m_client->setObjectName(QStringLiteral("News1"));
     m_resumeButton->hide();
 
-    auto* label = new QLabel(QStringLiteral("Status:"), this);
+    auto* label = new QLabel(QStringLiteral("&Status:"), this);
     label->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setAccessibleName(QStringLiteral("Status:"));
@@ -47,45 +45,47 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     buttons->addWidget(m_exitButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(m_list);
+    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    setFixedSize(560, 360);
+    FitOnFirstShow(*this, QSize(560, 360));
+    LeaveOnEscape(*this, m_exitButton);
+    m_stopButton->setEnabled(false); // until the run is going
 
     // Lines reach the list in bundles, ten times a second: painting the list after
-    // every line would cost a long batch more than the server's replies do. The run
-    // itself still turns the event loop at every wait, so "Stop" answers at once.
+    // every line would cost a long batch more than the server's replies do.
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(100);
     connect(&m_flushTimer, &QTimer::timeout, this, &PostingWindow::flushLines);
-    connect(m_stopButton, &QPushButton::clicked, this, [this] {
-        m_run->Stop();
-        flushLines();
-    });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run->Stop(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(
-        m_client, &NewsClient::CertificateRefused, this,
-        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
-        Qt::QueuedConnection);
     connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
     m_run = makeRun(std::move(request));
 }
 
-PostingRun* PostingWindow::makeRun(PostingRequest request) {
-    auto* run = new PostingRun(m_project, std::move(request), m_logPath, *m_client, this);
-    run->setRequireHostConfigured(m_requireHost);
+PostingWorker* PostingWindow::makeRun(PostingRequest request) {
+    auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
     run->setSettings(LoadPostingSettings(m_project.Name));
-    connect(run, &PostingRun::statusLine, this, &PostingWindow::queueLine);
-    connect(run, &PostingRun::workingChanged, this, [this](bool working) {
+    connect(run, &PostingWorker::statusLine, this, &PostingWindow::queueLine);
+    connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
         flushLines();
         m_exitButton->setEnabled(!working);
-        m_resumeButton->setEnabled(!working);
-        if (!working)
-            offerResume();
+        m_stopButton->setEnabled(working);
     });
+    connect(run, &PostingWorker::finished, this, [this] {
+        flushLines();
+        m_exitButton->setEnabled(true);
+        offerResume();
+    });
+    connect(
+        run, &PostingWorker::certificateRefused, this,
+        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        Qt::QueuedConnection);
     return run;
 }
 
+// Read here, on the window's thread, through a connection of the window's own: the
+// run has closed its connection on its thread before it reports its end.
 void PostingWindow::offerResume() {
     bool left = false;
     if (m_request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty() &&
@@ -99,14 +99,19 @@ void PostingWindow::offerResume() {
 }
 
 void PostingWindow::resume() {
-    if (m_run->isWorking())
+    if (!m_run->hasEnded())
         return;
     m_resumeButton->hide();
     PostingRequest request = m_request;
     request.resume = true;
-    m_run->deleteLater();
+    PostingWorker* ended = m_run;
     m_run = makeRun(std::move(request));
-    QTimer::singleShot(0, this, [this] { m_run->RunPosting(); });
+    // The resumed run reaches the server the way the first one did.
+    m_run->clientOptions() = ended->clientOptions();
+    // The ended run's thread is idle: deleting it joins at once.
+    ended->deleteLater();
+    m_exitButton->setEnabled(false);
+    m_run->start(m_project);
 }
 
 QStringList PostingWindow::statusLines() const {
@@ -138,8 +143,20 @@ void PostingWindow::showEvent(QShowEvent* event) {
         m_startQueued = true;
         // One queued start: the window is drawn first, and later activations (after a
         // message box or the configuration window) never start a second run.
-        QTimer::singleShot(0, this, [this] { m_run->RunPosting(); });
+        QTimer::singleShot(0, this, &PostingWindow::startRun);
     }
+}
+
+// A window closed while its run works (the program ending) stops the run first.
+PostingWindow::~PostingWindow() = default;
+
+void PostingWindow::startRun() {
+    // The host check may show the configuration window: it runs here, before the
+    // run takes its copy of the project.
+    if (m_requireHost)
+        m_requireHost();
+    m_exitButton->setEnabled(false);
+    m_run->start(m_project);
 }
 
 // Closing through the title bar or Escape ends in reject(); only "Exit" leaves.

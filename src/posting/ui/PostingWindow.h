@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/PostingRun.h"
+#include "posting/PostingWorker.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -14,16 +14,17 @@ class QListWidget;
 class QPushButton;
 
 // Form10, the posting status window: shows one posting run's status lines and runs
-// it once, when first shown. "Exit" stays locked while the run works.
+// it once, when first shown. The run talks to the server on a thread of its own;
+// the window only shows what it reports. "Exit" stays locked while the run works.
 class PostingWindow : public QDialog {
     Q_OBJECT
 public:
     PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
                   std::function<void()> requireHostConfigured, QWidget* parent = nullptr);
+    ~PostingWindow() override;
 
     // The run shown: the first one, or the resumed one after "Resume".
-    PostingRun& run() { return *m_run; }
-    NewsClient& client() { return *m_client; }
+    PostingWorker& run() { return *m_run; }
 
     // The lines shown so far (lines still waiting for the next repaint included).
     QStringList statusLines() const;
@@ -37,7 +38,8 @@ protected:
 private:
     void queueLine(const QString& line);
     void flushLines();
-    PostingRun* makeRun(PostingRequest request);
+    PostingWorker* makeRun(PostingRequest request);
+    void startRun();
     // After a day's batch: "Resume" shows when the record says entries are left.
     void offerResume();
     void resume();
@@ -47,8 +49,7 @@ private:
     QString m_recordPath;
     PostingRequest m_request;
     std::function<void()> m_requireHost;
-    NewsClient* m_client;
-    PostingRun* m_run;
+    PostingWorker* m_run;
     QListWidget* m_list;
     QPushButton* m_stopButton;
     QPushButton* m_exitButton;

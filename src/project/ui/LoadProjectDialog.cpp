@@ -18,9 +18,9 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
 
-    m_okButton = NamedButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
+    m_okButton = NamedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = NamedButton(QStringLiteral("Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = NamedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_list, 0, 0, 1, 2);
@@ -39,7 +39,7 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(260, 240);
+    FitOnFirstShow(*this, QSize(260, 240));
 }
 
 QString LoadProjectDialog::chosenName() const {

@@ -16,7 +16,7 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     setWindowTitle(caption);
     setModal(true);
 
-    auto* prompt = new QLabel(QStringLiteral("Please enter a project name:"), this);
+    auto* prompt = new QLabel(QStringLiteral("&Please enter a project name:"), this);
     prompt->setObjectName(QStringLiteral("Label1"));
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(QStringLiteral("Text1"));
@@ -24,9 +24,9 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     m_nameBox->setAccessibleName(QStringLiteral("Project name"));
     m_nameBox->installEventFilter(this);
 
-    m_okButton = NamedButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
+    m_okButton = NamedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = NamedButton(QStringLiteral("Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = NamedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
 
     auto* note = new QLabel(QStringLiteral("By naming the project (default) it will be loaded "
                                            "automatically when the program is run."),
@@ -50,8 +50,8 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     connect(m_okButton, &QPushButton::clicked, this, &ProjectNameDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedWidth(300);
-    setFixedSize(sizeHint());
+    setMinimumWidth(300);
+    FitOnFirstShow(*this);
 }
 
 QString ProjectNameDialog::projectName() const {

@@ -57,20 +57,20 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     m_shownHost = split ? server.address.name : config.Host;
     m_shownPort = server.address.valid ? server.address.port : NntpPort;
     m_shownSecurity = server.security;
-    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"), QStringLiteral("Newsgroup Host"),
+    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"), QStringLiteral("Newsgroup &Host"),
                             m_shownHost);
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("portBox"));
     m_port->setRange(1, 65535);
     m_port->setValue(m_shownPort);
-    auto* portLabel = new QLabel(QStringLiteral("Port"), this);
+    auto* portLabel = new QLabel(QStringLiteral("Por&t"), this);
     portLabel->setBuddy(m_port);
     m_security = new QComboBox(this);
     m_security->setObjectName(QStringLiteral("securityChoice"));
     for (const SecurityChoice& choice : SecurityChoices)
         m_security->addItem(QLatin1String(choice.text));
     setSecurity(m_shownSecurity);
-    auto* securityLabel = new QLabel(QStringLiteral("Security"), this);
+    auto* securityLabel = new QLabel(QStringLiteral("&Security"), this);
     securityLabel->setBuddy(m_security);
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(portLabel);
@@ -82,33 +82,33 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     connect(m_host, &QLineEdit::editingFinished, this, &ConfigWindow::splitHostBox);
     connect(m_security, &QComboBox::activated, this, &ConfigWindow::onSecurityChosen);
     m_userName = addLabelledBox(this, layout, QStringLiteral("Text2"),
-                                QStringLiteral("User Name (Some servers require a user name)"),
+                                QStringLiteral("&User Name (Some servers require a user name)"),
                                 config.UserName);
     m_password = addLabelledBox(this, layout, QStringLiteral("Text3"),
-                                QStringLiteral("Password (Some servers require a password)"),
+                                QStringLiteral("&Password (Some servers require a password)"),
                                 config.Password);
     m_password->setEchoMode(QLineEdit::Password);
-    m_plainLogOn = new QCheckBox(QStringLiteral("Allow log-on without encryption"), this);
+    m_plainLogOn = new QCheckBox(QStringLiteral("Allow &log-on without encryption"), this);
     m_plainLogOn->setObjectName(QStringLiteral("plainLogOnCheck"));
     m_plainLogOn->setChecked(server.allowPlainLogin);
     layout->addWidget(m_plainLogOn);
     m_senderAddress =
         addLabelledBox(this, layout, QStringLiteral("Text4"),
-                       QStringLiteral("Email Address (Used when not using random email lists)"),
+                       QStringLiteral("&Email Address (Used when not using random email lists)"),
                        config.SenderAddress);
     m_organization = addLabelledBox(
         this, layout, QStringLiteral("Text5"),
-        QStringLiteral("Organization (Used when not using random organization lists)"),
+        QStringLiteral("Or&ganization (Used when not using random organization lists)"),
         config.Organization);
     for (QLineEdit* box : {m_host, m_userName, m_password, m_senderAddress, m_organization})
         box->setMinimumWidth(380);
 
     m_randomCharacters = new QCheckBox(
-        QStringLiteral("Add random characters to the end of each message posted"), this);
+        QStringLiteral("&Add random characters to the end of each message posted"), this);
     m_randomCharacters->setObjectName(QStringLiteral("Check1"));
     m_randomCharacters->setChecked(IsFlagOn(config.AddRandomCharacters));
     m_randomLists =
-        new QCheckBox(QStringLiteral("Use random email && organization lists when posting"), this);
+        new QCheckBox(QStringLiteral("Use &random email && organization lists when posting"), this);
     m_randomLists->setObjectName(QStringLiteral("Check2"));
     m_randomLists->setChecked(IsFlagOn(config.UseRandomLists));
     layout->addWidget(m_randomCharacters);
@@ -117,7 +117,7 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     layout->addWidget(periodic);
     connect(this, &QDialog::accepted, periodic, &PeriodicPostingBox::store);
 
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -128,7 +128,7 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
         store();
         accept();
     });
-    finishLayout();
+    finishLayout(ok);
 }
 
 ServerSecurity ConfigWindow::security() const {

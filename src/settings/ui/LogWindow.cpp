@@ -1,7 +1,8 @@
 #include "LogWindow.h"
 
-#include "settings/ActionLog.h"
 #include "common/TimeStamp.h"
+#include "common/ui/WindowFrame.h"
+#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,15 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
+namespace {} // namespace
 
 LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     : SecondaryWindow(parent)
@@ -36,7 +29,6 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
         this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
-    label->setFixedWidth(520);
     layout->addWidget(label);
 
     m_entries = new QListWidget(this);
@@ -44,22 +36,24 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     m_entries->setAccessibleName(QStringLiteral("Log entries"));
     m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
     m_entries->setUniformItemSizes(true);
-    m_entries->setFixedSize(520, 260);
-    layout->addWidget(m_entries);
+    m_entries->setMinimumSize(200, 80);
+    layout->addWidget(m_entries, 1);
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(QStringLiteral("New log entry"));
-    QPushButton* addButton = button(QStringLiteral("Command3"), QStringLiteral("Add"), this);
+    QPushButton* addButton = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
     QPushButton* resetButton =
-        button(QStringLiteral("Command5"), QStringLiteral("Reset Log"), this);
-    QPushButton* deleteButton = button(QStringLiteral("Command1"), QStringLiteral("Delete"), this);
-    QPushButton* exitButton = button(QStringLiteral("Command2"), QStringLiteral("Exit"), this);
+        NamedButton(QStringLiteral("&Reset Log"), QStringLiteral("Command5"), this);
+    QPushButton* deleteButton =
+        NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton =
+        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(resetButton);
     buttonRow->addWidget(deleteButton);
@@ -72,22 +66,39 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     connect(deleteButton, &QPushButton::clicked, this, &LogWindow::removeSelected);
     connect(resetButton, &QPushButton::clicked, this, &LogWindow::reset);
     connect(exitButton, &QPushButton::clicked, this, &LogWindow::exit);
-    finishLayout();
+    m_entry->setFocus();
+    finishLayout(exitButton, NaturalSizeWith(*this, *m_entries, QSize(520, 260)));
     load();
 }
 
+namespace {
+
+// Which line of the file an entry stands for; -1 (no data) for one the window made.
+constexpr int BaseLineRole = Qt::UserRole;
+
+QListWidgetItem* entryItem(const QString& text, int baseLine) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(BaseLineRole, baseLine);
+    return item;
+}
+
+} // namespace
+
 void LogWindow::load() {
     const LogLines log = ReadLog(m_path);
-    if (log.ok)
-        m_entries->addItems(log.lines);
-    else
+    if (!log.ok) {
         reset(); // a log that cannot be read starts anew with its heading
+        return;
+    }
+    m_base = log.lines;
+    for (int i = 0; i < m_base.size(); ++i)
+        m_entries->addItem(entryItem(m_base[i], i));
 }
 
 void LogWindow::add() {
     if (m_entry->text().isEmpty())
         return;
-    m_entries->addItem(TimeStamped(m_entry->text()));
+    m_entries->addItem(entryItem(TimeStamped(m_entry->text()), -1));
     m_entries->scrollToBottom();
     m_entry->clear();
     m_entry->setFocus();
@@ -103,17 +114,28 @@ void LogWindow::removeSelected() {
 }
 
 void LogWindow::reset() {
-    const QString heading = ResetLog(m_path);
+    LogResult written;
+    const QString heading = ResetLog(m_path, &written);
+    showHeadingAlone(heading, written.ok);
+}
+
+void LogWindow::showHeadingAlone(const QString& heading, bool written) {
+    // The entry shows the heading without quotes and is written back so; the file
+    // holds it quoted until then.
+    m_base = written ? ReadLog(m_path).lines.mid(0, 1) : QStringList();
     m_entries->clear();
-    m_entries->addItem(heading);
+    m_entries->addItem(entryItem(heading, m_base.isEmpty() ? -1 : 0));
 }
 
 void LogWindow::exit() {
-    QStringList lines;
-    lines.reserve(m_entries->count());
-    for (int row = 0; row < m_entries->count(); ++row)
-        lines.append(m_entries->item(row)->text());
-    const LogResult written = WriteLog(m_path, lines);
+    QList<LogRow> rows;
+    rows.reserve(m_entries->count());
+    for (int row = 0; row < m_entries->count(); ++row) {
+        const QListWidgetItem* item = m_entries->item(row);
+        rows.append({item->text(), item->data(BaseLineRole).toInt()});
+    }
+    const LogResult written = RewriteLog(
+        m_path, [&](const QStringList& current) { return MergeLogEdits(m_base, rows, current); });
     if (!written.ok) {
         // The window stays open, so the entries are still there to try again.
         QMessageBox::warning(this, windowTitle(),

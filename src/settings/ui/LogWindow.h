@@ -2,12 +2,15 @@
 
 #include "settings/ui/SecondaryWindow.h"
 
+#include <QStringList>
+
 class QLineEdit;
 class QListWidget;
 
 // Form7, "Log": the action log of the data folder as a list the user may add to,
 // delete from (never its first entry) or reset. "Exit" writes the list back, and
-// only then is anything added or deleted stored.
+// only then is anything added or deleted stored: applied to the file as it is
+// then, so lines another program appended meanwhile stay.
 class LogWindow : public SecondaryWindow {
     Q_OBJECT
 public:
@@ -20,8 +23,10 @@ private:
     void removeSelected();
     void reset();
     void exit();
+    void showHeadingAlone(const QString& heading, bool written);
 
     QString m_path;
+    QStringList m_base; // the file's lines as the window last read or wrote them
     QListWidget* m_entries;
     QLineEdit* m_entry;
 };

@@ -1,5 +1,6 @@
 #include "NotepadWindow.h"
 
+#include "common/ui/WindowFrame.h"
 #include "settings/NotepadFile.h"
 #include "settings/ui/RichTextConvert.h"
 
@@ -36,10 +37,13 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
         toolButton->setFocusPolicy(Qt::TabFocus);
         tools->addWidget(toolButton);
     }
-    auto* sizeLabel = new QLabel(QStringLiteral("Font size"), this);
+    auto* sizeLabel = new QLabel(QStringLiteral("Font &size"), this);
     m_size = new QSpinBox(this);
     m_size->setObjectName(QStringLiteral("FontSize"));
     m_size->setRange(6, 72);
+    // The size applies when the typing ends (Enter, leaving the box) or an arrow
+    // steps it, so "72" is not taken for 7 and the focus stays in the box meanwhile.
+    m_size->setKeyboardTracking(false);
     sizeLabel->setBuddy(m_size);
     tools->addSpacing(12);
     tools->addWidget(sizeLabel);
@@ -53,16 +57,16 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     // Pasted text comes in plain: the file keeps only the formatting offered here.
     m_editor->setAcceptRichText(false);
     m_editor->setTabChangesFocus(false);
-    m_editor->setFixedSize(560, 340);
-    layout->addWidget(m_editor);
+    m_editor->setMinimumSize(160, 80);
+    layout->addWidget(m_editor, 1);
 
     auto* bottom = new QHBoxLayout;
     auto* label =
         new QLabel(QStringLiteral(" Use this as a quick source for important notes."), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* exitButton = new QPushButton(QStringLiteral("Exit"), this);
-    exitButton->setObjectName(QStringLiteral("Command1"));
+    QPushButton* exitButton =
+        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
     bottom->addWidget(label, 1);
     bottom->addWidget(exitButton);
     layout->addLayout(bottom);
@@ -85,11 +89,11 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     connect(m_size, &QSpinBox::valueChanged, this, [this](int points) {
         QTextCharFormat format;
         format.setFontPointSize(points);
-        applyFormat(format);
+        m_editor->mergeCurrentCharFormat(format);
     });
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &NotepadWindow::showFormat);
     connect(exitButton, &QPushButton::clicked, this, &NotepadWindow::exit);
-    finishLayout();
+    finishLayout(exitButton, NaturalSizeWith(*this, *m_editor, QSize(560, 340)));
 
     ShowRichDocument(*m_editor->document(), LoadNotepad(m_path));
     m_editor->moveCursor(QTextCursor::Start);

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,17 +39,13 @@ SecondaryWindow::SecondaryWindow(QWidget* parent)
     setModal(true);
 }
 
-void SecondaryWindow::finishLayout() {
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+void SecondaryWindow::finishLayout(QAbstractButton* leavingButton, QSize preferred) {
+    FitOnFirstShow(*this, preferred);
+    LeaveOnEscape(*this, leavingButton);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-}
-
-void SecondaryWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this);
 }
 
 void OnEnterKey(QLineEdit* box, std::function<void()> action) {

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QAbstractButton;
 class QLineEdit;
 
 #include <functional>
 
-// The frame every secondary window shares: modal, fixed size, centred on the
-// screen when shown, no close box, and left only through its own buttons (Escape
-// and the window manager's close do nothing), so no edit is ever left unstored.
+// The frame every secondary window shares: modal, centred on the screen and fitted
+// to it when shown, no close box, and left only through its own buttons (Escape
+// does what the leaving button does; the window manager's close does nothing), so
+// no edit is ever left unstored.
 class SecondaryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -17,10 +19,10 @@ public:
     void reject() override {}
 
 protected:
-    // Call once the layout is set: fixes the size and keeps Enter from pressing
-    // a button the user did not pick.
-    void finishLayout();
-    void showEvent(QShowEvent* event) override;
+    // Call once the layout is set: fits the window to the screen when shown (at
+    // preferred, or the layout's natural size), lets Escape press the leaving
+    // button, and keeps Enter from pressing a button the user did not pick.
+    void finishLayout(QAbstractButton* leavingButton, QSize preferred = {});
 };
 
 // An Enter typed into the box is swallowed; action (when given) runs instead.

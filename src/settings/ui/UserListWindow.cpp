@@ -1,12 +1,15 @@
 #include "UserListWindow.h"
 
-#include "settings/UserList.h"
+#include "common/ui/SingleByteText.h"
+#include "common/ui/WindowFrame.h"
 #include "project/Project.h"
+#include "settings/UserList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,12 +26,6 @@ QLabel* borderedLabel(const QString& name, const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setMargin(4);
     return label;
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 } // namespace
@@ -57,21 +54,23 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
     m_items->setAccessibleName(texts.listName);
     m_items->setSelectionMode(QAbstractItemView::SingleSelection);
     m_items->setUniformItemSizes(true);
-    m_items->setFixedHeight(180);
+    m_items->setMinimumHeight(90);
     m_items->addItems(list);
-    layout->addWidget(m_items);
+    layout->addWidget(m_items, 1);
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(texts.boxName);
-    QPushButton* addButton = button(QStringLiteral("Command3"), QStringLiteral("Add"), this);
+    QPushButton* addButton = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
-    QPushButton* deleteButton = button(QStringLiteral("Command1"), QStringLiteral("Delete"), this);
-    QPushButton* exitButton = button(QStringLiteral("Command2"), QStringLiteral("Exit"), this);
+    QPushButton* deleteButton =
+        NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton =
+        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(deleteButton);
     buttonRow->addStretch();
@@ -85,19 +84,56 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
         store();
         accept();
     });
-    finishLayout();
+    m_entry->setFocus();
+    finishLayout(exitButton);
 }
 
-void UserListWindow::add() {
+QStringList UserListWindow::entries() const {
     QStringList entries;
     entries.reserve(m_items->count());
     for (int row = 0; row < m_items->count(); ++row)
         entries.append(m_items->item(row)->text());
-    if (!ListAcceptsEntry(entries, m_entry->text()))
+    return entries;
+}
+
+void UserListWindow::tell(const QString& text) {
+    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void UserListWindow::add() {
+    const QString text = m_entry->text();
+    const QStringList present = entries();
+    switch (CheckListEntry(present, text)) {
+    case ListEntryVerdict::Empty:
         return;
-    m_items->addItem(m_entry->text());
+    case ListEntryVerdict::Unencodable:
+        AcceptSingleByteText(this, windowTitle(), text);
+        m_entry->setFocus();
+        return;
+    case ListEntryVerdict::Duplicate:
+        tell(QStringLiteral("\u201C%1\u201D is already in the list.")
+                 .arg(present.at(DuplicateIndex(present, text))));
+        m_entry->setFocus();
+        return;
+    case ListEntryVerdict::ListFull:
+        tell(QStringLiteral("The list holds %1 entries, as many as a project can keep.")
+                 .arg(present.size()));
+        return;
+    case ListEntryVerdict::Accepted:
+        break;
+    }
+    if (!confirmEntry(text)) {
+        m_entry->setFocus();
+        return;
+    }
+    m_items->addItem(text);
     m_entry->clear();
     m_entry->setFocus();
+}
+
+bool UserListWindow::confirmEntry(const QString&) {
+    return true;
 }
 
 void UserListWindow::removeSelected() {
@@ -105,13 +141,14 @@ void UserListWindow::removeSelected() {
     if (selected.isEmpty())
         return;
     m_items->model()->removeRow(m_items->row(selected.first()));
+    // The view would move the selection to the next entry, and a second "Delete"
+    // would remove an entry the user never picked.
+    m_items->setCurrentItem(nullptr);
+    m_items->clearSelection();
 }
 
 void UserListWindow::store() {
-    m_list.clear();
-    m_list.reserve(m_items->count());
-    for (int row = 0; row < m_items->count(); ++row)
-        m_list.append(m_items->item(row)->text());
+    m_list = entries();
 }
 
 QString AddressesWindow::FormatText() {
@@ -137,3 +174,18 @@ OrganizationsWindow::OrganizationsWindow(Project& project, QWidget* parent)
                       QString(), QStringLiteral("Organizations"),
                       QStringLiteral("New organization")},
                      parent) {}
+
+bool AddressesWindow::confirmEntry(const QString& address) {
+    if (LooksLikeAddress(address))
+        return true;
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    QStringLiteral("\u201C%1\u201D does not look like an email address "
+                                   "(name@domain). Addresses in another form can cause server "
+                                   "errors and message cancellation.\n\nAdd it anyway?")
+                        .arg(address),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("addressWarning"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

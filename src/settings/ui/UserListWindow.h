@@ -25,7 +25,13 @@ public:
 
     UserListWindow(QStringList& list, const Texts& texts, QWidget* parent = nullptr);
 
+protected:
+    // The last word on an entry that the list rules accept; true adds it.
+    virtual bool confirmEntry(const QString& text);
+
 private:
+    QStringList entries() const;
+    void tell(const QString& text);
     void add();
     void removeSelected();
     void store();
@@ -44,6 +50,10 @@ public:
     // The made-up address of the format label: 17 characters in a reserved example domain.
     static inline const QString ExampleAddress = QStringLiteral("alias@example.com");
     static QString FormatText();
+
+protected:
+    // An address not of the form name@domain is added only when the user says so.
+    bool confirmEntry(const QString& address) override;
 };
 
 // Form5, "Organizations": edits Project.Organizations.

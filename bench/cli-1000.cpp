@@ -1,0 +1,116 @@
+// tarnwell-post posting a day's batch of 1,000 articles from a project file, from
+// the start of the process to its exit, against Python's nntplib posting the same
+// 1,000 articles on one connection (bench/run-1000.py), also timed from the start
+// of its process to its exit. Both use STARTTLS and log on, to the local news
+// server that scripts/news-server runs (scripts/bench starts it).
+#include "project/ProjectFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int ArticleCount = 1000;
+constexpr int Rounds = 3;
+constexpr double Target = 1.0;
+const QString User = QStringLiteral("tester");
+const QString Password = QStringLiteral("Tw-post-2417");
+const QString Group = QStringLiteral("local.test");
+
+int portBase() {
+    bool ok = false;
+    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
+    return ok && base > 0 ? base : 11119;
+}
+QString innRoot() {
+    const QString root = qEnvironmentVariable("INN_ROOT");
+    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
+}
+QString caFile() {
+    return innRoot() + QStringLiteral("/etc/ca.pem");
+}
+
+bool WriteProject(const QString& dataDir) {
+    Project project;
+    project.Name = QStringLiteral("bench");
+    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
+    project.Config.UserName = User;
+    project.Config.Password = Password;
+    project.Config.SenderAddress = QStringLiteral("Bench <bench@poster.example>");
+    project.Config.Organization = QStringLiteral("Bench Org");
+    DaySlot& day = project.Days[0];
+    day.Messages.clear();
+    for (int i = 1; i <= ArticleCount; ++i) {
+        day.Messages.append({Group, QStringLiteral("Bench article %1").arg(i),
+                             QStringLiteral("Body of bench article %1\r\nsecond line").arg(i)});
+        day.Batch.append(QStringLiteral("%1<Bench article %1>%2").arg(i).arg(Group));
+    }
+    const QString projects = dataDir + QStringLiteral("projects/");
+    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {});
+}
+
+// Seconds from start to exit; negative when the program failed.
+double Timed(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "bench cli-1000: %s failed (exit %d)\n", qPrintable(program),
+                     process.exitCode());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double Ours(const QString& dataDir) {
+    return Timed(QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post"),
+                 {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--project"),
+                  QStringLiteral("bench"), QStringLiteral("--day"), QStringLiteral("mon"),
+                  QStringLiteral("--ca-file"), caFile()});
+}
+
+double Peer() {
+    return Timed(QStringLiteral("python3"),
+                 {QStringLiteral("-W"), QStringLiteral("ignore"),
+                  QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
+                  QStringLiteral("127.0.0.1"), QString::number(portBase() + 1), User, Password,
+                  caFile(), Group, QString::number(ArticleCount)});
+}
+
+double Best(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + QLatin1Char('/');
+    if (!dir.isValid() || !WriteProject(dataDir)) {
+        std::fprintf(stderr, "bench cli-1000: cannot write the project\n");
+        return 1;
+    }
+    std::vector<double> ourTimes, peerTimes;
+    for (int round = 0; round < Rounds; ++round) {
+        peerTimes.push_back(Peer());
+        ourTimes.push_back(Ours(dataDir));
+        if (peerTimes.back() < 0 || ourTimes.back() < 0)
+            return 1;
+    }
+    const double o = Best(ourTimes), p = Best(peerTimes);
+    std::printf("bench cli-1000: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", o / p,
+                Target, o, p);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "PostingWorker.h"
+
+PostingWorker::PostingWorker(PostingRequest request, QString logPath, QObject* parent)
+    : QObject(parent)
+    , m_request(std::move(request))
+    , m_logPath(std::move(logPath)) {
+    connect(&m_thread, &ClientThread::certificateRefused, this, &PostingWorker::certificateRefused);
+}
+
+PostingWorker::~PostingWorker() = default;
+
+void PostingWorker::start(Project project) {
+    if (m_started)
+        return;
+    m_started = true;
+    m_thread.post(
+        [this, project = std::move(project), draw = std::move(m_draw)](NewsClient& client) mutable {
+            m_run = new PostingRun(std::move(project), m_request, m_logPath, client, &client);
+            if (draw)
+                m_run->setRandomDraw(std::move(*draw));
+            m_run->setRecordPath(m_recordPath);
+            m_run->setSettings(m_settings);
+            // Emitted here, on the run's thread: receivers elsewhere get them queued.
+            connect(m_run, &PostingRun::statusLine, this, &PostingWorker::statusLine,
+                    Qt::DirectConnection);
+            connect(m_run, &PostingRun::workingChanged, this, &PostingWorker::workingChanged,
+                    Qt::DirectConnection);
+            connect(m_run, &PostingRun::postFinished, this, &PostingWorker::postFinished,
+                    Qt::DirectConnection);
+            m_run->RunPosting();
+            const Outcome outcome{m_run->connectFailed(), m_run->acceptedCount(),
+                                  m_run->refusedCount(),  m_run->arrivalChecked(),
+                                  m_run->arrivedCount(),  m_run->arrivalCheckedCount()};
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { onFinished(outcome); }, Qt::QueuedConnection);
+            emit finished();
+        });
+}
+
+void PostingWorker::onFinished(Outcome outcome) {
+    m_ended = true;
+    m_connectFailed = outcome.connectFailed;
+    m_accepted = outcome.accepted;
+    m_refused = outcome.refused;
+    m_arrivalChecked = outcome.arrivalChecked;
+    m_arrived = outcome.arrived;
+    m_arrivalTotal = outcome.arrivalTotal;
+}
+
+void PostingWorker::Stop() {
+    m_thread.post([this](NewsClient&) {
+        if (m_run)
+            m_run->Stop();
+    });
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "posting/ClientThread.h"
+#include "posting/PostingRun.h"
+
+#include <QObject>
+
+#include <optional>
+
+// One posting run on a thread of its own, with its own news client: what the
+// posting window and tarnwell-post drive. Its signals are emitted on the run's
+// thread, so receivers on other threads get them queued, in order; the state
+// below is this object's own view, kept on the thread it lives on.
+class PostingWorker : public QObject {
+    Q_OBJECT
+public:
+    PostingWorker(PostingRequest request, QString logPath, QObject* parent = nullptr);
+    // Ends a run still going (its waits fail at once) and joins the thread.
+    ~PostingWorker() override;
+
+    // Before start(): the draws of sender, organization and trailer, and the
+    // client's settings.
+    void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
+    ClientOptions& clientOptions() { return m_thread.options(); }
+    // Before start(): the post record, which the run opens on its own thread (empty:
+    // none), and the project's choices of Supersedes, Expires and the arrival check.
+    void setRecordPath(const QString& path) { m_recordPath = path; }
+    void setSettings(const PostingSettings& settings) { m_settings = settings; }
+
+    // Starts the run over this copy of the project; at most once.
+    void start(Project project);
+    // The "Stop" button: ends the running wait as failed and adds "User aborted!"
+    // (also after the end, as the window's button does).
+    void Stop();
+
+    bool hasStarted() const { return m_started; }
+    bool hasEnded() const { return m_ended; }
+    bool connectFailed() const { return m_connectFailed; }
+    int acceptedCount() const { return m_accepted; }
+    int refusedCount() const { return m_refused; }
+    bool arrivalChecked() const { return m_arrivalChecked; }
+    int arrivedCount() const { return m_arrived; }
+    int arrivalCheckedCount() const { return m_arrivalTotal; }
+
+    // The thread the run and its client live on.
+    const QThread& runThread() const { return m_thread.thread(); }
+
+signals:
+    // The server's certificate failed verification.
+    void certificateRefused(const CertificateProblem& problem);
+    void statusLine(const QString& stampedLine);
+    void workingChanged(bool working);
+    void postFinished(const ArticleFields& article, bool accepted);
+    // The run's sequence has ended (it disconnected, or failed to connect).
+    void finished();
+
+private:
+    struct Outcome {
+        bool connectFailed = false;
+        int accepted = 0;
+        int refused = 0;
+        bool arrivalChecked = false;
+        int arrived = 0;
+        int arrivalTotal = 0;
+    };
+    void onFinished(Outcome outcome);
+
+    PostingRequest m_request;
+    QString m_logPath;
+    std::optional<RandomDraw> m_draw;
+    QString m_recordPath;
+    PostingSettings m_settings;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_connectFailed = false;
+    int m_accepted = 0;
+    int m_refused = 0;
+    bool m_arrivalChecked = false;
+    int m_arrived = 0;
+    int m_arrivalTotal = 0;
+    PostingRun* m_run = nullptr; // lives on the run's thread; touched only there
+    ClientThread m_thread;       // last: joined before anything above goes
+};
