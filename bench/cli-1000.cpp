@@ -53,7 +53,7 @@ bool WriteProject(const QString& dataDir) {
         day.Batch.append(QStringLiteral("%1<Bench article %1>%2").arg(i).arg(Group));
     }
     const QString projects = dataDir + QStringLiteral("projects/");
-    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {});
+    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {}).ok;
 }
 
 // Seconds from start to exit; negative when the program failed.

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const double peer = bestOf(2, [&] {
         Project project;
         project.Name = QStringLiteral("large");
-        ok = LoadProject(project, folder, [](const QString&) {}) && ok;
+        ok = LoadProject(project, folder, [](const QString&) {}).ok && ok;
     });
 
     Project project;
