@@ -25,9 +25,7 @@ int main(int argc, char** argv) {
     Project project;
     ProgramState state;
     MainWindow window(project, state);
-    QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
-    window.StartUp();
-    bench::spinUntil([&] { return window.isVisible() && window.life().IsIdle(); });
+    bench::startUpShown(window);
     double ours = 1e30;
     for (int run = 0; run < 2; ++run) {
         const bench::OpenTimes times = bench::openInWindow(window, QStringLiteral("large"));
