@@ -56,6 +56,14 @@ template <typename Done> void spinUntil(Done done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
+// Starts the main window as the program does and returns once it shows its
+// start-up project and takes commands.
+inline void startUpShown(MainWindow& window) {
+    QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
+    window.StartUp();
+    spinUntil([&] { return window.isVisible() && window.life().IsIdle(); });
+}
+
 inline bool tabsShow(MainWindow& window, const Project& project) {
     for (int day = 0; day < DayCount; ++day) {
         if (window.dayTab(day)->subjectBox()->text() != project.Days[day].Messages[0].Subject)
@@ -115,7 +123,8 @@ inline bool writeLargeFile(const QString& program, const QString& folder) {
 inline int writeMode(int argc, char** argv) {
     if (argc == 3 && QByteArray(argv[1]) == "--write") {
         const Project project = buildLargeProject(QStringLiteral("large"));
-        return SaveProject(project, QString::fromLocal8Bit(argv[2]), [](const QString&) {}) ? 0 : 1;
+        return SaveProject(project, QString::fromLocal8Bit(argv[2]), [](const QString&) {}).ok ? 0
+                                                                                               : 1;
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 // 1,000 articles on one connection (bench/run-1000.py), also timed from the start
 // of its process to its exit. Both use STARTTLS and log on, to the local news
 // server that scripts/news-server runs (scripts/bench starts it).
+#include "BenchServer.h"
 #include "project/ProjectFile.h"
 
 #include <QCoreApplication>
@@ -20,40 +21,11 @@ namespace {
 constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
-const QString User = QStringLiteral("tester");
-const QString Password = QStringLiteral("Tw-post-2417");
-const QString Group = QStringLiteral("local.test");
-
-int portBase() {
-    bool ok = false;
-    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
-    return ok && base > 0 ? base : 11119;
-}
-QString innRoot() {
-    const QString root = qEnvironmentVariable("INN_ROOT");
-    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
-}
-QString caFile() {
-    return innRoot() + QStringLiteral("/etc/ca.pem");
-}
-
 bool WriteProject(const QString& dataDir) {
-    Project project;
+    Project project = bench::batchProject(ArticleCount);
     project.Name = QStringLiteral("bench");
-    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
-    project.Config.UserName = User;
-    project.Config.Password = Password;
-    project.Config.SenderAddress = QStringLiteral("Bench <bench@poster.example>");
-    project.Config.Organization = QStringLiteral("Bench Org");
-    DaySlot& day = project.Days[0];
-    day.Messages.clear();
-    for (int i = 1; i <= ArticleCount; ++i) {
-        day.Messages.append({Group, QStringLiteral("Bench article %1").arg(i),
-                             QStringLiteral("Body of bench article %1\r\nsecond line").arg(i)});
-        day.Batch.append(QStringLiteral("%1<Bench article %1>%2").arg(i).arg(Group));
-    }
     const QString projects = dataDir + QStringLiteral("projects/");
-    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {});
+    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {}).ok;
 }
 
 // Seconds from start to exit; negative when the program failed.
@@ -77,15 +49,16 @@ double Ours(const QString& dataDir) {
     return Timed(QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post"),
                  {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--project"),
                   QStringLiteral("bench"), QStringLiteral("--day"), QStringLiteral("mon"),
-                  QStringLiteral("--ca-file"), caFile()});
+                  QStringLiteral("--ca-file"), bench::serverCaFile()});
 }
 
 double Peer() {
     return Timed(QStringLiteral("python3"),
                  {QStringLiteral("-W"), QStringLiteral("ignore"),
                   QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
-                  QStringLiteral("127.0.0.1"), QString::number(portBase() + 1), User, Password,
-                  caFile(), Group, QString::number(ArticleCount)});
+                  QStringLiteral("127.0.0.1"), QString::number(bench::serverPortBase() + 1),
+                  bench::ServerUser, bench::ServerPassword, bench::serverCaFile(),
+                  bench::BatchGroup, QString::number(ArticleCount)});
 }
 
 double Best(const std::vector<double>& times) {

@@ -1,6 +1,7 @@
 // 1,000 small articles over one connection through the news client, against Python's
 // nntplib doing the same, both over implicit TLS with a log-on, to the local INN that
 // scripts/news-server runs (scripts/bench starts it).
+#include "BenchServer.h"
 #include "posting/NewsClient.h"
 
 #include <QCoreApplication>
@@ -20,20 +21,6 @@ namespace {
 constexpr int Posts = 1000;
 constexpr int Runs = 5;
 constexpr double Target = 0.9;
-// The log-on of scripts/news-server.
-const char* const User = "tester";
-const char* const Password = "Tw-post-2417";
-
-int base() {
-    bool ok = false;
-    const int b = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
-    return ok ? b : 11119;
-}
-
-QString innRoot() {
-    const QString root = qEnvironmentVariable("INN_ROOT");
-    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(base()) : root;
-}
 
 QString dateNow() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -56,10 +43,10 @@ bool waitFor(NewsClient& client) {
 
 double ours(const QString& tag) {
     NewsClient client;
-    client.UserName = QString::fromLatin1(User);
-    client.Password = QString::fromLatin1(Password);
-    client.Host = QStringLiteral("nntps://localhost:%1").arg(base() + 2);
-    client.addCaCertificates(QSslCertificate::fromPath(innRoot() + "/etc/ca.pem"));
+    client.UserName = bench::ServerUser;
+    client.Password = bench::ServerPassword;
+    client.Host = QStringLiteral("nntps://localhost:%1").arg(bench::serverPortBase() + 2);
+    client.addCaCertificates(QSslCertificate::fromPath(bench::serverCaFile()));
     client.setAction(NewsClient::Connect);
     if (!waitFor(client))
         return -1;
@@ -110,8 +97,8 @@ double peer(const QString& tag) {
     python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(PeerScript),
-                  QString::number(base() + 2), innRoot() + "/etc/ca.pem", QString::fromLatin1(User),
-                  QString::fromLatin1(Password), tag, QString::number(Posts)});
+                  QString::number(bench::serverPortBase() + 2), bench::serverCaFile(),
+                  bench::ServerUser, bench::ServerPassword, tag, QString::number(Posts)});
     if (!python.waitForFinished(300000) || python.exitCode() != 0)
         return -1;
     bool ok = false;

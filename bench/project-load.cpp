@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     // Child mode: write the file, so the measuring process never holds the built project.
     if (argc == 3 && QByteArray(argv[1]) == "--write") {
         const Project project = bench::buildLargeProject(QStringLiteral("large"));
-        return SaveProject(project, QString::fromLocal8Bit(argv[2]), quiet) ? 0 : 1;
+        return SaveProject(project, QString::fromLocal8Bit(argv[2]), quiet).ok ? 0 : 1;
     }
 
     const qint64 idle = statusBytes("VmRSS");
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const double ours = bestOf(2, [&] {
         Project project;
         project.Name = QStringLiteral("large");
-        ok = LoadProject(project, folder, quiet) && ok &&
+        ok = LoadProject(project, folder, quiet).ok && ok &&
              project.Days[6].LastIndex() == bench::kMessagesPerDay - 1 &&
              project.Days[6].Batch.size() == bench::kBatchEntries &&
              project.Days[3].Messages[100].Body == bench::bodyFor(3, 100);

@@ -19,15 +19,13 @@ int main(int argc, char** argv) {
     const double peer = bestOf(2, [&] {
         Project project;
         project.Name = QStringLiteral("large");
-        ok = LoadProject(project, folder, [](const QString&) {}) && ok;
+        ok = LoadProject(project, folder, [](const QString&) {}).ok && ok;
     });
 
     Project project;
     ProgramState state;
     MainWindow window(project, state);
-    QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
-    window.StartUp();
-    bench::spinUntil([&] { return window.isVisible() && window.life().IsIdle(); });
+    bench::startUpShown(window);
     double ours = 1e30;
     for (int run = 0; run < 2; ++run) {
         const bench::OpenTimes times = bench::openInWindow(window, QStringLiteral("large"));

@@ -19,9 +19,7 @@ int main(int argc, char** argv) {
     Project project;
     ProgramState state;
     MainWindow window(project, state);
-    QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
-    window.StartUp();
-    bench::spinUntil([&] { return window.isVisible() && window.life().IsIdle(); });
+    bench::startUpShown(window);
     // The first open replaces the small default project, the second a large one.
     double longest = 0;
     bool ok = true;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const ProgressFn quiet = [](const QString&) {};
 
     bool ok = true;
-    const double ours = bestOf(3, [&] { ok = SaveProject(project, folder, quiet) && ok; });
+    const double ours = bestOf(3, [&] { ok = SaveProject(project, folder, quiet).ok && ok; });
     const QString path = ProjectFilePath(folder, project.Name);
     if (!ok) {
         std::fprintf(stderr, "bench project-save: the save failed\n");

@@ -4,6 +4,7 @@
 // line gives the longest gap of a 10 ms timer on the window's thread during the
 // runs, against a budget of 50 ms.
 
+#include "BenchServer.h"
 #include "posting/ui/PostingWindow.h"
 
 #include <QApplication>
@@ -23,19 +24,6 @@ constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
 
-int portBase() {
-    bool ok = false;
-    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
-    return ok && base > 0 ? base : 11119;
-}
-QString innRoot() {
-    const QString root = qEnvironmentVariable("INN_ROOT");
-    return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
-}
-const QString User = QStringLiteral("tester");
-const QString Password = QStringLiteral("Tw-post-2417");
-const QString Group = QStringLiteral("local.test");
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -44,25 +32,12 @@ double median(std::vector<double> v) {
 // Seconds for one run of the batch; negative when not every article went out.
 // longestGap grows to the longest time the window's thread went without its timer.
 double ours(const QString& dataDir, qint64& longestGap) {
-    Project project;
-    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
-    project.Config.UserName = User;
-    project.Config.Password = Password;
-    project.Config.SenderAddress = QStringLiteral("Bench <bench@poster.example>");
-    project.Config.Organization = QStringLiteral("Bench Org");
-    DaySlot& day = project.Days[0];
-    day.Messages.clear();
-    for (int i = 1; i <= ArticleCount; ++i) {
-        day.Messages.append({Group, QStringLiteral("Bench article %1").arg(i),
-                             QStringLiteral("Body of bench article %1\r\nsecond line").arg(i)});
-        day.Batch.append(QStringLiteral("%1<Bench article %1>%2").arg(i).arg(Group));
-    }
+    Project project = bench::batchProject(ArticleCount);
     ProgramState state;
     state.DataDirectory = dataDir + u'/';
 
     PostingWindow window(project, state, {PostingMode::DayBatch, 0, {}}, {});
-    window.run().clientOptions().caCertificates =
-        QSslCertificate::fromPath(innRoot() + QStringLiteral("/etc/ca.pem"));
+    window.run().clientOptions().caCertificates = QSslCertificate::fromPath(bench::serverCaFile());
     QEventLoop loop;
     QObject::connect(&window.run(), &PostingWorker::finished, &loop, &QEventLoop::quit);
     QElapsedTimer sinceTick;
@@ -93,8 +68,9 @@ double peer() {
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-W"), QStringLiteral("ignore"),
                   QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
-                  QStringLiteral("127.0.0.1"), QString::number(portBase() + 1), User, Password,
-                  innRoot() + QStringLiteral("/etc/ca.pem"), Group, QString::number(ArticleCount)});
+                  QStringLiteral("127.0.0.1"), QString::number(bench::serverPortBase() + 1),
+                  bench::ServerUser, bench::ServerPassword, bench::serverCaFile(),
+                  bench::BatchGroup, QString::number(ArticleCount)});
     if (!python.waitForFinished(300000) || python.exitCode() != 0) {
         std::fprintf(stderr, "bench run-1000: nntplib peer failed: %s\n",
                      python.readAllStandardError().constData());

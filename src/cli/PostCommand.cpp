@@ -243,11 +243,10 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     Project project;
     EmptyProject(project);
     project.Name = options.project;
-    QString loadError;
-    if (!LoadProject(project, state.ProjectsFolder(),
-                     [&loadError](const QString& text) { loadError = text; }))
+    const LoadResult loaded = LoadProject(project, state.ProjectsFolder(), [](const QString&) {});
+    if (!loaded.ok)
         return usage(
-            QStringLiteral("cannot read project \"%1\": %2").arg(options.project, loadError));
+            QStringLiteral("cannot read project \"%1\": %2").arg(options.project, loaded.error));
 
     const int day = options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
     const DaySlot& slot = project.Days.at(day);

@@ -439,33 +439,28 @@ QString ProjectFilePath(const QString& projectsFolder, const QString& name) {
     return QDir(projectsFolder).filePath(name + ProjectFileExtension);
 }
 
-bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status,
-                 QString* reason) {
+SaveResult SaveProject(const Project& project, const QString& projectsFolder,
+                       const ProgressFn& progress) {
     const QString path = ProjectFilePath(projectsFolder, project.Name);
-    SafeWriteResult result{false, ProjectNameProblem(project.Name)};
-    if (!path.isEmpty())
-        result = WriteFileSafely(
-            path, [&](QIODevice& out) { return writeProject(out, project, status); },
-            FileAccess::OwnerOnly);
-    if (!result.ok) {
-        status(SaveErrorText);
-        if (reason)
-            *reason = result.error.isEmpty() ? QStringLiteral("The file could not be written.")
-                                             : result.error;
-    }
-    return result.ok;
+    if (path.isEmpty())
+        return {false, ProjectNameProblem(project.Name)};
+    const SafeWriteResult written = WriteFileSafely(
+        path, [&](QIODevice& out) { return writeProject(out, project, progress); },
+        FileAccess::OwnerOnly);
+    if (!written.ok)
+        return {false, written.error.isEmpty() ? QStringLiteral("The file could not be written.")
+                                               : written.error};
+    return {true, {}};
 }
 
-bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress,
-                 LoadReport* report) {
-    LoadReport ignored;
-    LoadReport& out = report ? *report : ignored;
-    out = LoadReport{};
+LoadResult LoadProject(Project& project, const QString& projectsFolder,
+                       const ProgressFn& progress) {
+    LoadResult out;
     const QString path = ProjectFilePath(projectsFolder, project.Name);
     auto fail = [&](const QString& reason) {
+        out.ok = false;
         out.error = reason;
-        progress(LoadErrorText);
-        return false;
+        return out;
     };
     if (path.isEmpty())
         return fail(ProjectNameProblem(project.Name));
@@ -479,13 +474,14 @@ bool LoadProject(Project& project, const QString& projectsFolder, const Progress
     }
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    const bool ok = readProject(file, project, progress, out.endedEarly);
+    const bool read = readProject(file, project, progress, out.endedEarly);
     file.close();
-    if (!ok || out.endedEarly)
+    if (!read || out.endedEarly)
         out.damagedCopy = keepDamagedCopy(path);
-    if (!ok)
+    if (!read)
         return fail(QStringLiteral("The file is damaged."));
-    return true;
+    out.ok = true;
+    return out;
 }
 
 void WriteString(QByteArray& out, const QString& text) {

@@ -40,29 +40,32 @@ bool IsValidProjectName(const QString& name);
 // no valid project name.
 QString ProjectFilePath(const QString& projectsFolder, const QString& name);
 
-// Writes every field but the name to the file of project.Name (owner-only, since
-// it holds the password). The new file replaces the old one only when complete.
-// Reports progress and failure texts through status; returns false after a
-// failure, when the previous file is left whole and reason (if given) says why.
-bool SaveProject(const Project& project, const QString& projectsFolder, const ProgressFn& status,
-                 QString* reason = nullptr);
+struct SaveResult {
+    bool ok = false;
+    QString error; // why the save failed, for the user
+};
 
-// What a load found beyond success or failure.
-struct LoadReport {
+// Writes every field but the name to the file of project.Name (owner-only, since
+// it holds the password). The new file replaces the old one only when complete:
+// after a failure the previous file is left whole. progress names each step.
+SaveResult SaveProject(const Project& project, const QString& projectsFolder,
+                       const ProgressFn& progress);
+
+// The outcome of a load, and what it found beyond success or failure.
+struct LoadResult {
+    bool ok = false;
+    QString error;           // why the load failed, for the user
     bool endedEarly = false; // the file ended before all of its fields
     QString damagedCopy;     // the copy kept of a damaged or incomplete file
-    QString error;           // why the load failed
 };
 
 // Reads the file of project.Name into project; a missing file is created empty
-// (owner-only). Reports progress and failure texts through progress; returns false
-// after a failure, leaving the partial-load state: fields read keep their new
-// values, the text being read is empty, fields not reached keep their old values,
-// and every list and day holds exactly as many texts as its count. A damaged file,
-// and one that ends before its last field (which still loads as a success), is
-// copied to the first free NAME.twp.damaged, NAME.twp.damaged.1, ...
-bool LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress,
-                 LoadReport* report = nullptr);
+// (owner-only). progress names each step. A failure leaves the partial-load state: fields read keep
+// their new values, the text being read is empty, fields not reached keep their old values, and
+// every list and day holds exactly as many texts as its count. A damaged file, and one that ends
+// before its last field (which still loads as a success), is copied to the first free
+// NAME.twp.damaged, NAME.twp.damaged.1, ...
+LoadResult LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress);
 
 // Appends one text in the file's form: its length as a long, then its bytes.
 void WriteString(QByteArray& out, const QString& text);

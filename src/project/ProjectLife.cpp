@@ -171,13 +171,12 @@ void ProjectLife::StartUp() {
     m_running = true;
     EmptyProject(m_project);
     m_state.ProjectLoading = true;
-    runLoad(m_project.Name,
-            [this](bool ok, const LoadReport& report) { startUpLoaded(ok, report); });
+    runLoad(m_project.Name, [this](const LoadResult& result) { startUpLoaded(result); });
 }
 
-void ProjectLife::startUpLoaded(bool ok, const LoadReport& report) {
+void ProjectLife::startUpLoaded(const LoadResult& result) {
     m_state.TodayIndex = ComputeTodayIndex();
-    showLoaded(ok, report, false, WelcomeText);
+    showLoaded(result, false, WelcomeText);
     emit startUpFinished();
     finish();
 }
@@ -209,14 +208,14 @@ void ProjectLife::openProjectNow() {
         if (!go)
             return finish();
         m_state.ProjectLoading = true;
-        runLoad(chosen, [this](bool ok, const LoadReport& report) {
-            showLoaded(ok, report, true, ProjectLoadedText);
+        runLoad(chosen, [this](const LoadResult& result) {
+            showLoaded(result, true, ProjectLoadedText);
             finish();
         });
     });
 }
 
-void ProjectLife::showLoaded(bool ok, const LoadReport& report, bool selectToday,
+void ProjectLife::showLoaded(const LoadResult& result, bool selectToday,
                              const QString& successText) {
     m_view.FillDayTabs();
     m_state.ProjectLoading = false;
@@ -224,10 +223,10 @@ void ProjectLife::showLoaded(bool ok, const LoadReport& report, bool selectToday
         m_view.SelectDay(ComputeTodayIndex());
     m_view.ShowProjectName();
     // A load that lost something says so rather than reporting success.
-    if (!ok)
+    if (!result.ok)
         m_view.SetStatusText(LoadErrorText);
-    else if (report.endedEarly)
-        m_view.SetStatusText(IncompleteFileText(QFileInfo(report.damagedCopy).fileName()));
+    else if (result.endedEarly)
+        m_view.SetStatusText(IncompleteFileText(QFileInfo(result.damagedCopy).fileName()));
     else
         m_view.SetStatusText(successText);
     markUnchanged();
@@ -288,16 +287,16 @@ void ProjectLife::saveFirst(const QString& caption, const Then& then) {
 void ProjectLife::saveUnder(const QString& name, bool showFailure, const Then& then) {
     const QString former = m_project.Name;
     m_project.Name = name;
-    runSave([=, this](bool ok, const QString& reason) {
-        if (!ok) {
+    runSave([=, this](const SaveResult& result) {
+        if (!result.ok) {
             // The project keeps the name it had, under which a later save can work.
             m_project.Name = former;
             m_view.ShowProjectName();
             if (showFailure)
-                m_view.ShowSaveError(reason);
+                m_view.ShowSaveError(result.error);
             m_view.SetStatusText(SaveErrorText);
         }
-        then(ok);
+        then(result.ok);
     });
 }
 
@@ -359,10 +358,10 @@ void ProjectLife::terminateNow() {
         m_project.Name = unattendedProjectName();
         m_view.ShowProjectName();
     }
-    runSave([this, unnamed](bool ok, const QString& reason) {
-        if (!ok)
+    runSave([this, unnamed](const SaveResult& result) {
+        if (!result.ok)
             qWarning("Tarnwell: the project could not be saved at termination: %s",
-                     qPrintable(reason));
+                     qPrintable(result.error));
         else if (unnamed)
             AppendLog(m_state.DataFile(LogFileName), QStringLiteral("Unnamed project saved as ") +
                                                          m_project.Name +
@@ -384,63 +383,53 @@ QString ProjectLife::unattendedProjectName() const {
 
 // ---------------------------------------------------------------- the worker
 
-void ProjectLife::runSave(const std::function<void(bool, const QString&)>& then) {
+void ProjectLife::runSave(const std::function<void(const SaveResult&)>& then) {
     auto copy = std::make_shared<const Project>(m_project);
-    auto ok = std::make_shared<bool>(false);
-    auto reason = std::make_shared<QString>();
+    auto result = std::make_shared<SaveResult>();
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "save started" << copy->Name;
     runJob(
         [=, this] {
-            *ok = SaveProject(
-                *copy, folder,
-                [this](const QString& text) {
-                    QMetaObject::invokeMethod(
-                        this, [this, text] { m_view.SetStatusText(text); }, Qt::QueuedConnection);
-                },
-                reason.get());
+            *result = SaveProject(*copy, folder, [this](const QString& text) {
+                QMetaObject::invokeMethod(
+                    this, [this, text] { m_view.SetStatusText(text); }, Qt::QueuedConnection);
+            });
         },
         [=, this] {
-            qCInfo(lifeLog) << "save finished" << (*ok ? "ok" : "failed");
-            if (*ok)
+            qCInfo(lifeLog) << "save finished" << (result->ok ? "ok" : "failed");
+            if (result->ok)
                 m_saved = *copy;
             else
-                m_lastSaveError = *reason;
-            then(*ok, *reason);
+                m_lastSaveError = result->error;
+            then(*result);
         });
 }
 
-void ProjectLife::runLoad(const QString& name,
-                          const std::function<void(bool, const LoadReport&)>& then) {
+void ProjectLife::runLoad(const QString& name, const std::function<void(const LoadResult&)>& then) {
     // Fields the load does not reach keep the values they had.
-    auto result = std::make_shared<Project>(m_project);
-    result->Name = name;
-    auto ok = std::make_shared<bool>(false);
-    auto report = std::make_shared<LoadReport>();
+    auto loaded = std::make_shared<Project>(m_project);
+    loaded->Name = name;
+    auto result = std::make_shared<LoadResult>();
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "load started" << name;
     runJob(
         [=, this] {
-            *ok = LoadProject(
-                *result, folder,
-                [this](const QString& text) {
-                    QMetaObject::invokeMethod(
-                        this, [this, text] { m_view.ShowLoadProgress(text); },
-                        Qt::QueuedConnection);
-                },
-                report.get());
+            *result = LoadProject(*loaded, folder, [this](const QString& text) {
+                QMetaObject::invokeMethod(
+                    this, [this, text] { m_view.ShowLoadProgress(text); }, Qt::QueuedConnection);
+            });
         },
         [=, this] {
-            qCInfo(lifeLog) << "load finished" << (*ok ? "ok" : "failed");
+            qCInfo(lifeLog) << "load finished" << (result->ok ? "ok" : "failed");
             // One step: the windows see the old project or the new one, never a mix.
             auto old = std::make_shared<std::pair<Project, Project>>(
-                std::exchange(m_project, std::move(*result)), std::exchange(m_saved, Project{}));
+                std::exchange(m_project, std::move(*loaded)), std::exchange(m_saved, Project{}));
             // Freeing a large project takes a while; a thread of its own does it.
             if (m_disposal)
                 m_disposal->wait();
             m_disposal.reset(QThread::create([old = std::move(old)]() mutable { old.reset(); }));
             m_disposal->start();
-            then(*ok, *report);
+            then(*result);
         });
 }
 

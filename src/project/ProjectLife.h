@@ -71,7 +71,7 @@ private:
     void finish();
     void end();
 
-    void startUpLoaded(bool ok, const LoadReport& report);
+    void startUpLoaded(const LoadResult& result);
     void newProjectNow();
     void openProjectNow();
     void saveCommandNow();
@@ -86,11 +86,10 @@ private:
     // Saves under name; on failure the former name comes back and, when told
     // to, the user sees why. then(ok) follows.
     void saveUnder(const QString& name, bool showFailure, const Then& then);
-    void runSave(const std::function<void(bool, const QString&)>& then);
-    void runLoad(const QString& name, const std::function<void(bool, const LoadReport&)>& then);
+    void runSave(const std::function<void(const SaveResult&)>& then);
+    void runLoad(const QString& name, const std::function<void(const LoadResult&)>& then);
     void runJob(const std::function<void()>& work, const std::function<void()>& then);
-    void showLoaded(bool ok, const LoadReport& report, bool selectToday,
-                    const QString& successText);
+    void showLoaded(const LoadResult& result, bool selectToday, const QString& successText);
     void markUnchanged();
     QString unattendedProjectName() const;
 

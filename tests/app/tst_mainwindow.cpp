@@ -110,7 +110,7 @@ class MainWindowTest : public QObject {
     Project loadFile(const QString& name) {
         Project loaded;
         loaded.Name = name;
-        const bool ok = LoadProject(loaded, projects(), [](const QString&) {});
+        const bool ok = LoadProject(loaded, projects(), [](const QString&) {}).ok;
         if (!ok)
             qWarning("could not load %s", qPrintable(name));
         return loaded;
@@ -176,7 +176,7 @@ private slots:
         saved.Days[3].Messages = {Message{"alt.test", "one", "a\r\nb"}, Message{"g", "two", "c"}};
         saved.Days[3].Batch = {QStringLiteral("2<stale subject>g"), QStringLiteral("junk")};
         QDir().mkpath(projects());
-        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}).ok);
         startUp();
         QCOMPARE(project.Days, saved.Days); // filling the tabs stored nothing
         QCOMPARE(day(3)->subjectBox()->text(), QStringLiteral("one"));
@@ -386,7 +386,7 @@ private slots:
         for (DaySlot& slot : saved.Days)
             slot.Messages = {Message{"alt.test", "big", large}};
         QVERIFY(QDir().mkpath(projects()));
-        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}));
+        QVERIFY(SaveProject(saved, projects(), [](const QString&) {}).ok);
         startUp();
         const int d = state.TodayIndex;
         QPlainTextEdit* body = day(d)->bodyBox();
@@ -472,7 +472,7 @@ private slots:
                 slot.Batch.append(QStringLiteral("%1<S%2>alt.test").arg(i).arg(i - 1));
         }
         QVERIFY(QDir().mkpath(projects()));
-        QVERIFY(SaveProject(large, projects(), [](const QString&) {}));
+        QVERIFY(SaveProject(large, projects(), [](const QString&) {}).ok);
         startUp();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

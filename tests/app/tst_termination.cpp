@@ -91,7 +91,7 @@ class TerminationTest : public QObject {
     Project readBack() const {
         Project p;
         p.Name = QStringLiteral("default");
-        if (!LoadProject(p, projects(), [](const QString&) {}))
+        if (!LoadProject(p, projects(), [](const QString&) {}).ok)
             qWarning("the project file does not load");
         return p;
     }
@@ -116,7 +116,7 @@ private slots:
 
     void signalDuringTheStartUpLoad() {
         const Project stored = sizeableProject();
-        QVERIFY(SaveProject(stored, projects(), [](const QString&) {}));
+        QVERIFY(SaveProject(stored, projects(), [](const QString&) {}).ok);
         const qint64 size = QFileInfo(projects() + QStringLiteral("default.twp")).size();
         start();
         waitForReport("load started");
@@ -132,7 +132,7 @@ private slots:
 
     void secondSignalDuringTheSave() {
         const Project stored = sizeableProject();
-        QVERIFY(SaveProject(stored, projects(), [](const QString&) {}));
+        QVERIFY(SaveProject(stored, projects(), [](const QString&) {}).ok);
         start();
         waitForReport("load finished");
         signal(SIGTERM);

@@ -101,7 +101,7 @@ class TestCli : public QObject {
     }
 
     void save(const Project& p) {
-        QVERIFY(SaveProject(p, projectsFolder(), [](const QString&) {}));
+        QVERIFY(SaveProject(p, projectsFolder(), [](const QString&) {}).ok);
     }
 
     Outcome run(const QStringList& arguments) {

@@ -90,7 +90,7 @@ class TestCliRecord : public QObject {
     }
 
     void save(const Project& p) {
-        QVERIFY(SaveProject(p, dataDir() + "projects/", [](const QString&) {}));
+        QVERIFY(SaveProject(p, dataDir() + "projects/", [](const QString&) {}).ok);
     }
 
     QStringList arguments(const QString& name, const QStringList& more = {}) {

@@ -169,9 +169,11 @@ void TestPrint::marginsAreAtLeastFifteenMillimetres() {
                                    QString(3000, QLatin1Char('m'))};
     auto printer = PdfInto(pdf)();
     printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-    QVERIFY(!PrintReportLines(ReportLines(project, ProgramState().DayNames, 0, ReportKind::Messages,
-                                          QDateTime::currentDateTime()),
-                              *printer));
+    const PrintResult result =
+        printReportLines(ReportLines(project, ProgramState().DayNames, 0, ReportKind::Messages,
+                                     QDateTime::currentDateTime()),
+                         *printer);
+    QVERIFY2(result.ok, qPrintable(result.error));
     const QString boxes =
         Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" "

@@ -1,4 +1,5 @@
 #include "extras/Uuencode.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -7,14 +8,6 @@
 #include <QTest>
 
 namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
 
 QString Block(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -118,7 +111,7 @@ void TestUuencode::encodesFiles() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
-    const Encoded e = Encode(WriteFile(dir, QStringLiteral("data.bin"), bytes));
+    const Encoded e = Encode(writeTestFile(dir, QStringLiteral("data.bin"), bytes));
     QVERIFY2(e.result.ok, qPrintable(e.result.error));
     QCOMPARE(QString::fromLatin1(e.block), Block(lines));
     QCOMPARE(qint64(e.block.size()), UuencodedLength(bytes.size(), 8));
@@ -140,7 +133,7 @@ void TestUuencode::matchesGnuUuencode() {
     // Zero bytes on purpose, where the backquote shows.
     bytes[0] = '\0';
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("random.bin"), bytes);
+    const QString path = writeTestFile(dir, QStringLiteral("random.bin"), bytes);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther); // the peer writes the file's mode
 
@@ -159,7 +152,7 @@ void TestUuencode::matchesGnuUuencode() {
 void TestUuencode::reportsProgressInLines() {
     QTemporaryDir dir;
     const qint64 size = 45 * 200000 + 7;
-    const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(size, 'x'));
+    const QString path = writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(size, 'x'));
     QList<std::pair<qint64, qint64>> calls;
     const Encoded e = Encode(path, [&](qint64 done, qint64 total) { calls.append({done, total}); });
     QVERIFY(e.result.ok);
@@ -193,7 +186,8 @@ void TestUuencode::reportsTheSystemsTextWhenTheFileCannotBeRead() {
 
 void TestUuencode::stopEndsItEarly() {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(45 * 100000, 'x'));
+    const QString path =
+        writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(45 * 100000, 'x'));
     std::atomic<bool> stop{false};
     // Set from the progress report, as a Stop button on another thread would.
     const Encoded e = Encode(
@@ -221,7 +215,7 @@ void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
     QFETCH(QString, body);
     QFETCH(QString, before);
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("cat.bin"), "Cat");
+    const QString path = writeTestFile(dir, QStringLiteral("cat.bin"), "Cat");
     const UuencodedBody made = AppendUuencodedFile(body, path);
     QVERIFY(made.result.ok);
     QCOMPARE(made.body, before + QStringLiteral("begin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
@@ -230,7 +224,7 @@ void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
 void TestUuencode::namesTheFileInUtf8() {
     QTemporaryDir dir;
     const QString name = QStringLiteral("caf\u00e9 \u20ac.bin");
-    const QString path = WriteFile(dir, name, "Cat");
+    const QString path = writeTestFile(dir, name, "Cat");
     const Encoded e = Encode(path);
     QVERIFY(e.block.startsWith("begin 644 " + name.toUtf8() + "\r\n"));
     const UuencodedBody made = AppendUuencodedFile(QString(), path);

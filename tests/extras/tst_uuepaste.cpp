@@ -2,6 +2,7 @@
 #include "extras/Uuencode.h"
 #include "extras/ui/UuePaste.h"
 #include "support/DialogHelper.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -15,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
 
 // A window with what the main window hands to the paste: a body, a bar and a Stop
 // button; the body's document is swapped the way the day tab does it.
@@ -104,7 +97,7 @@ void TestUuePaste::nameTheProjectFileCannotHoldIsRefused() {
 void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
     QTemporaryDir dir;
     const QString path =
-        WriteFile(dir, QStringLiteral("cats.bin"), QByteArray("Cat").repeated(16) + "AB");
+        writeTestFile(dir, QStringLiteral("cats.bin"), QByteArray("Cat").repeated(16) + "AB");
     PasteWindow w;
     DialogHelper::ModalWatch watch;
     QVERIFY(w.pasteAndWait(path, QStringLiteral("See\r\nthe file below:")));
@@ -194,7 +187,7 @@ void TestUuePaste::largeBlockAsksFirst() {
     // Just over the limit once encoded.
     const qint64 bytes = (UueWarningChars + 1) * 45 / 63 + 45;
     QVERIFY(UuencodedLength(bytes, 7) > UueWarningChars);
-    const QString path = WriteFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
+    const QString path = writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
     PasteWindow w;
     QString text;
     DialogHelper::answerNextMessageBox(answer, &text);
@@ -215,7 +208,8 @@ void TestUuePaste::largeBlockAsksFirst() {
 
 void TestUuePaste::stopPastesNothing() {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("some.bin"), QByteArray(45 * 20000, 'x'));
+    const QString path =
+        writeTestFile(dir, QStringLiteral("some.bin"), QByteArray(45 * 20000, 'x'));
     PasteWindow w;
     DialogHelper::answerNextMessageBox(QMessageBox::Yes);
     QSignalSpy ended(w.paste.get(), &UuePaste::finished);

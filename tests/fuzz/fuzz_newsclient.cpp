@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -94,20 +95,23 @@ Outcome runRequest(NewsClient& client, ScriptedServer& server, const std::functi
     QObject::connect(&client, &NewsClient::ErrorReply, &context,
                      [&](int, const QString&) { ++outcome.errors; });
     start();
-    const QDeadlineTimer deadline(20000);
+    // The client's time-outs are a second; a request still running after several of
+    // them never ends. The wake-up keeps a wait for events from outlasting the deadline.
+    const QDeadlineTimer deadline(8000);
+    QTimer wakeUp;
+    wakeUp.start(100);
     int idleRounds = 0;
     while (outcome.completions == 0 && !deadline.hasExpired()) {
-        // A refused post ends with its error alone.
-        if (outcome.errors > 0 && idleRounds >= 4)
-            break;
         const qint64 before = server.activity();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (server.activity() != before) {
             idleRounds = 0;
         } else if (++idleRounds >= 4) {
+            if (outcome.errors > 0)
+                break; // a refused post ends with its error alone
             if (!server.nudge())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            idleRounds = outcome.errors > 0 ? idleRounds : 0;
+            idleRounds = 0;
         }
     }
     FUZZ_REQUIRE(!deadline.hasExpired(), QByteArray("a request never ended"));

@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Project loaded;
     loaded.Name = QStringLiteral("fuzz");
-    if (!LoadProject(loaded, in, quiet))
+    if (!LoadProject(loaded, in, quiet).ok)
         return 0;
-    FUZZ_REQUIRE(SaveProject(loaded, out, quiet), QByteArray("a loaded project saves"));
+    FUZZ_REQUIRE(SaveProject(loaded, out, quiet).ok, QByteArray("a loaded project saves"));
     Project again;
     again.Name = QStringLiteral("fuzz");
-    FUZZ_REQUIRE(LoadProject(again, out, quiet), QByteArray("a saved project loads"));
+    FUZZ_REQUIRE(LoadProject(again, out, quiet).ok, QByteArray("a saved project loads"));
     FUZZ_REQUIRE(again == loaded, QByteArray("the reloaded project differs"));
     return 0;
 }

@@ -118,6 +118,16 @@ class TestGroupDownload : public QObject {
     ProgramState m_state;
     Project m_project;
 
+    // The project's server is the test server, with its log-on.
+    void useTestServer() {
+        m_project.Config.Host = TestServer::plainHost();
+        m_project.Config.UserName = TestServer::userName();
+        m_project.Config.Password = TestServer::password();
+    }
+    static void trustTestServer(NewsgroupWindow& window) {
+        window.download().clientOptions().caCertificates = TestServer::caCertificates();
+    }
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -131,11 +141,9 @@ private slots:
     void downloadFromTheServer() {
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
-        m_project.Config.Host = TestServer::plainHost();
-        m_project.Config.UserName = TestServer::userName();
-        m_project.Config.Password = TestServer::password();
+        useTestServer();
         NewsgroupWindow window(m_project, m_state);
-        window.download().clientOptions().caCertificates = TestServer::caCertificates();
+        trustTestServer(window);
         QAbstractItemModelTester tester(&window.masterModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
@@ -167,11 +175,9 @@ private slots:
     void downloadRunsOffTheWindowThread() {
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
-        m_project.Config.Host = TestServer::plainHost();
-        m_project.Config.UserName = TestServer::userName();
-        m_project.Config.Password = TestServer::password();
+        useTestServer();
         NewsgroupWindow window(m_project, m_state);
-        window.download().clientOptions().caCertificates = TestServer::caCertificates();
+        trustTestServer(window);
         window.show();
         setBounds(&window, "100", "1000");
         QSemaphore ended;
@@ -205,7 +211,7 @@ private slots:
             return true;
         });
         get = find<QPushButton>(&window, "Command1");
-        window.download().clientOptions().caCertificates = TestServer::caCertificates();
+        trustTestServer(window);
         window.show();
         setBounds(&window, "1000", "1000");
         getNewsgroups(&window);

@@ -184,7 +184,7 @@ private slots:
     void emptyProjectIs364GoldenBytes() {
         Project p;
         EmptyProject(p);
-        QVERIFY(SaveProject(p, m_folder, m_record));
+        QVERIFY(SaveProject(p, m_folder, m_record).ok);
         const QByteArray bytes = readAll(pathOf("default"));
         QCOMPARE(bytes.size(), 364);
         QCOMPARE(bytes, emptyProjectBytes());
@@ -193,28 +193,28 @@ private slots:
         Project loaded = fullProject();
         loaded.Name = QStringLiteral("default");
         m_texts.clear();
-        QVERIFY(LoadProject(loaded, m_folder, m_record));
+        QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
         QCOMPARE(loaded, p);
         QCOMPARE(m_texts, expectedProgress("Loading", "Loading config data..."));
     }
 
     void fullProjectGoldenBytesAndRoundTrip() {
         const Project p = fullProject();
-        QVERIFY(SaveProject(p, m_folder, m_record));
+        QVERIFY(SaveProject(p, m_folder, m_record).ok);
         QCOMPARE(readAll(pathOf("full")), fullProjectBytes());
 
         Project loaded = previousProject();
-        QVERIFY(LoadProject(loaded, m_folder, m_record));
+        QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
         QCOMPARE(loaded, p);
         QVERIFY(!IsFlagOn(loaded.Config.UseRandomLists)); // 2 means off, and is kept
     }
 
     void savingShorterProjectLeavesNoOldBytes() {
-        QVERIFY(SaveProject(fullProject(), m_folder, m_record));
+        QVERIFY(SaveProject(fullProject(), m_folder, m_record).ok);
         Project empty;
         EmptyProject(empty);
         empty.Name = QStringLiteral("full");
-        QVERIFY(SaveProject(empty, m_folder, m_record));
+        QVERIFY(SaveProject(empty, m_folder, m_record).ok);
         QCOMPARE(readAll(pathOf("full")), emptyProjectBytes());
     }
 
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(writeAll(pathOf("full"), "old"));
         QFile::setPermissions(pathOf("full"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadOther | QFileDevice::ReadGroup);
-        QVERIFY(SaveProject(fullProject(), m_folder, m_record));
+        QVERIFY(SaveProject(fullProject(), m_folder, m_record).ok);
         const QFileDevice::Permissions perms = QFileInfo(pathOf("full")).permissions();
         QVERIFY(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(perms & kGroupOrOther, QFileDevice::Permissions());
@@ -231,7 +231,7 @@ private slots:
     void missingFileIsCreatedEmptyAndLoadsAsEmptyProject() {
         Project p = previousProject();
         p.Name = QStringLiteral("fresh");
-        QVERIFY(LoadProject(p, m_folder, m_record));
+        QVERIFY(LoadProject(p, m_folder, m_record).ok);
         const QFileInfo info(pathOf("fresh"));
         QVERIFY(info.isFile());
         QCOMPARE(info.size(), 0);
@@ -252,9 +252,9 @@ private slots:
             QVERIFY(writeAll(pathOf("full"), full.left(cut)));
             Project p = previousProject();
             m_texts.clear();
-            LoadReport report;
-            const bool ok = LoadProject(p, m_folder, m_record, &report);
-            QCOMPARE(ok, m_texts.last() != LoadErrorText);
+            const LoadResult report = LoadProject(p, m_folder, m_record);
+            const bool ok = report.ok;
+            QCOMPARE(report.error.isEmpty(), ok);
             // Every cut loses something: a failure or an early end, and a copy kept.
             const bool cutShort = cut > 0 && cut < full.size();
             QCOMPARE(report.endedEarly, ok && cutShort);
@@ -282,9 +282,10 @@ private slots:
         const Project before = p;
         const Project file = fullProject();
 
-        QVERIFY(!LoadProject(p, m_folder, m_record));
-        QCOMPARE(m_texts.last(), LoadErrorText);
-        QCOMPARE(m_texts.at(m_texts.size() - 2), QStringLiteral("Loading Wednesday's posts..."));
+        const LoadResult result = LoadProject(p, m_folder, m_record);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(m_texts.last(), QStringLiteral("Loading Wednesday's posts..."));
         QCOMPARE(p.Config, file.Config);
         QCOMPARE(p.WorkGroups, file.WorkGroups);
         QCOMPARE(p.Organizations, file.Organizations);
@@ -313,8 +314,8 @@ private slots:
             damaged.append(full.left(bodyAt + 4 + 1 + i));
             QVERIFY(writeAll(pathOf("full"), damaged.last()));
             Project p = previousProject();
-            LoadReport report;
-            QVERIFY(!LoadProject(p, m_folder, m_record, &report));
+            const LoadResult report = LoadProject(p, m_folder, m_record);
+            QVERIFY(!report.ok);
             QCOMPARE(report.damagedCopy,
                      pathOf("full") + (i == 0 ? QStringLiteral(".damaged")
                                               : QStringLiteral(".damaged.%1").arg(i)));
@@ -333,8 +334,8 @@ private slots:
         const QByteArray cut = full.left(bodyAt); // before Wednesday's first body
         QVERIFY(writeAll(pathOf("full"), cut));
         Project p = previousProject();
-        LoadReport report;
-        QVERIFY(LoadProject(p, m_folder, m_record, &report));
+        const LoadResult report = LoadProject(p, m_folder, m_record);
+        QVERIFY(report.ok);
         QVERIFY(report.endedEarly);
         QCOMPARE(report.damagedCopy, pathOf("full") + ".damaged");
         QCOMPARE(readAll(report.damagedCopy), cut);
@@ -369,8 +370,9 @@ private slots:
         QVERIFY(writeAll(pathOf("full"), bytes));
         Project p = previousProject();
         const Project before = p;
-        QCOMPARE(LoadProject(p, m_folder, m_record), ok);
-        QCOMPARE(m_texts.last() == LoadErrorText, !ok);
+        const LoadResult result = LoadProject(p, m_folder, m_record);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.error.isEmpty(), ok);
         if (check == "host") {
             QVERIFY(p.Config.Host.isEmpty());
             QCOMPARE(p.Config.UserName, before.Config.UserName);
@@ -406,8 +408,9 @@ private slots:
         QVERIFY(writeAll(pathOf("full"), bytes));
         Project p = previousProject();
         const Project before = p;
-        QVERIFY(!LoadProject(p, m_folder, m_record));
-        QCOMPARE(m_texts.last(), LoadErrorText);
+        const LoadResult result = LoadProject(p, m_folder, m_record);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
         if (target == 0) {
             QCOMPARE(p.Days[0].LastIndex(), 2);
             QCOMPARE(p.Days[1].LastIndex(), 0);
@@ -433,8 +436,8 @@ private slots:
             QVERIFY(writeAll(pathOf("full"), bytes));
             Project p = previousProject();
             m_texts.clear();
-            const bool ok = LoadProject(p, m_folder, m_record);
-            QCOMPARE(m_texts.last() == LoadErrorText, !ok);
+            const LoadResult result = LoadProject(p, m_folder, m_record);
+            QCOMPARE(result.error.isEmpty(), result.ok);
             for (const DaySlot& day : p.Days) {
                 QVERIFY(!day.Messages.isEmpty());
                 QVERIFY(day.Batch.size() <= 32767);
@@ -456,11 +459,14 @@ private slots:
         const QStringList outsideBefore = QDir(m_dir.path()).entryList(QDir::AllEntries);
         Project p = fullProject();
         p.Name = name;
-        QVERIFY(!SaveProject(p, m_folder, m_record));
-        QCOMPARE(m_texts.last(), SaveErrorText);
-        m_texts.clear();
-        QVERIFY(!LoadProject(p, m_folder, m_record));
-        QCOMPARE(m_texts, QStringList{LoadErrorText});
+        const SaveResult saved = SaveProject(p, m_folder, m_record);
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.error, ProjectNameProblem(name));
+        QVERIFY(m_texts.isEmpty()); // nothing was begun
+        const LoadResult loaded = LoadProject(p, m_folder, m_record);
+        QVERIFY(!loaded.ok);
+        QCOMPARE(loaded.error, ProjectNameProblem(name));
+        QVERIFY(m_texts.isEmpty());
         QCOMPARE(p, [&] {
             Project f = fullProject();
             f.Name = name;
@@ -473,10 +479,10 @@ private slots:
     void longestValidNameWorks() {
         Project p = fullProject();
         p.Name = QString(237, QLatin1Char('n')); // room for ".twp.damaged.99999"
-        QVERIFY(SaveProject(p, m_folder, m_record));
+        QVERIFY(SaveProject(p, m_folder, m_record).ok);
         Project loaded = previousProject();
         loaded.Name = p.Name;
-        QVERIFY(LoadProject(loaded, m_folder, m_record));
+        QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
         QCOMPARE(loaded, p);
     }
 
@@ -488,7 +494,7 @@ private slots:
     }
     void failedSaveKeepsOldFile() {
         QFETCH(bool, folderIsFile);
-        QVERIFY(SaveProject(fullProject(), m_folder, m_record));
+        QVERIFY(SaveProject(fullProject(), m_folder, m_record).ok);
         const QByteArray old = readAll(pathOf("full"));
         Project changed = fullProject();
         changed.Days[4].Messages.first().Body = QStringLiteral("new");
@@ -511,13 +517,14 @@ private slots:
                 }
             }
         }
-        const bool saved = SaveProject(changed, folder, m_record);
+        const SaveResult saved = SaveProject(changed, folder, m_record);
         if (immutable)
             QProcess::execute("chattr", {"-i", m_folder});
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner);
-        QVERIFY(!saved);
-        QCOMPARE(m_texts, QStringList{SaveErrorText});
+        QVERIFY(!saved.ok);
+        QVERIFY(!saved.error.isEmpty());
+        QVERIFY(m_texts.isEmpty()); // the temporary file could not even be made
         QCOMPARE(readAll(pathOf("full")), old);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{"full.twp"});
     }

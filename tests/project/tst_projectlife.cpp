@@ -112,11 +112,11 @@ class TestProjectLife : public QObject {
     Project fileProject(const QString& name) const {
         Project p;
         p.Name = name;
-        if (!LoadProject(p, folder(), quiet))
+        if (!LoadProject(p, folder(), quiet).ok)
             qWarning("cannot load %s", qPrintable(name));
         return p;
     }
-    void store(const Project& p) { QVERIFY(SaveProject(p, folder(), quiet)); }
+    void store(const Project& p) { QVERIFY(SaveProject(p, folder(), quiet).ok); }
 
     // Starts up over the file of "default" as it is, and waits for the end.
     void startUp() {

@@ -116,11 +116,11 @@ void PrintDialog::printReport() {
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<PrintFailure> failure = PrintReportLines(reportLines(), *printer);
+    const PrintResult result = printReportLines(reportLines(), *printer);
     QApplication::restoreOverrideCursor();
-    if (failure) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"),
-                        PrintFailureText(*failure), QMessageBox::Ok, this);
+    if (!result.ok) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"), result.error,
+                        QMessageBox::Ok, this);
         box.exec();
     }
 }
@@ -134,7 +134,7 @@ void PrintDialog::previewReport() {
     QPrintPreviewDialog preview(printer.get(), this);
     preview.setObjectName(QStringLiteral("previewWindow"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&lines](QPrinter* target) { PrintReportLines(lines, *target); });
+            [&lines](QPrinter* target) { printReportLines(lines, *target); });
     preview.exec();
 }
 

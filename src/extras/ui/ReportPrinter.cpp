@@ -19,20 +19,20 @@ std::unique_ptr<QPrinter> DefaultReportPrinter() {
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-QString PrintFailureText(const PrintFailure& failure) {
-    return QStringLiteral("Error %1: %2.").arg(int(failure.code)).arg(failure.description);
-}
-
 namespace {
 
-std::optional<PrintFailure> Abort(QPrinter& printer, QPainter& painter, PrintFailure failure) {
+PrintResult failure(PrintErrorCode code, const QString& description) {
+    return {false, QStringLiteral("Error %1: %2.").arg(int(code)).arg(description)};
+}
+
+PrintResult abortPrint(QPrinter& printer, QPainter& painter, const PrintResult& failure) {
     // Whatever was laid out before the failure is dropped, not printed half.
     printer.abort();
     painter.end();
     return failure;
 }
 
-QString PrinterLabel(const QPrinter& printer) {
+QString printerLabel(const QPrinter& printer) {
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return printer.outputFileName();
     return printer.printerName();
@@ -40,7 +40,7 @@ QString PrinterLabel(const QPrinter& printer) {
 
 } // namespace
 
-std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter& printer) {
+PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
     printer.setDocName(QStringLiteral("Pellbrook Data Print"));
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
     printer.setPageMargins(
@@ -49,9 +49,9 @@ std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter&
         QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer))
-        return PrintFailure{PrintErrorCode::DocumentNotStarted,
-                            QStringLiteral("The printer \"%1\" could not start the document")
-                                .arg(PrinterLabel(printer))};
+        return failure(PrintErrorCode::DocumentNotStarted,
+                       QStringLiteral("The printer \"%1\" could not start the document")
+                           .arg(printerLabel(printer)));
 
     const QFont font = ReportFont();
     painter.setFont(font);
@@ -71,13 +71,13 @@ std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter&
         }
         return true;
     };
-    const PrintFailure pageFailure{PrintErrorCode::PageNotStarted,
-                                   QStringLiteral("The printer could not start a new page")};
+    const PrintResult pageFailure = failure(
+        PrintErrorCode::PageNotStarted, QStringLiteral("The printer could not start a new page"));
 
     for (const QString& text : lines) {
         if (text.isEmpty()) {
             if (!placeLine(emptyLineHeight))
-                return Abort(printer, painter, pageFailure);
+                return abortPrint(printer, painter, pageFailure);
             y += emptyLineHeight;
             continue;
         }
@@ -94,14 +94,14 @@ std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter&
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             if (!placeLine(line.height()))
-                return Abort(printer, painter, pageFailure);
+                return abortPrint(printer, painter, pageFailure);
             line.draw(&painter, QPointF(0, y - line.y()));
             y += line.height();
         }
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return PrintFailure{PrintErrorCode::DocumentNotFinished,
-                            QStringLiteral("The printer \"%1\" could not finish the document")
-                                .arg(PrinterLabel(printer))};
-    return std::nullopt;
+        return failure(PrintErrorCode::DocumentNotFinished,
+                       QStringLiteral("The printer \"%1\" could not finish the document")
+                           .arg(printerLabel(printer)));
+    return {};
 }

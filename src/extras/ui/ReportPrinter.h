@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QPrinter;
 
@@ -17,9 +16,11 @@ enum class PrintErrorCode {
     DocumentNotFinished = 4,
 };
 
-struct PrintFailure {
-    PrintErrorCode code;
-    QString description; // without the final "."
+// The outcome of a print run; error is the text the "Print Error!" box shows,
+// "Error N: description.".
+struct PrintResult {
+    bool ok = true;
+    QString error;
 };
 
 // The report's font: Arial 9 points (font matching picks its metric twin where
@@ -39,7 +40,4 @@ inline constexpr double ReportMarginMm = 15;
 // inside margins of at least ReportMarginMm: lines wider than the page wrap, and
 // a new page starts whenever one is full.
 // On a failure the print run is aborted and the failure returned.
-std::optional<PrintFailure> PrintReportLines(const QStringList& lines, QPrinter& printer);
-
-// "Error N: description."
-QString PrintFailureText(const PrintFailure& failure);
+PrintResult printReportLines(const QStringList& lines, QPrinter& printer);

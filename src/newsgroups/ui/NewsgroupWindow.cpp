@@ -67,16 +67,33 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
 
 NewsgroupWindow::~NewsgroupWindow() = default;
 
+namespace {
+
+QLabel* namedLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
 void NewsgroupWindow::buildControls() {
-    auto label = [this](const QString& text, const QString& name) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
-    QLabel* label1 =
-        label(QStringLiteral("&Master list of all newsgroups"), QStringLiteral("Label1"));
-    QLabel* label2 = label(QStringLiteral("Wo&rk Groups (Used during message editing)"),
-                           QStringLiteral("Label2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildListArea(), 1);
+    layout->addLayout(buildBoundsRow());
+    layout->addLayout(buildCommandRow());
+    layout->addLayout(buildStatusRow());
+    setTabOrderOfControls();
+    connectControls();
+    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
+    LeaveOnEscape(*this, m_exitButton);
+}
+
+QLayout* NewsgroupWindow::buildListArea() {
+    QLabel* label1 = namedLabel(QStringLiteral("&Master list of all newsgroups"),
+                                QStringLiteral("Label1"), this);
+    QLabel* label2 = namedLabel(QStringLiteral("Wo&rk Groups (Used during message editing)"),
+                                QStringLiteral("Label2"), this);
     m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"),
                                         QStringLiteral("Master list of all newsgroups"), this);
     m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"),
@@ -94,37 +111,6 @@ void NewsgroupWindow::buildControls() {
         NamedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
     m_deleteWork = NamedButton(QStringLiteral("Delete se&lected work groups"),
                                QStringLiteral("Command7"), this);
-    m_getButton = NamedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = NamedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
-    m_exitButton = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
-
-    QLabel* label3 =
-        label(QStringLiteral("&When getting newsgroups, get newsgroups that contain at least"),
-              QStringLiteral("Label3"));
-    QLabel* label4 =
-        label(QStringLiteral("message(s) and &no more than"), QStringLiteral("Label4"));
-    QLabel* label5 = label(QStringLiteral("message(s)."), QStringLiteral("Label5"));
-    m_text1 = new QLineEdit(QStringLiteral("0"), this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text2 = new QLineEdit(QStringLiteral("0"), this);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    for (QLineEdit* box : {m_text1, m_text2}) {
-        box->setMaxLength(BoundBoxLength);
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-    }
-    label3->setWordWrap(true);
-    label3->setBuddy(m_text1);
-    label4->setBuddy(m_text2);
-    m_text1->setAccessibleName(
-        QStringLiteral("When getting newsgroups, get newsgroups that contain at least"));
-    m_text2->setAccessibleName(QStringLiteral("message(s) and no more than"));
-
-    QLabel* label7 = label(QStringLiteral("Status:"), QStringLiteral("Label7"));
-    m_status = label(QString(), QStringLiteral("status"));
-    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_status->setAccessibleName(label7->text());
-    m_status->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_status->setMinimumWidth(120);
 
     auto* lists = new QGridLayout;
     lists->addWidget(label1, 0, 0);
@@ -142,31 +128,67 @@ void NewsgroupWindow::buildControls() {
     workButtons->addWidget(m_deleteWork);
     lists->addLayout(masterButtons, 2, 0);
     lists->addLayout(workButtons, 2, 1);
+    return lists;
+}
 
-    auto* boundsRow = new QHBoxLayout;
-    boundsRow->addWidget(label3);
-    boundsRow->addWidget(m_text1);
-    boundsRow->addWidget(label4);
-    boundsRow->addWidget(m_text2);
-    boundsRow->addWidget(label5);
-    boundsRow->addStretch();
+QLayout* NewsgroupWindow::buildBoundsRow() {
+    QLabel* label3 =
+        namedLabel(QStringLiteral("&When getting newsgroups, get newsgroups that contain at least"),
+                   QStringLiteral("Label3"), this);
+    QLabel* label4 =
+        namedLabel(QStringLiteral("message(s) and &no more than"), QStringLiteral("Label4"), this);
+    QLabel* label5 = namedLabel(QStringLiteral("message(s)."), QStringLiteral("Label5"), this);
+    m_text1 = new QLineEdit(QStringLiteral("0"), this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text2 = new QLineEdit(QStringLiteral("0"), this);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    for (QLineEdit* box : {m_text1, m_text2}) {
+        box->setMaxLength(BoundBoxLength);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    }
+    label3->setWordWrap(true);
+    label3->setBuddy(m_text1);
+    label4->setBuddy(m_text2);
+    m_text1->setAccessibleName(
+        QStringLiteral("When getting newsgroups, get newsgroups that contain at least"));
+    m_text2->setAccessibleName(QStringLiteral("message(s) and no more than"));
 
-    auto* commandRow = new QHBoxLayout;
-    commandRow->addWidget(m_getButton);
-    commandRow->addWidget(m_stopButton);
-    commandRow->addStretch();
-    commandRow->addWidget(m_exitButton);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label3);
+    row->addWidget(m_text1);
+    row->addWidget(label4);
+    row->addWidget(m_text2);
+    row->addWidget(label5);
+    row->addStretch();
+    return row;
+}
 
-    auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(label7);
-    statusRow->addWidget(m_status, 1);
+QLayout* NewsgroupWindow::buildCommandRow() {
+    m_getButton = NamedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = NamedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
+    m_exitButton = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_getButton);
+    row->addWidget(m_stopButton);
+    row->addStretch();
+    row->addWidget(m_exitButton);
+    return row;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(boundsRow);
-    layout->addLayout(commandRow);
-    layout->addLayout(statusRow);
+QLayout* NewsgroupWindow::buildStatusRow() {
+    QLabel* label7 = namedLabel(QStringLiteral("Status:"), QStringLiteral("Label7"), this);
+    m_status = namedLabel(QString(), QStringLiteral("status"), this);
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_status->setAccessibleName(label7->text());
+    m_status->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_status->setMinimumWidth(120);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label7);
+    row->addWidget(m_status, 1);
+    return row;
+}
 
+void NewsgroupWindow::setTabOrderOfControls() {
     setTabOrder(m_list1, m_deleteMaster);
     setTabOrder(m_deleteMaster, m_searchButton);
     setTabOrder(m_searchButton, m_copyButton);
@@ -178,7 +200,9 @@ void NewsgroupWindow::buildControls() {
     setTabOrder(m_text2, m_getButton);
     setTabOrder(m_getButton, m_stopButton);
     setTabOrder(m_stopButton, m_exitButton);
+}
 
+void NewsgroupWindow::connectControls() {
     connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
     connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
@@ -191,9 +215,6 @@ void NewsgroupWindow::buildControls() {
             [this] { deleteSelected(m_list2, *m_work); });
     connect(m_deleteAllWork, &QPushButton::clicked, m_work, &SortedTextModel::clear);
     connect(m_searchButton, &QPushButton::clicked, this, &NewsgroupWindow::openSearch);
-
-    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
-    LeaveOnEscape(*this, m_exitButton);
 }
 
 void NewsgroupWindow::OpenGroupWindow() {

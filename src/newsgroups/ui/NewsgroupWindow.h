@@ -9,6 +9,7 @@
 
 class DownloadWorker;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -51,6 +52,12 @@ protected:
 
 private:
     void buildControls();
+    QLayout* buildListArea();
+    QLayout* buildBoundsRow();
+    QLayout* buildCommandRow();
+    QLayout* buildStatusRow();
+    void setTabOrderOfControls();
+    void connectControls();
     void OpenGroupWindow();
     void SetGroupStatus(const QString& text);
     void EnableGroupButtons(bool enabled);
