@@ -272,7 +272,7 @@ private slots:
         const QString path = freshPath();
         FakeNewsServer server;
         QVERIFY(server.listen());
-        server.on("POST", Reply("340 send it\r\n", true, false, {}, true));
+        server.on("POST", Reply{"340 send it\r\n", true, false, {}, true});
         const Project project = fakeProject(server);
 
         const QStringList first = runBatch(project, path);
@@ -285,8 +285,8 @@ private slots:
         QVERIFY(server.lastBlock.contains("Message-ID: " + id.toUtf8()));
 
         server.commands.clear();
-        server.on("STAT", Reply("223 0 " + id.toUtf8() + "\r\n"));
-        server.on("POST", Reply("340 send it\r\n", false, false, "240 Article received\r\n"));
+        server.on("STAT", Reply{"223 0 " + id.toUtf8() + "\r\n"});
+        server.on("POST", Reply{"340 send it\r\n", false, false, "240 Article received\r\n"});
         const QStringList second = runBatch(project, path);
         QVERIFY(server.commands.contains("STAT " + id.toUtf8()));
         // The batch of that day posts anew (a fresh run), but the lost article is not
@@ -307,7 +307,7 @@ private slots:
         const QString path = freshPath();
         FakeNewsServer server;
         QVERIFY(server.listen());
-        server.on("POST", Reply("340 send it\r\n", true, false, {}, true));
+        server.on("POST", Reply{"340 send it\r\n", true, false, {}, true});
         Project project = fakeProject(server);
         runBatch(project, path);
         PostRecord record(path);
@@ -315,10 +315,10 @@ private slots:
         const PostRow lost = record.posts().first();
         const QByteArray firstBlock = server.lastBlock;
 
-        server.on("POST", Reply("340 send it\r\n", false, false, "441 435 Duplicate\r\n"));
-        server.on("POST", Reply("340 send it\r\n", true, false, "240 Article received\r\n"));
-        server.on("STAT", Reply("223 0 " + lost.messageId.toUtf8() + "\r\n"));
-        server.on("STAT", Reply("430 No such article\r\n", true));
+        server.on("POST", Reply{"340 send it\r\n", false, false, "441 435 Duplicate\r\n"});
+        server.on("POST", Reply{"340 send it\r\n", true, false, "240 Article received\r\n"});
+        server.on("STAT", Reply{"223 0 " + lost.messageId.toUtf8() + "\r\n"});
+        server.on("STAT", Reply{"430 No such article\r\n", true});
         project.Days[2].Batch.clear(); // the settling alone, then a duplicate refusal
         const QStringList lines = runBatch(project, path);
         QVERIFY(lines.contains("Posting again: Weekly FAQ<alt.test>"));
