@@ -36,7 +36,7 @@ struct OpenTimes {
 // A private data folder named by a private settings file; call before the
 // QApplication exists.
 inline void usePrivateSettings(const QTemporaryDir& home) {
-    UseOneMemoryArena(); // as the program's main does
+    useOneMemoryArena(); // as the program's main does
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
     qputenv("HOME", QFile::encodeName(home.path()));
 }
@@ -60,8 +60,8 @@ template <typename Done> void spinUntil(Done done) {
 // start-up project and takes commands.
 inline void startUpShown(MainWindow& window) {
     QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
-    window.StartUp();
-    spinUntil([&] { return window.isVisible() && window.life().IsIdle(); });
+    window.startUp();
+    spinUntil([&] { return window.isVisible() && window.life().isIdle(); });
 }
 
 inline bool tabsShow(MainWindow& window, const Project& project) {
@@ -105,7 +105,7 @@ inline OpenTimes openInWindow(MainWindow& window, const QString& name) {
     });
     answer.start();
     window.findChild<QAction*>(QStringLiteral("openproject"))->trigger();
-    spinUntil([&] { return clock.isValid() && window.life().IsIdle(); });
+    spinUntil([&] { return clock.isValid() && window.life().isIdle(); });
     times.seconds = clock.nsecsElapsed() / 1e9;
     ticker.stop();
     longest = std::max(longest, sinceTick.nsecsElapsed());

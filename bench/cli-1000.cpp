@@ -21,7 +21,7 @@ namespace {
 constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
-bool WriteProject(const QString& dataDir) {
+bool writeProject(const QString& dataDir) {
     Project project = bench::batchProject(ArticleCount);
     project.Name = QStringLiteral("bench");
     const QString projects = dataDir + QStringLiteral("projects/");
@@ -29,7 +29,7 @@ bool WriteProject(const QString& dataDir) {
 }
 
 // Seconds from start to exit; negative when the program failed.
-double Timed(const QString& program, const QStringList& arguments) {
+double timed(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -45,15 +45,15 @@ double Timed(const QString& program, const QStringList& arguments) {
     return clock.nsecsElapsed() / 1e9;
 }
 
-double Ours(const QString& dataDir) {
-    return Timed(QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post"),
+double ours(const QString& dataDir) {
+    return timed(QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post"),
                  {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--project"),
                   QStringLiteral("bench"), QStringLiteral("--day"), QStringLiteral("mon"),
                   QStringLiteral("--ca-file"), bench::serverCaFile()});
 }
 
-double Peer() {
-    return Timed(QStringLiteral("python3"),
+double peer() {
+    return timed(QStringLiteral("python3"),
                  {QStringLiteral("-W"), QStringLiteral("ignore"),
                   QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
                   QStringLiteral("127.0.0.1"), QString::number(bench::serverPortBase() + 1),
@@ -61,7 +61,7 @@ double Peer() {
                   bench::BatchGroup, QString::number(ArticleCount)});
 }
 
-double Best(const std::vector<double>& times) {
+double best(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
@@ -71,18 +71,18 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString dataDir = dir.path() + QLatin1Char('/');
-    if (!dir.isValid() || !WriteProject(dataDir)) {
+    if (!dir.isValid() || !writeProject(dataDir)) {
         std::fprintf(stderr, "bench cli-1000: cannot write the project\n");
         return 1;
     }
     std::vector<double> ourTimes, peerTimes;
     for (int round = 0; round < Rounds; ++round) {
-        peerTimes.push_back(Peer());
-        ourTimes.push_back(Ours(dataDir));
+        peerTimes.push_back(peer());
+        ourTimes.push_back(ours(dataDir));
         if (peerTimes.back() < 0 || ourTimes.back() < 0)
             return 1;
     }
-    const double o = Best(ourTimes), p = Best(peerTimes);
+    const double o = best(ourTimes), p = best(peerTimes);
     std::printf("bench cli-1000: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", o / p,
                 Target, o, p);
     return 0;

@@ -61,7 +61,7 @@ double ours(const QString& tag) {
         a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
         a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
         a.Date = dateNow();
-        client.Post();
+        client.post();
         if (!waitFor(client))
             return -1;
     }

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench project-load: writing the project file failed\n");
         return 1;
     }
-    const QString path = ProjectFilePath(folder, QStringLiteral("large"));
+    const QString path = projectFilePath(folder, QStringLiteral("large"));
     const qint64 fileSize = QFileInfo(path).size();
 
     bool ok = true;

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     const double ours = bestOf(3, [&] { ok = SaveProject(project, folder, quiet).ok && ok; });
-    const QString path = ProjectFilePath(folder, project.Name);
+    const QString path = projectFilePath(folder, project.Name);
     if (!ok) {
         std::fprintf(stderr, "bench project-save: the save failed\n");
         return 1;

@@ -32,7 +32,7 @@ constexpr int Rounds = 3;
 constexpr double Target = 5;
 constexpr double StallTarget = 0.1;
 
-bool WriteRandomFile(const QString& path) {
+bool writeRandomFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -49,7 +49,7 @@ struct PasteTimes {
 
 // One paste into an empty message of a fresh window, the way a user does it: the
 // toolbar button, the file dialog, the size warning answered with Yes.
-PasteTimes PasteOnce(const QString& path) {
+PasteTimes pasteOnce(const QString& path) {
     Project project;
     ProgramState state;
     MainWindow window(project, state);
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("random-20mb.bin"));
-    if (!dir.isValid() || !WriteRandomFile(path)) {
+    if (!dir.isValid() || !writeRandomFile(path)) {
         std::fprintf(stderr, "bench uue-paste-20mb: cannot write the test file\n");
         return 1;
     }
@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     double ours = 1e9;
     double stall = 1e9;
     for (int round = 0; round < Rounds; ++round) {
-        const PasteTimes times = PasteOnce(path);
+        const PasteTimes times = pasteOnce(path);
         if (times.seconds < 0) {
             std::fprintf(stderr, "bench uue-paste-20mb: the paste failed\n");
             return 1;

@@ -20,7 +20,7 @@ constexpr qint64 FileBytes = 100 * 1000 * 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
 
-bool WriteRandomFile(const QString& path) {
+bool writeRandomFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -37,8 +37,8 @@ bool WriteRandomFile(const QString& path) {
                                QFile::ReadOther); // the peer's begin line carries the mode
 }
 
-// Ours into out, with a progress report as the paste has it.
-bool Ours(const QString& path, QFile& out) {
+// Our encoding into out, with a progress report as the paste has it.
+bool encodeOurs(const QString& path, QFile& out) {
     qint64 lastDone = 0;
     const UuencodeResult result = UuencodeFile(
         path, [&out](QByteArrayView piece) { out.write(piece.data(), piece.size()); },
@@ -48,14 +48,14 @@ bool Ours(const QString& path, QFile& out) {
     return result.ok && out.error() == QFile::NoError;
 }
 
-bool Peer(const QString& path, const QString& outPath) {
+bool encodePeer(const QString& path, const QString& outPath) {
     QProcess process;
     process.setStandardOutputFile(outPath);
     process.start(QStringLiteral("/usr/bin/uuencode"), {path, QStringLiteral("random-100mb.bin")});
     return process.waitForFinished(-1) && process.exitCode() == 0;
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("random-100mb.bin"));
-    if (!dir.isValid() || !WriteRandomFile(path)) {
+    if (!dir.isValid() || !writeRandomFile(path)) {
         std::fprintf(stderr, "bench uuencode-100mb: cannot write the test file\n");
         return 1;
     }
@@ -75,10 +75,11 @@ int main(int argc, char* argv[]) {
     const QString peerPath = dir.filePath(QStringLiteral("peer.uue"));
     {
         QFile out(oursPath);
-        if (!out.open(QIODevice::WriteOnly) || !Ours(path, out) || !Peer(path, peerPath))
+        if (!out.open(QIODevice::WriteOnly) || !encodeOurs(path, out) ||
+            !encodePeer(path, peerPath))
             return 1;
     }
-    if (ReadAll(oursPath).replace("\r\n", "\n") != ReadAll(peerPath)) {
+    if (readAll(oursPath).replace("\r\n", "\n") != readAll(peerPath)) {
         std::fprintf(stderr, "bench uuencode-100mb: the blocks differ\n");
         return 1;
     }
@@ -89,9 +90,11 @@ int main(int argc, char* argv[]) {
     bool ok = true;
     const double ours = bestOf(Rounds, [&] {
         QFile null(QStringLiteral("/dev/null"));
-        ok = null.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && Ours(path, null) && ok;
+        ok =
+            null.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && encodeOurs(path, null) && ok;
     });
-    const double peer = bestOf(Rounds, [&] { ok = Peer(path, QProcess::nullDevice()) && ok; });
+    const double peer =
+        bestOf(Rounds, [&] { ok = encodePeer(path, QProcess::nullDevice()) && ok; });
     if (!ok) {
         std::fprintf(stderr, "bench uuencode-100mb: a run failed\n");
         return 1;

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     ProgramState state;
     state.DataDirectory = dir.path() + u'/';
-    const QString path = state.DataFile(MasterListFileName);
-    if (!WriteMasterList(path, masterbench::hundredThousandItems()).ok)
+    const QString path = state.dataFile(MasterListFileName);
+    if (!writeMasterList(path, masterbench::hundredThousandItems()).ok)
         return 1;
 
     Project project;

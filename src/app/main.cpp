@@ -35,7 +35,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    UseOneMemoryArena();
+    useOneMemoryArena();
     QTextStream out(stdout);
     QTextStream err(stderr);
     CommandLine commandLine = appCommandLine();
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     // waits for a load or save that runs and closes any open dialog first.
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &window,
-                     &MainWindow::RequestTermination);
+                     &MainWindow::requestTermination);
     QObject::connect(&window, &MainWindow::startedUp, &window, &QWidget::show);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     // it at every moment, even while its message box is open.
     int exitCode = 0;
     QTimer::singleShot(0, &window, [&] {
-        if (!window.StartUp()) {
+        if (!window.startUp()) {
             exitCode = 1;
             QCoreApplication::quit();
         }

@@ -54,7 +54,7 @@ QList<PostOption> postOptionTable(const QDate& today) {
                          "today (default: today)."),
           QStringLiteral("DAY")},
          [today](PostOptions& o, const QString& value) {
-             o.day = ParseDayName(value, today);
+             o.day = parseDayName(value, today);
              if (!o.day)
                  return QStringLiteral("bad day \"%1\": use mon, tue, wed, thu, fri, sat, sun "
                                        "or today")
@@ -123,7 +123,7 @@ QList<PostOption> postOptionTable(const QDate& today) {
                          "trusted in the program counts too."),
           QStringLiteral("SHA256")},
          [](PostOptions& o, const QString& value) {
-             o.trustFingerprint = NormalizeFingerprint(value);
+             o.trustFingerprint = normalizeFingerprint(value);
              if (o.trustFingerprint.isEmpty())
                  return QStringLiteral("bad fingerprint \"%1\": give the 64 hex digits of the "
                                        "certificate's SHA-256 fingerprint")
@@ -155,15 +155,15 @@ CommandLine postCommandLine(const QList<PostOption>& table) {
 
 } // namespace
 
-QString PostUsage() {
+QString postUsage() {
     return postCommandLine(postOptionTable(QDate::currentDate())).helpText();
 }
 
-QString PostVersion() {
+QString postVersion() {
     return postCommandLine({}).versionText();
 }
 
-std::optional<int> ParseDayName(const QString& text, const QDate& today) {
+std::optional<int> parseDayName(const QString& text, const QDate& today) {
     const QString key = text.toLower();
     if (key == QLatin1String("today"))
         return today.dayOfWeek() - 1;
@@ -173,7 +173,7 @@ std::optional<int> ParseDayName(const QString& text, const QDate& today) {
     return int(index);
 }
 
-PostOptions ParsePostOptions(const QStringList& arguments, const QDate& today) {
+PostOptions parsePostOptions(const QStringList& arguments, const QDate& today) {
     PostOptions options;
     const QList<PostOption> table = postOptionTable(today);
     CommandLine commandLine = postCommandLine(table);
@@ -212,7 +212,7 @@ namespace {
 // What a dry run shows: the article as it goes on the wire (before dot-stuffing),
 // its CR LF shown as the terminal's line breaks.
 QByteArray forDisplay(const QByteArray& article) {
-    return NntpArticle::WireText(article).replace("\r\n", "\n");
+    return NntpArticle::wireText(article).replace("\r\n", "\n");
 }
 
 } // namespace
@@ -230,13 +230,13 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         return PostExit::Usage;
     };
 
-    const QString dataDir = options.dataDir.isEmpty() ? ReadDataDirectory() : options.dataDir;
+    const QString dataDir = options.dataDir.isEmpty() ? readDataDirectory() : options.dataDir;
     ProgramState state;
     state.DataDirectory = dataDir;
 
     // LoadProject makes an empty file for a name it does not find; a scheduler's typo
     // must not leave one behind.
-    const QString path = ProjectFilePath(state.ProjectsFolder(), options.project);
+    const QString path = projectFilePath(state.ProjectsFolder(), options.project);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return usage(QStringLiteral("no project named \"%1\" in %2")
                          .arg(options.project, state.ProjectsFolder()));
@@ -267,7 +267,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
 
     if (options.dryRun) {
         RandomDraw draw = RandomDraw::fromClock();
-        const QList<PlannedPost> posts = PlannedPosts(project, request);
+        const QList<PlannedPost> posts = plannedPosts(project, request);
         for (qsizetype i = 0; i < posts.size(); ++i) {
             if (!posts.at(i).error.isEmpty()) {
                 out << "Error during post! " << posts.at(i).error << Qt::endl;
@@ -275,18 +275,18 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
             }
             const Message& m = posts.at(i).message;
             const ArticleFields fields =
-                ComposeArticleFields(project, m.Newsgroups, m.Subject, m.Body, draw,
-                                     QDateTime::currentDateTime(), UniqueIdPart());
+                composeArticleFields(project, m.Newsgroups, m.Subject, m.Body, draw,
+                                     QDateTime::currentDateTime(), uniqueIdPart());
             out << "--- Article " << i + 1 << " of " << posts.size() << " (not sent) ---\n";
             out.flush();
             out.device()->write(
-                forDisplay(NntpArticle::ComposeArticle(fields, NewsClient::userAgent())));
+                forDisplay(NntpArticle::composeArticle(fields, NewsClient::userAgent())));
             out.flush();
         }
         return PostExit::AllAccepted;
     }
 
-    PostingSettings settings = LoadPostingSettings(project.Name);
+    PostingSettings settings = loadPostingSettings(project.Name);
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
@@ -295,13 +295,13 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(recordPath);
         if (record.isOpen() && record.unresolved(project.Name, day).isEmpty() &&
-            ResumePosts(project, day, record).isEmpty()) {
+            resumePosts(project, day, record).isEmpty()) {
             out << "Nothing to resume." << Qt::endl;
             return PostExit::AllAccepted;
         }
     }
 
-    m_run = std::make_unique<PostingWorker>(request, state.DataFile(LogFileName));
+    m_run = std::make_unique<PostingWorker>(request, state.dataFile(LogFileName));
     m_run->setRecordPath(recordPath);
     m_run->setSettings(settings);
     if (!options.caFile.isEmpty()) {
@@ -312,7 +312,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     }
     if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
         m_run->clientOptions().serverSettingsReader = [options](const QString& hostName) {
-            ServerSettings settings = ReadServerSettings(hostName);
+            ServerSettings settings = readServerSettings(hostName);
             if (!options.trustFingerprint.isEmpty())
                 settings.trustedFingerprint = options.trustFingerprint;
             settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;

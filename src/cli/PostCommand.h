@@ -34,13 +34,13 @@ struct PostOptions {
 };
 
 // The answers to --help and --version.
-QString PostUsage();
-QString PostVersion();
+QString postUsage();
+QString postVersion();
 
 // "mon" to "sun" (any case) or "today"; nothing for anything else.
-std::optional<int> ParseDayName(const QString& text, const QDate& today);
+std::optional<int> parseDayName(const QString& text, const QDate& today);
 
-PostOptions ParsePostOptions(const QStringList& arguments,
+PostOptions parsePostOptions(const QStringList& arguments,
                              const QDate& today = QDate::currentDate());
 
 // The command: status lines and articles go to out, the one-line usage errors to

@@ -9,17 +9,17 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const PostOptions options = ParsePostOptions(app.arguments().mid(1));
+    const PostOptions options = parsePostOptions(app.arguments().mid(1));
     if (!options.error.isEmpty()) {
         err << "tarnwell-post: " << options.error << " (see --help)" << Qt::endl;
         return int(PostExit::Usage);
     }
     if (options.help) {
-        out << PostUsage();
+        out << postUsage();
         return 0;
     }
     if (options.version) {
-        out << PostVersion();
+        out << postVersion();
         return 0;
     }
     PostCommand command(out, err);

@@ -11,7 +11,7 @@
 // thread, through a queued call, once the work has ended. When receiver is gone by
 // then, the result is dropped. The thread cleans up after itself.
 template <typename Result>
-void RunInBackground(QObject* receiver, std::function<Result()> work,
+void runInBackground(QObject* receiver, std::function<Result()> work,
                      std::function<void(Result&&)> done) {
     auto result = std::make_shared<std::optional<Result>>();
     QThread* thread =

@@ -3,9 +3,8 @@
 #include <QFileDevice>
 #include <QSaveFile>
 
-SafeWriteResult WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
-                                FileAccess access)
-{
+SafeWriteResult writeFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
+                                FileAccess access) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
@@ -23,8 +22,7 @@ SafeWriteResult WriteFileSafely(const QString& path, const std::function<bool(QI
     return {true, {}};
 }
 
-SafeWriteResult WriteFileSafely(const QString& path, const QByteArray& content, FileAccess access)
-{
+SafeWriteResult writeFileSafely(const QString& path, const QByteArray& content, FileAccess access) {
     // A short write sets no error; writing on until the system refuses gives its reason.
     const auto writeAll = [&](QIODevice& out) {
         qint64 done = 0;
@@ -36,5 +34,5 @@ SafeWriteResult WriteFileSafely(const QString& path, const QByteArray& content, 
         }
         return true;
     };
-    return WriteFileSafely(path, writeAll, access);
+    return writeFileSafely(path, writeAll, access);
 }

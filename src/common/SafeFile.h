@@ -16,7 +16,7 @@ struct SafeWriteResult {
 enum class FileAccess { Normal, OwnerOnly };
 
 // The writer returns false when it failed; the target is then left untouched.
-SafeWriteResult WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
+SafeWriteResult writeFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
                                 FileAccess access = FileAccess::Normal);
-SafeWriteResult WriteFileSafely(const QString& path, const QByteArray& content,
+SafeWriteResult writeFileSafely(const QString& path, const QByteArray& content,
                                 FileAccess access = FileAccess::Normal);

@@ -1,7 +1,6 @@
 #include "TimeStamp.h"
 
-QString TimeStamped(const QString& text, const QDateTime& when)
-{
-    return text + QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
-           + when.toString(QStringLiteral("MM-dd-yyyy"));
+QString timeStamped(const QString& text, const QDateTime& when) {
+    return text + QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+           when.toString(QStringLiteral("MM-dd-yyyy"));
 }

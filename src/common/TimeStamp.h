@@ -5,4 +5,4 @@
 
 // "text hh:mm:ss mm-dd-yyyy": the form of the posting status lines, the action log
 // and the print heading.
-QString TimeStamped(const QString& text, const QDateTime& when = QDateTime::currentDateTime());
+QString timeStamped(const QString& text, const QDateTime& when = QDateTime::currentDateTime());

@@ -13,7 +13,7 @@ qsizetype leadingDigits(QStringView entry) {
 
 } // namespace
 
-QString MakeBatchEntry(int number, const QString& subject, const QString& newsgroups) {
+QString makeBatchEntry(int number, const QString& subject, const QString& newsgroups) {
     QString entry;
     entry.reserve(8 + subject.size() + newsgroups.size());
     entry += QString::number(number);
@@ -24,7 +24,7 @@ QString MakeBatchEntry(int number, const QString& subject, const QString& newsgr
     return entry;
 }
 
-int BatchEntryNumber(QStringView entry) {
+int batchEntryNumber(QStringView entry) {
     const qsizetype digits = leadingDigits(entry);
     // Anything above the largest message number names no message; stop reading
     // before the value could overflow.
@@ -38,7 +38,7 @@ int BatchEntryNumber(QStringView entry) {
     return value;
 }
 
-std::optional<BatchEntryParts> ReadBatchEntryParts(QStringView entry) {
+std::optional<BatchEntryParts> readBatchEntryParts(QStringView entry) {
     const qsizetype open = entry.indexOf(u'<');
     const qsizetype close = entry.indexOf(u'>');
     if (open < 0 || close < 0 || close < open)
@@ -46,6 +46,6 @@ std::optional<BatchEntryParts> ReadBatchEntryParts(QStringView entry) {
     return BatchEntryParts{entry.mid(open + 1, close - open - 1), entry.mid(close + 1)};
 }
 
-QStringView BatchEntryTail(QStringView entry) {
+QStringView batchEntryTail(QStringView entry) {
     return entry.mid(leadingDigits(entry));
 }

@@ -9,11 +9,11 @@
 // line. Readers rely on the number alone; the two text parts are a copy for the
 // user's eye and may be malformed in a hand-edited file.
 
-QString MakeBatchEntry(int number, const QString& subject, const QString& newsgroups);
+QString makeBatchEntry(int number, const QString& subject, const QString& newsgroups);
 
 // The value of the digits at the start of the entry; 0 (naming no message) when it
 // begins with no digit. Values beyond any possible message number read as 0 too.
-int BatchEntryNumber(QStringView entry);
+int batchEntryNumber(QStringView entry);
 
 // The entry's subject (between the first "<" and the first ">") and newsgroups
 // (all after the first ">"). Empty when the entry lacks "<" or ">", or its ">"
@@ -22,7 +22,7 @@ struct BatchEntryParts {
     QStringView subject;
     QStringView newsgroups;
 };
-std::optional<BatchEntryParts> ReadBatchEntryParts(QStringView entry);
+std::optional<BatchEntryParts> readBatchEntryParts(QStringView entry);
 
 // The entry's own text after its leading digits: what renumbering keeps.
-QStringView BatchEntryTail(QStringView entry);
+QStringView batchEntryTail(QStringView entry);

@@ -4,7 +4,7 @@
 
 // Both directions copy the text once, span by span between line breaks: a body
 // can hold a pasted file of hundreds of thousands of lines.
-QString BodyForEditor(const QString& stored) {
+QString bodyForEditor(const QString& stored) {
     qsizetype at = stored.indexOf(QStringLiteral("\r\n"));
     if (at < 0)
         return stored;
@@ -21,7 +21,7 @@ QString BodyForEditor(const QString& stored) {
     return shown;
 }
 
-QString BodyForProject(const QString& shown) {
+QString bodyForProject(const QString& shown) {
     const qsizetype breaks = shown.count(QLatin1Char('\n'));
     if (breaks == 0)
         return shown;
@@ -39,7 +39,7 @@ QString BodyForProject(const QString& shown) {
     return stored;
 }
 
-QString BodyForBox(QString shown) {
+QString bodyForBox(QString shown) {
     if (shown.size() <= BodyGroupingChars)
         return shown;
     const QChar separator(QChar::LineSeparator);
@@ -52,7 +52,7 @@ QString BodyForBox(QString shown) {
     return shown;
 }
 
-bool HasOversizedLine(QStringView text, qsizetype limit) {
+bool hasOversizedLine(QStringView text, qsizetype limit) {
     qsizetype start = 0;
     while (start + limit < text.size()) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The project keeps CR LF line breaks in bodies; the body box shows plain lines.
-QString BodyForEditor(const QString& stored);
-QString BodyForProject(const QString& shown);
+QString bodyForEditor(const QString& stored);
+QString bodyForProject(const QString& shown);
 
 // The text a large body is put into the box as. The box keeps one block for every
 // paragraph, and a pasted file makes hundreds of thousands of short lines: filling
@@ -13,9 +13,9 @@ QString BodyForProject(const QString& shown);
 // as line breaks and gives back as "\n" in its plain text.
 inline constexpr qsizetype BodyGroupingChars = 64 * 1024;
 inline constexpr int BodyParagraphLines = 32;
-QString BodyForBox(QString shown);
+QString bodyForBox(QString shown);
 
 // Laying out one very long wrapped line takes the text box seconds; bodies with
 // such a line are shown unwrapped.
 inline constexpr qsizetype LongestWrappedLine = 10000;
-bool HasOversizedLine(QStringView text, qsizetype limit = LongestWrappedLine);
+bool hasOversizedLine(QStringView text, qsizetype limit = LongestWrappedLine);

@@ -8,12 +8,12 @@ QList<int> RefreshBatchEntries(DaySlot& day, int p, const QString& subject,
     const int n = p + 1;
     for (int i = 0; i < day.Batch.size(); ++i) {
         const QString& entry = day.Batch.at(i);
-        if (BatchEntryNumber(entry) != n)
+        if (batchEntryNumber(entry) != n)
             continue;
-        const auto parts = ReadBatchEntryParts(entry);
+        const auto parts = readBatchEntryParts(entry);
         if (parts && parts->subject == subject && parts->newsgroups == newsgroups)
             continue;
-        day.Batch[i] = MakeBatchEntry(n, subject, newsgroups);
+        day.Batch[i] = makeBatchEntry(n, subject, newsgroups);
         rewritten.append(i);
     }
     return rewritten;
@@ -21,11 +21,11 @@ QList<int> RefreshBatchEntries(DaySlot& day, int p, const QString& subject,
 
 void DropMessageFromBatch(DaySlot& day, int p) {
     const int n = p + 1;
-    day.Batch.removeIf([n](const QString& entry) { return BatchEntryNumber(entry) == n; });
+    day.Batch.removeIf([n](const QString& entry) { return batchEntryNumber(entry) == n; });
     for (QString& entry : day.Batch) {
-        const int number = BatchEntryNumber(entry);
+        const int number = batchEntryNumber(entry);
         if (number > n)
-            entry = QString::number(number - 1).append(BatchEntryTail(entry));
+            entry = QString::number(number - 1).append(batchEntryTail(entry));
     }
 }
 
@@ -37,29 +37,29 @@ bool DeleteMessage(DaySlot& day, int p) {
     return true;
 }
 
-bool AppendMessage(DaySlot& day) {
+bool appendMessage(DaySlot& day) {
     if (day.LastIndex() >= MaxLastIndex)
         return false;
     day.Messages.append(Message{});
     return true;
 }
 
-bool CanAddToBatch(const DaySlot& day, int p) {
+bool canAddToBatch(const DaySlot& day, int p) {
     const int n = p + 1;
     if (day.Batch.size() >= MaxLastIndex)
         return false;
     for (const QString& entry : day.Batch) {
-        if (BatchEntryNumber(entry) == n)
+        if (batchEntryNumber(entry) == n)
             return false;
     }
     return true;
 }
 
 bool AddToBatch(DaySlot& day, int p, const QString& subject, const QString& newsgroups) {
-    if (!CanAddToBatch(day, p))
+    if (!canAddToBatch(day, p))
         return false;
     const int n = p + 1;
-    day.Batch.append(MakeBatchEntry(n, subject, newsgroups));
+    day.Batch.append(makeBatchEntry(n, subject, newsgroups));
     return true;
 }
 
@@ -74,14 +74,14 @@ void RememberSubject(RecentSubjects& recent, const QString& subject) {
     recent[0] = subject;
 }
 
-int BatchEntryIndex(const DaySlot& day, const QString& entry) {
-    const int number = BatchEntryNumber(entry);
+int batchEntryIndex(const DaySlot& day, const QString& entry) {
+    const int number = batchEntryNumber(entry);
     if (number < 1 || number > day.LastIndex() + 1)
         return -1;
     return number - 1;
 }
 
-DayControls EnabledDayControls(const DaySlot& day, bool complete, bool entrySelected) {
+DayControls enabledDayControls(const DaySlot& day, bool complete, bool entrySelected) {
     DayControls controls;
     controls.newMessage = complete && day.LastIndex() < MaxLastIndex;
     controls.post = complete;
@@ -93,7 +93,7 @@ DayControls EnabledDayControls(const DaySlot& day, bool complete, bool entrySele
     return controls;
 }
 
-bool RemembersSubjectOn(SubjectLeft how) {
+bool remembersSubjectOn(SubjectLeft how) {
     // Deleting a message before the last keeps the position: nothing is left, the
     // boxes are only refilled, so nothing is recorded.
     return how != SubjectLeft::DeletingOther;

@@ -24,11 +24,11 @@ void DropMessageFromBatch(DaySlot& day, int p);
 bool DeleteMessage(DaySlot& day, int p);
 
 // Appends an empty message; refused (false) when the day is full.
-bool AppendMessage(DaySlot& day);
+bool appendMessage(DaySlot& day);
 
 // Whether the entry for message index p may go in: no entry has its number yet and
 // the batch is not full.
-bool CanAddToBatch(const DaySlot& day, int p);
+bool canAddToBatch(const DaySlot& day, int p);
 
 // Appends the entry for message index p unless an entry with its number is there
 // already or the batch is full. Returns whether it was added.
@@ -38,7 +38,7 @@ bool AddToBatch(DaySlot& day, int p, const QString& subject, const QString& news
 void RememberSubject(RecentSubjects& recent, const QString& subject);
 
 // The message index a batch entry names, or -1 when it names no message of the day.
-int BatchEntryIndex(const DaySlot& day, const QString& entry);
+int batchEntryIndex(const DaySlot& day, const QString& entry);
 
 // Which of a day tab's controls the user may use, for the message shown.
 struct DayControls {
@@ -51,7 +51,7 @@ struct DayControls {
     bool deleteMessage = false;
 };
 // complete: the newsgroups line, subject and body shown are all non-empty.
-DayControls EnabledDayControls(const DaySlot& day, bool complete, bool entrySelected);
+DayControls enabledDayControls(const DaySlot& day, bool complete, bool entrySelected);
 
 // Why a tab's subject box text is recorded in the recent subjects: the box
 // holds the subject of the message or tab being left.
@@ -62,4 +62,4 @@ enum class SubjectLeft {
     SwitchingTab,  // another day's tab comes to the front
 };
 // Whether leaving the subject that way records it.
-bool RemembersSubjectOn(SubjectLeft how);
+bool remembersSubjectOn(SubjectLeft how);

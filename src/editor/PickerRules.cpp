@@ -10,20 +10,20 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
 
 } // namespace
 
-QString JoinNewsgroup(const QString& line, const QString& group) {
+QString joinNewsgroup(const QString& line, const QString& group) {
     return line.isEmpty() ? group : line + QLatin1Char(',') + group;
 }
 
-QStringList SortedWorkGroups(QStringList groups) {
+QStringList sortedWorkGroups(QStringList groups) {
     std::stable_sort(groups.begin(), groups.end(), lessIgnoringCase);
     return groups;
 }
 
-bool CanAddWorkGroup(const QStringList& shown, const QString& name) {
+bool canAddWorkGroup(const QStringList& shown, const QString& name) {
     return !name.isEmpty() && !shown.contains(name, Qt::CaseSensitive);
 }
 
-int WorkGroupInsertRow(const QStringList& shown, const QString& name) {
+int workGroupInsertRow(const QStringList& shown, const QString& name) {
     const auto at = std::upper_bound(shown.begin(), shown.end(), name, lessIgnoringCase);
     return int(at - shown.begin());
 }

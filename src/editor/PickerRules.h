@@ -8,16 +8,16 @@
 
 // The newsgroups line with group added: the group alone on an empty line, else
 // after a ",".
-QString JoinNewsgroup(const QString& line, const QString& group);
+QString joinNewsgroup(const QString& line, const QString& group);
 
 // The work groups as the picker's list shows them: sorted without regard to
 // case, equal names in their former order.
-QStringList SortedWorkGroups(QStringList groups);
+QStringList sortedWorkGroups(QStringList groups);
 
 // Whether name may be added to the list: not empty, and not there already with
 // exactly that spelling.
-bool CanAddWorkGroup(const QStringList& shown, const QString& name);
+bool canAddWorkGroup(const QStringList& shown, const QString& name);
 
 // The row at which a sorted list box puts name: after every entry that sorts
 // before or equal to it, without regard to case.
-int WorkGroupInsertRow(const QStringList& shown, const QString& name);
+int workGroupInsertRow(const QStringList& shown, const QString& name);

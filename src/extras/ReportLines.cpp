@@ -8,7 +8,7 @@
 
 namespace {
 
-void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
+void addBatchSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
     lines << QStringLiteral("Batch information for ") + dayName + QLatin1Char(':');
     if (slot.Batch.isEmpty()) {
         lines << QStringLiteral("No batch data available for ") + dayName + QLatin1Char('!')
@@ -16,7 +16,7 @@ void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& day
         return;
     }
     for (const QString& entry : slot.Batch) {
-        const int number = BatchEntryNumber(entry);
+        const int number = batchEntryNumber(entry);
         // An entry that names no message of its day (only a hand-made file holds
         // one) still gets its line, with the number and empty fields.
         const bool named = number >= 1 && number <= slot.LastIndex() + 1;
@@ -28,7 +28,7 @@ void AddBatchSection(QStringList& lines, const DaySlot& slot, const QString& day
     lines << QStringLiteral("Total messages=") + QString::number(slot.Batch.size()) << QString();
 }
 
-void AddMessageSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
+void addMessageSection(QStringList& lines, const DaySlot& slot, const QString& dayName) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     lines << QStringLiteral("Messages made for ") + dayName + QLatin1Char(':');
     for (int i = 0; i <= slot.LastIndex(); ++i) {
@@ -44,18 +44,18 @@ void AddMessageSection(QStringList& lines, const DaySlot& slot, const QString& d
 
 } // namespace
 
-QStringList ReportLines(const Project& project, const QStringList& dayNames, std::optional<int> day,
-                        ReportKind kind, const QDateTime& now) {
+QStringList buildReportLines(const Project& project, const QStringList& dayNames,
+                             std::optional<int> day, ReportKind kind, const QDateTime& now) {
     QStringList lines;
-    lines << QString() << TimeStamped(QStringLiteral("Pellbrook Data Print"), now) << QString();
+    lines << QString() << timeStamped(QStringLiteral("Pellbrook Data Print"), now) << QString();
     const int first = day.value_or(0);
     const int last = day.value_or(DayCount - 1);
     for (int d = first; d <= last && d >= 0 && d < DayCount; ++d) {
         const QString name = dayNames.value(d);
         if (kind == ReportKind::Batch)
-            AddBatchSection(lines, project.Days[d], name);
+            addBatchSection(lines, project.Days[d], name);
         else
-            AddMessageSection(lines, project.Days[d], name);
+            addMessageSection(lines, project.Days[d], name);
     }
     return lines;
 }

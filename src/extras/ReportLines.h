@@ -16,5 +16,5 @@ inline constexpr qsizetype ReportBodyLimit = 2000; // characters of a body that 
 // "Pellbrook Data Print hh:mm:ss mm-dd-yyyy" taken from now, an empty line, then
 // the section of the day given (0 Monday to 6 Sunday) or of every day, Monday
 // first. A body's own line breaks become separate lines. Changes nothing.
-QStringList ReportLines(const Project& project, const QStringList& dayNames, std::optional<int> day,
-                        ReportKind kind, const QDateTime& now);
+QStringList buildReportLines(const Project& project, const QStringList& dayNames,
+                             std::optional<int> day, ReportKind kind, const QDateTime& now);

@@ -16,21 +16,21 @@ constexpr qint64 ProgressEveryMs = 20;
 constexpr std::string_view Closing = "`\r\nend\r\n";
 
 // One six-bit value as a character: 1 to 63 as 33 to 95, and 0 as the backquote.
-constexpr char Enc(unsigned value) {
+constexpr char enc(unsigned value) {
     return char(((value - 1) & 63) + 33);
 }
 
 // Twelve bits become two characters at once, so three bytes cost two table reads.
 using CharPair = std::array<char, 2>;
-constexpr std::array<CharPair, 4096> MakePairTable() {
+constexpr std::array<CharPair, 4096> makePairTable() {
     std::array<CharPair, 4096> table{};
     for (unsigned x = 0; x < 4096; ++x)
-        table[x] = {Enc(x >> 6), Enc(x & 63)};
+        table[x] = {enc(x >> 6), enc(x & 63)};
     return table;
 }
-constexpr std::array<CharPair, 4096> PairTable = MakePairTable();
+constexpr std::array<CharPair, 4096> PairTable = makePairTable();
 
-inline char* EncodeGroup(unsigned b1, unsigned b2, unsigned b3, char* out) {
+inline char* encodeGroup(unsigned b1, unsigned b2, unsigned b3, char* out) {
     const unsigned v = (b1 << 16) | (b2 << 8) | b3;
     std::memcpy(out, PairTable[v >> 12].data(), sizeof(CharPair));
     std::memcpy(out + 2, PairTable[v & 4095].data(), sizeof(CharPair));
@@ -38,38 +38,38 @@ inline char* EncodeGroup(unsigned b1, unsigned b2, unsigned b3, char* out) {
 }
 
 // Encodes a run of any length, padding the last group with zero bytes.
-char* EncodeRun(const uchar* in, qsizetype length, char* out) {
+char* encodeRun(const uchar* in, qsizetype length, char* out) {
     qsizetype i = 0;
     for (; i + 3 <= length; i += 3)
-        out = EncodeGroup(in[i], in[i + 1], in[i + 2], out);
+        out = encodeGroup(in[i], in[i + 1], in[i + 2], out);
     if (const qsizetype left = length - i)
-        out = EncodeGroup(in[i], left > 1 ? in[i + 1] : 0, 0, out);
+        out = encodeGroup(in[i], left > 1 ? in[i + 1] : 0, 0, out);
     return out;
 }
 
-char* EncodeFullLine(const uchar* in, char* out) {
-    *out++ = Enc(LineBytes);
+char* encodeFullLine(const uchar* in, char* out) {
+    *out++ = enc(LineBytes);
     for (qsizetype i = 0; i < LineBytes; i += 3)
-        out = EncodeGroup(in[i], in[i + 1], in[i + 2], out);
+        out = encodeGroup(in[i], in[i + 1], in[i + 2], out);
     *out++ = '\r';
     *out++ = '\n';
     return out;
 }
 
-char* EncodeLine(const uchar* in, qsizetype length, char* out) {
-    *out++ = Enc(unsigned(length));
-    out = EncodeRun(in, length, out);
+char* encodeLine(const uchar* in, qsizetype length, char* out) {
+    *out++ = enc(unsigned(length));
+    out = encodeRun(in, length, out);
     *out++ = '\r';
     *out++ = '\n';
     return out;
 }
 
-constexpr qint64 TailChars(qint64 bytes) {
+constexpr qint64 tailChars(qint64 bytes) {
     return bytes == 0 ? 0 : 1 + (bytes + 2) / 3 * 4 + 2;
 }
 
 // Reads until the buffer is full or the file ends; -1 on a read error.
-qint64 ReadFully(QFile& file, char* buffer, qint64 size) {
+qint64 readFully(QFile& file, char* buffer, qint64 size) {
     qint64 total = 0;
     while (total < size) {
         const qint64 got = file.read(buffer + total, size - total);
@@ -87,22 +87,22 @@ constexpr int NamePiece = 1; // the sink's second piece; all others are ASCII
 
 } // namespace
 
-QString UuencodeBytes(QByteArrayView bytes) {
+QString uuencodeBytes(QByteArrayView bytes) {
     QByteArray text((bytes.size() + 2) / 3 * 4, Qt::Uninitialized);
-    EncodeRun(reinterpret_cast<const uchar*>(bytes.data()), bytes.size(), text.data());
+    encodeRun(reinterpret_cast<const uchar*>(bytes.data()), bytes.size(), text.data());
     return QString::fromLatin1(text);
 }
 
-QString UuencodeName(const QString& path) {
+QString uuencodeName(const QString& path) {
     if (path.size() < 2)
         return path;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-qint64 UuencodedLength(qint64 fileBytes, qsizetype nameLength) {
+qint64 uuencodedLength(qint64 fileBytes, qsizetype nameLength) {
     return BeginText.size() + nameLength + 2 + fileBytes / LineBytes * LineChars +
-           TailChars(fileBytes % LineBytes) + qint64(Closing.size());
+           tailChars(fileBytes % LineBytes) + qint64(Closing.size());
 }
 
 UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
@@ -116,11 +116,11 @@ UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
 
     sink(BeginText.toLatin1());
-    sink(UuencodeName(path).toUtf8());
+    sink(uuencodeName(path).toUtf8());
     sink("\r\n");
 
     QByteArray input(ChunkLines * LineBytes, Qt::Uninitialized);
-    QByteArray output(ChunkLines * LineChars + TailChars(LineBytes) + qsizetype(Closing.size()),
+    QByteArray output(ChunkLines * LineChars + tailChars(LineBytes) + qsizetype(Closing.size()),
                       Qt::Uninitialized);
     const auto* in = reinterpret_cast<const uchar*>(input.constData());
     QElapsedTimer sinceProgress;
@@ -129,18 +129,18 @@ UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
     for (;;) {
         if (stopped())
             return {false, true, {}};
-        const qint64 got = ReadFully(file, input.data(), input.size());
+        const qint64 got = readFully(file, input.data(), input.size());
         if (got < 0)
             return {false, false, file.errorString()};
         const qsizetype lines = got / LineBytes;
         char* out = output.data();
         for (qsizetype k = 0; k < lines; ++k)
-            out = EncodeFullLine(in + k * LineBytes, out);
+            out = encodeFullLine(in + k * LineBytes, out);
         linesDone += lines;
         const bool atEnd = got < input.size();
         if (atEnd) {
             if (const qsizetype tail = got % LineBytes)
-                out = EncodeLine(in + lines * LineBytes, tail, out);
+                out = encodeLine(in + lines * LineBytes, tail, out);
             std::memcpy(out, Closing.data(), Closing.size());
             out += Closing.size();
         }
@@ -157,13 +157,13 @@ UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
     return {true, false, {}};
 }
 
-UuencodedBody AppendUuencodedFile(const QString& body, const QString& path,
+UuencodedBody appendUuencodedFile(const QString& body, const QString& path,
                                   const UuencodeProgress& progress, const std::atomic<bool>* stop,
                                   const UuencodeTextSink& onAppended) {
     const bool needsBreak = !body.isEmpty() && !body.endsWith(QLatin1Char('\n'));
     QString text;
     text.reserve(body.size() + 2 +
-                 UuencodedLength(QFileInfo(path).size(), UuencodeName(path).size()));
+                 uuencodedLength(QFileInfo(path).size(), uuencodeName(path).size()));
     text += body;
     auto append = [&](auto&& piece) {
         const qsizetype before = text.size();

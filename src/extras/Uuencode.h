@@ -16,15 +16,15 @@
 
 // The encoding of one run of bytes: zero bytes pad it to a multiple of three, and
 // every three bytes become four characters of codes 33 to 96.
-QString UuencodeBytes(QByteArrayView bytes);
+QString uuencodeBytes(QByteArrayView bytes);
 
 // The name that the begin line carries: what follows the last "/" of the path
 // (the search starting at its second-to-last character), or the whole path.
-QString UuencodeName(const QString& path);
+QString uuencodeName(const QString& path);
 
 // The length in characters of the block for a file of fileBytes bytes whose begin
 // line names nameLength characters.
-qint64 UuencodedLength(qint64 fileBytes, qsizetype nameLength);
+qint64 uuencodedLength(qint64 fileBytes, qsizetype nameLength);
 
 // Reports how many full lines are done out of the file's total: with 0 at the
 // start, now and then while encoding, and with 0 again at the end when the file
@@ -58,7 +58,7 @@ struct UuencodedBody {
 // onAppended, when given, sees each text appended to the body as it comes, so that
 // a caller can build its own form of the result alongside.
 using UuencodeTextSink = std::function<void(QStringView appended)>;
-UuencodedBody AppendUuencodedFile(const QString& body, const QString& path,
+UuencodedBody appendUuencodedFile(const QString& body, const QString& path,
                                   const UuencodeProgress& progress = {},
                                   const std::atomic<bool>* stop = nullptr,
                                   const UuencodeTextSink& onAppended = {});

@@ -42,9 +42,9 @@ void DownloadWorker::setBounds(DownloadBounds bounds) {
     m_thread.post([this, bounds](NewsClient& client) { downloadOn(client).setBounds(bounds); });
 }
 
-void DownloadWorker::Stop() {
+void DownloadWorker::stop() {
     m_thread.post([this](NewsClient&) {
         if (m_download)
-            m_download->Stop();
+            m_download->stop();
     });
 }

@@ -23,7 +23,7 @@ public:
     // Bounds for the next run of the line handler.
     void setBounds(DownloadBounds bounds);
     // Ends the running wait as if it had succeeded.
-    void Stop();
+    void stop();
 
     bool isRunning() const { return m_running; }
     const QThread& downloadThread() const { return m_thread.thread(); }

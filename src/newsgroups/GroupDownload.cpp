@@ -27,7 +27,7 @@ void GroupDownload::SetGroupStatus(const QString& text) {
     emit statusChanged(text);
 }
 
-void GroupDownload::Stop() {
+void GroupDownload::stop() {
     m_flags.setState(OperationState::Done);
 }
 
@@ -39,13 +39,13 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
     SetGroupStatus(QStringLiteral("Connecting..."));
 
     DownloadOutcome outcome;
-    m_flags.pending = PendingOperation::Connect;
+    m_flags.PendingOperation = OperationKind::Connect;
     m_flags.setState(OperationState::Pending);
     if (hostSet)
         m_client.setAction(NewsClient::Connect);
     else
         m_flags.setState(OperationState::Failed); // nothing to connect to
-    m_flags.WaitWhilePending();
+    m_flags.waitWhilePending();
 
     if (m_flags.state() == OperationState::Failed) {
         SetGroupStatus(QStringLiteral("Connection failed! Check config settings. ") +
@@ -53,7 +53,7 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
         outcome = DownloadOutcome::ConnectionFailed;
     } else {
         SetGroupStatus(QStringLiteral("Getting newsgroups..."));
-        m_flags.pending = PendingOperation::ListGroups;
+        m_flags.PendingOperation = OperationKind::ListGroups;
         m_flags.setState(OperationState::Pending);
         m_nextGroupLine = 0;
         m_groupsAdded = 0;
@@ -63,7 +63,7 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
         m_listing = true;
         m_client.setAction(NewsClient::ListGroups);
         m_flags.LastReplyText.clear();
-        m_flags.WaitWhilePending();
+        m_flags.waitWhilePending();
 
         m_lineHandlerBusy = false;
         // Lines that still come in after the wait has ended (a "Stop" while the
@@ -121,15 +121,15 @@ void GroupDownload::ProcessGroupLines() {
 
 void GroupDownload::onErrorReply() {
     // Error replies while listing change nothing by themselves.
-    if (m_flags.pending == PendingOperation::Connect ||
-        m_flags.pending == PendingOperation::Disconnect)
+    if (m_flags.PendingOperation == OperationKind::Connect ||
+        m_flags.PendingOperation == OperationKind::Disconnect)
         m_flags.setState(OperationState::Failed);
 }
 
 void GroupDownload::onActionComplete(bool failed) {
     // Lines that arrived before the list ended, or broke off, belong to the download;
     // the handler may not have run for them yet, since it starts from the event loop.
-    if (m_flags.pending == PendingOperation::ListGroups)
+    if (m_flags.PendingOperation == OperationKind::ListGroups)
         ProcessGroupLines();
     m_flags.setState(failed ? OperationState::Failed : OperationState::Done);
 }
@@ -137,14 +137,14 @@ void GroupDownload::onActionComplete(bool failed) {
 void GroupDownload::onDataArrived() {
     // The client reports new lines from inside its socket's read handler; one run of
     // the handler, queued, takes every line that has come by then.
-    if (m_flags.pending != PendingOperation::ListGroups || m_runQueued)
+    if (m_flags.PendingOperation != OperationKind::ListGroups || m_runQueued)
         return;
     m_runQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_runQueued = false;
-            if (m_flags.pending == PendingOperation::ListGroups)
+            if (m_flags.PendingOperation == OperationKind::ListGroups)
                 ProcessGroupLines();
         },
         Qt::QueuedConnection);

@@ -35,7 +35,7 @@ public:
     // it has ended. hostSet: the caller's host check found a host to connect to.
     DownloadOutcome DownloadNewsgroups(const PostingConfig& config, bool hostSet);
     // Ends the running wait as if its request had succeeded.
-    void Stop();
+    void stop();
 
     std::int32_t GroupsAdded() const { return m_groupsAdded; }
     qsizetype NextGroupLine() const { return m_nextGroupLine; }

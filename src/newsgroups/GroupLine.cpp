@@ -63,11 +63,11 @@ bool hasControlCharacter(QStringView line) {
 
 } // namespace
 
-std::int32_t WholeNumberValue(QStringView text) {
+std::int32_t wholeNumberValue(QStringView text) {
     return clampTo32(wholeNumberValue64(text));
 }
 
-double TextValue(QStringView text) {
+double textValue(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ')
         ++i;

@@ -16,10 +16,10 @@ struct GroupLine {
 // optional fraction) it begins with after leading blanks, 0 when it begins with
 // none; rounded to the nearest whole number with halves to the even one, and
 // clamped to the signed 32-bit range.
-std::int32_t WholeNumberValue(QStringView text);
+std::int32_t wholeNumberValue(QStringView text);
 
 // The value of a text before rounding: the same number, 0 when there is none.
-double TextValue(QStringView text);
+double textValue(QStringView text);
 
 // A list line "name high low flag": exactly three blanks and no control character
 // (NUL included), or the line is rejected. The count is high + 1 - low, worked out in

@@ -42,7 +42,7 @@ private:
 
 } // namespace
 
-QStringList ReadMasterList(const QString& path) {
+QStringList readMasterList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -55,7 +55,7 @@ QStringList ReadMasterList(const QString& path) {
     if (!reader.next(line))
         return {};
     // A first line without a number counts 0 items.
-    const std::int32_t count = WholeNumberValue(delimitedField(line));
+    const std::int32_t count = wholeNumberValue(delimitedField(line));
     QStringList items;
     if (count > 0)
         items.reserve(std::min<qsizetype>(count, text.size() / 2 + 1));
@@ -64,7 +64,7 @@ QStringList ReadMasterList(const QString& path) {
     return items;
 }
 
-SafeWriteResult WriteMasterList(const QString& path, const QStringList& items) {
+SafeWriteResult writeMasterList(const QString& path, const QStringList& items) {
     QByteArray out;
     qsizetype size = 16;
     for (const QString& item : items)
@@ -76,7 +76,7 @@ SafeWriteResult WriteMasterList(const QString& path, const QStringList& items) {
         cp1252::appendEncoded(out, item);
         out.append("\r\n");
     }
-    return WriteFileSafely(path, out);
+    return writeFileSafely(path, out);
 }
 
 QStringList FindInMasterList(const QStringList& items, const QString& text) {

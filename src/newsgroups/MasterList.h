@@ -14,10 +14,10 @@ inline const QString MasterListFileName = QStringLiteral("newslist.dat");
 // or unreadable file, or a first line without a number, gives no items; a file
 // that ends early gives the items it holds. Each line is read as a delimited
 // field: leading blanks skipped, ended by a comma or the line's end.
-QStringList ReadMasterList(const QString& path);
+QStringList readMasterList(const QString& path);
 
 // Replaces the file whole; a failed write leaves the previous file as it was.
-SafeWriteResult WriteMasterList(const QString& path, const QStringList& items);
+SafeWriteResult writeMasterList(const QString& path, const QStringList& items);
 
 // The items that contain text, case counting, in their order; none for an empty text.
 QStringList FindInMasterList(const QStringList& items, const QString& text);

@@ -2,7 +2,7 @@
 
 #include "newsgroups/GroupLine.h"
 
-QStringList WorkGroupNamesOf(const QStringList& masterItems) {
+QStringList workGroupNamesOf(const QStringList& masterItems) {
     QStringList names;
     names.reserve(masterItems.size());
     for (const QString& item : masterItems) {
@@ -13,7 +13,7 @@ QStringList WorkGroupNamesOf(const QStringList& masterItems) {
     return names;
 }
 
-bool IsDuplicateByWalk(const QStringList& workGroups, const QString& name) {
+bool isDuplicateByWalk(const QStringList& workGroups, const QString& name) {
     for (const QString& entry : workGroups) {
         const int order = QString::compare(entry, name, Qt::CaseSensitive);
         if (order == 0)

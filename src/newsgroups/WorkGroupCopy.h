@@ -10,12 +10,12 @@
 // The names of every item, in item order, for a copy of the whole master list:
 // no duplicate test, since that copy starts from empty work groups. Items that
 // give an empty name are left out.
-QStringList WorkGroupNamesOf(const QStringList& masterItems);
+QStringList workGroupNamesOf(const QStringList& masterItems);
 
 // The duplicate test of a partial copy: walk the work groups from the first; an
 // entry equal to name (case counts) is a duplicate, and an entry greater than it
 // by character codes ends the walk without one.
-bool IsDuplicateByWalk(const QStringList& workGroups, const QString& name);
+bool isDuplicateByWalk(const QStringList& workGroups, const QString& name);
 
 // The work groups hold at most this many names, as every list of the project file.
 inline constexpr qsizetype WorkGroupLimit = MaxListCount;

@@ -26,17 +26,17 @@ double RandomDraw::next() {
     return double(m_engine() >> 11) * 0x1.0p-53;
 }
 
-int PickNumber(int n, double r) {
+int pickNumber(int n, double r) {
     // The clamp guards against a scripted r outside [0, 1).
     return std::clamp(int(n * r + 1), 1, std::max(n, 1));
 }
 
-QString PickSender(const Project& project, RandomDraw& draw) {
-    if (!IsFlagOn(project.Config.UseRandomLists))
+QString pickSender(const Project& project, RandomDraw& draw) {
+    if (!isFlagOn(project.Config.UseRandomLists))
         return project.Config.SenderAddress;
     if (project.Senders.isEmpty())
         return PlaceholderSender;
-    return project.Senders.at(PickNumber(int(project.Senders.size()), draw.next()) - 1);
+    return project.Senders.at(pickNumber(int(project.Senders.size()), draw.next()) - 1);
 }
 
 namespace {
@@ -57,7 +57,7 @@ bool isDotAtom(const QString& text) {
 
 } // namespace
 
-QString ArticleDomainOf(const QString& sender) {
+QString articleDomainOf(const QString& sender) {
     // "Name <user@host>" gives the address inside the brackets.
     QString address = sender;
     const qsizetype open = sender.lastIndexOf(u'<');
@@ -69,25 +69,25 @@ QString ArticleDomainOf(const QString& sender) {
     return isDotAtom(domain) ? domain : FallbackDomain;
 }
 
-QString OrganizationLine(const Project& project, RandomDraw& draw) {
+QString organizationLine(const Project& project, RandomDraw& draw) {
     const QString name = QStringLiteral("Organization: ");
-    if (!IsFlagOn(project.Config.UseRandomLists))
+    if (!isFlagOn(project.Config.UseRandomLists))
         return name + project.Config.Organization;
     if (project.Organizations.isEmpty())
         return name + QStringLiteral("<no organization>");
     return name +
-           project.Organizations.at(PickNumber(int(project.Organizations.size()), draw.next()) - 1);
+           project.Organizations.at(pickNumber(int(project.Organizations.size()), draw.next()) - 1);
 }
 
-QString RandomTrailer(RandomDraw& draw) {
+QString randomTrailer(RandomDraw& draw) {
     QString trailer(3, u'\r');
-    trailer += QString(PickNumber(5, draw.next()), u'\r');
+    trailer += QString(pickNumber(5, draw.next()), u'\r');
     for (int i = 0; i < 20; ++i)
-        trailer += QChar(59 + PickNumber(3, draw.next()));
+        trailer += QChar(59 + pickNumber(3, draw.next()));
     return trailer;
 }
 
-QString UniqueIdPart() {
+QString uniqueIdPart() {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz234567";
     quint64 bits = QRandomGenerator::system()->generate64();
     QString part;
@@ -98,7 +98,7 @@ QString UniqueIdPart() {
     return part;
 }
 
-QString MessageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain) {
+QString messageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain) {
     const QString left = now.toString(QStringLiteral("ddMMyyHHmmss")) + u'.' + uniquePart;
     QString id = u'<' + left + u'@' + domain + u'>';
     if (id.size() > 250)
@@ -106,7 +106,7 @@ QString MessageIdFor(const QDateTime& now, const QString& uniquePart, const QStr
     return id;
 }
 
-QString ArticleDateText(const QDateTime& now) {
+QString articleDateText(const QDateTime& now) {
     const int offsetMinutes = now.offsetFromUtc() / 60;
     const int magnitude = std::abs(offsetMinutes);
     return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) +
@@ -116,21 +116,21 @@ QString ArticleDateText(const QDateTime& now) {
                .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
-ArticleFields ComposeArticleFields(const Project& project, const QString& newsgroups,
+ArticleFields composeArticleFields(const Project& project, const QString& newsgroups,
                                    const QString& subject, const QString& body, RandomDraw& draw,
                                    const QDateTime& now, const QString& uniquePart) {
     ArticleFields article;
-    article.From = PickSender(project, draw);
-    article.Domain = ArticleDomainOf(article.From);
+    article.From = pickSender(project, draw);
+    article.Domain = articleDomainOf(article.From);
     article.Option = 0;
-    article.Header0 = OrganizationLine(project, draw);
+    article.Header0 = organizationLine(project, draw);
     article.OptionText.clear();
     article.Subject = subject;
     article.Body = body;
-    if (IsFlagOn(project.Config.AddRandomCharacters))
-        article.Body += RandomTrailer(draw);
+    if (isFlagOn(project.Config.AddRandomCharacters))
+        article.Body += randomTrailer(draw);
     article.Newsgroups = newsgroups;
-    article.MessageId = MessageIdFor(now, uniquePart, article.Domain);
-    article.Date = ArticleDateText(now);
+    article.MessageId = messageIdFor(now, uniquePart, article.Domain);
+    article.Date = articleDateText(now);
     return article;
 }

@@ -38,27 +38,27 @@ inline const QString PlaceholderSender = QStringLiteral("poster@tarnwell.invalid
 inline const QString FallbackDomain = QStringLiteral("tarnwell.invalid");
 
 // Int(n * r + 1): entry 1 to n of a list of n.
-int PickNumber(int n, double r);
+int pickNumber(int n, double r);
 
-QString PickSender(const Project& project, RandomDraw& draw);
+QString pickSender(const Project& project, RandomDraw& draw);
 // The part after the first "@" of the address (the one in "<...>" when the sender
 // has a display name; an address without "@" is taken whole); when that is no
 // valid dot-atom (empty, blanks, brackets...), FallbackDomain.
-QString ArticleDomainOf(const QString& sender);
-QString OrganizationLine(const Project& project, RandomDraw& draw);
+QString articleDomainOf(const QString& sender);
+QString organizationLine(const Project& project, RandomDraw& draw);
 // Three CRs, 1 to 5 more, then 20 characters from "<", "=", ">". The CRs stay bare
 // here; the client turns every line break into CR LF on the wire.
-QString RandomTrailer(RandomDraw& draw);
+QString randomTrailer(RandomDraw& draw);
 
 // 64 bits from the system's secure generator, as 13 lower-case base-32 characters.
-QString UniqueIdPart();
+QString uniqueIdPart();
 // "<ddmmyyhhmmss.UNIQUE@domain>", at most 250 characters (a longer domain gives way
 // to FallbackDomain).
-QString MessageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain);
+QString messageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain);
 // "ddd, dd MMM yyyy hh:mm:ss +hhmm" in English, with the real offset of now's zone.
-QString ArticleDateText(const QDateTime& now);
+QString articleDateText(const QDateTime& now);
 
 // Every field of the article for one message, in the order of the posting steps.
-ArticleFields ComposeArticleFields(const Project& project, const QString& newsgroups,
+ArticleFields composeArticleFields(const Project& project, const QString& newsgroups,
                                    const QString& subject, const QString& body, RandomDraw& draw,
                                    const QDateTime& now, const QString& uniquePart);

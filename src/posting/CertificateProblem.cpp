@@ -23,7 +23,7 @@ QString describeName(const QSslCertificate& certificate, bool issuer) {
 
 } // namespace
 
-CertificateProblem DescribeCertificateProblem(const QString& hostName,
+CertificateProblem describeCertificateProblem(const QString& hostName,
                                               const QSslCertificate& certificate,
                                               const QList<QSslError>& errors,
                                               const QString& trustedFingerprint) {
@@ -33,7 +33,7 @@ CertificateProblem DescribeCertificateProblem(const QString& hostName,
     p.issuer = describeName(certificate, true);
     p.validFrom = certificate.effectiveDate();
     p.validUntil = certificate.expiryDate();
-    p.fingerprint = CertificateFingerprint(certificate);
+    p.fingerprint = certificateFingerprint(certificate);
     if (!trustedFingerprint.isEmpty() && trustedFingerprint != p.fingerprint) {
         p.trustedFingerprint = trustedFingerprint;
         p.reason = QStringLiteral("The server's certificate has changed. The certificate trusted "

@@ -23,7 +23,7 @@ struct CertificateProblem {
 };
 Q_DECLARE_METATYPE(CertificateProblem)
 
-CertificateProblem DescribeCertificateProblem(const QString& hostName,
+CertificateProblem describeCertificateProblem(const QString& hostName,
                                               const QSslCertificate& certificate,
                                               const QList<QSslError>& errors,
                                               const QString& trustedFingerprint);

@@ -38,7 +38,7 @@ void ClientThread::post(std::function<void(NewsClient& client)> job) {
                 m_client = new NewsClient(m_anchor);
                 m_client->setObjectName(QStringLiteral("News1"));
                 m_options.applyTo(*m_client);
-                connect(m_client, &NewsClient::CertificateRefused, this,
+                connect(m_client, &NewsClient::certificateRefused, this,
                         &ClientThread::certificateRefused, Qt::DirectConnection);
             }
             job(*m_client);

@@ -31,7 +31,7 @@ struct ClientOptions {
 //
 // Work reaches the thread only through post(), in order; its results travel back
 // as queued signals. Destroying this object interrupts any wait on the thread
-// (OperationFlags::WaitWhilePending then ends as failed), ends the thread and
+// (OperationFlags::waitWhilePending then ends as failed), ends the thread and
 // joins it; the objects made on the thread die there.
 class ClientThread : public QObject {
     Q_OBJECT

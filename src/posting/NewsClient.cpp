@@ -78,7 +78,7 @@ struct NewsClient::Private {
     int timeoutMs = DefaultTimeoutMs;
     ReplyLimits limits;
     QList<QSslCertificate> extraCas;
-    std::function<ServerSettings(const QString&)> readSettings = ReadServerSettings;
+    std::function<ServerSettings(const QString&)> readSettings = readServerSettings;
     std::optional<CertificateProblem> certificateProblem;
 
     Request request = Request::None;
@@ -260,7 +260,7 @@ struct NewsClient::Private {
 void NewsClient::Private::startConnect() {
     dropSocket();
     request = Request::Connect;
-    host = ParseServerAddress(q->Host);
+    host = parseServerAddress(q->Host);
     user = q->UserName;
     password = q->Password;
     tls = modeReaderDone = authenticated = authWanted = false;
@@ -272,7 +272,7 @@ void NewsClient::Private::startConnect() {
         return;
     }
     serverSettings = readSettings ? readSettings(host.name) : ServerSettings{};
-    security = EffectiveSecurity(host, serverSettings);
+    security = effectiveSecurity(host, serverSettings);
     if (security != ServerSecurity::None && security != ServerSecurity::StartTlsWhenOffered &&
         !QSslSocket::supportsSsl()) {
         request = Request::None;
@@ -340,11 +340,11 @@ void NewsClient::Private::onSslErrors(const QList<QSslError>& errors) {
     // The user trusted exactly this certificate for this host: that is a stronger
     // check than the chain and the name, which it replaces.
     if (!trusted.isEmpty() && !certificate.isNull() &&
-        CertificateFingerprint(certificate) == trusted) {
+        certificateFingerprint(certificate) == trusted) {
         socket->ignoreSslErrors();
         return;
     }
-    certificateProblem = DescribeCertificateProblem(host.name, certificate, errors, trusted);
+    certificateProblem = describeCertificateProblem(host.name, certificate, errors, trusted);
 }
 
 void NewsClient::Private::failHandshake() {
@@ -357,7 +357,7 @@ void NewsClient::Private::failHandshake() {
     QString reason = QStringLiteral("Secure connection failed: ") + problem.reason;
     if (!problem.certificateChanged())
         reason += QStringLiteral(" (certificate SHA-256 fingerprint %1)").arg(problem.fingerprint);
-    emit q->CertificateRefused(problem);
+    emit q->certificateRefused(problem);
     failTransport(reason);
 }
 
@@ -781,7 +781,7 @@ NewsClient::~NewsClient() {
     }
 }
 
-void NewsClient::setAction(int action) {
+void NewsClient::setAction(Action action) {
     switch (action) {
     case Connect:
         d->startConnect();
@@ -819,32 +819,32 @@ void NewsClient::setAction(int action) {
     }
 }
 
-void NewsClient::Post() {
+void NewsClient::post() {
     if (!d->connected || d->request != Request::None) {
         d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
                                           : QStringLiteral("Not connected to a news server."));
         return;
     }
-    d->article = NntpArticle::ToWireBlock(NntpArticle::ComposeArticle(Article, userAgent()));
+    d->article = NntpArticle::toWireBlock(NntpArticle::composeArticle(Article, userAgent()));
     d->request = Request::Post;
     d->sendRequestCommand();
 }
 
-void NewsClient::Stat(const QString& messageId) {
+void NewsClient::stat(const QString& messageId) {
     d->statFound = false;
     if (!d->connected || d->request != Request::None) {
         d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
                                           : QStringLiteral("Not connected to a news server."));
         return;
     }
-    d->statId = NntpArticle::BracketMessageId(NntpArticle::SanitizeHeaderValue(messageId))
+    d->statId = NntpArticle::bracketMessageId(NntpArticle::sanitizeHeaderValue(messageId))
                     .remove(u' ')
                     .toUtf8();
     d->request = Request::Stat;
     d->sendRequestCommand();
 }
 
-bool NewsClient::StatFound() const {
+bool NewsClient::statFound() const {
     return d->statFound;
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-// The fields of one article, set before Post().
+// The fields of one article, set before post().
 struct ArticleFields {
     QString From;
     QString Domain;
@@ -37,7 +37,7 @@ struct ReplyLimits {
 };
 
 // Our NNTP client: a plain object of the logic layer, asynchronous on Qt's sockets.
-// A request starts through setAction() or Post() and returns at once; its progress
+// A request starts through setAction() or post() and returns at once; its progress
 // and end come back through the signals, never from inside the call that started it.
 //
 // How each request ends:
@@ -52,7 +52,7 @@ struct ReplyLimits {
 //   server that does not complete a reply within the time-out or sends more than the
 //   limits allow, a log-on that would send the password in clear: StatusText with the
 //   reason, then ActionComplete(true). A certificate that fails verification also
-//   raises CertificateRefused first.
+//   raises certificateRefused first.
 // The last StatusText before a failure names its reason. No text ever holds the
 // password. A request started while another one runs is refused (ActionComplete(true)),
 // except connect and disconnect, which drop whatever runs without a signal for it.
@@ -72,12 +72,12 @@ public:
     QString Host;
     ArticleFields Article;
 
-    void setAction(int action);
-    void Post();
+    void setAction(Action action);
+    void post();
     // Asks whether the server has the article: ends with ActionComplete(false) when
-    // it answered either way (StatFound() tells which), like a post otherwise.
-    void Stat(const QString& messageId);
-    bool StatFound() const;
+    // it answered either way (statFound() tells which), like a post otherwise.
+    void stat(const QString& messageId);
+    bool statFound() const;
 
     qsizetype GroupCount() const;
     // True while the client waits for a reply: only then can a time-out still end a
@@ -96,7 +96,7 @@ public:
     void setReplyLimits(const ReplyLimits& limits);
 
     // Where the per-host choices come from at each connect; by default the per-user
-    // settings (ReadServerSettings).
+    // settings (readServerSettings).
     void setServerSettingsReader(std::function<ServerSettings(const QString& hostName)> reader);
 
     // "Tarnwell/<version>", the User-Agent of every article.
@@ -108,7 +108,7 @@ signals:
     void ActionComplete(bool failed);
     void DataArrived();
     // The server's certificate failed verification (and is not the trusted one).
-    void CertificateRefused(const CertificateProblem& problem);
+    void certificateRefused(const CertificateProblem& problem);
 
 private:
     struct Private;

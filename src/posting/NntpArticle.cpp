@@ -90,15 +90,15 @@ bool hasLineLongerThan(const QByteArray& text, qsizetype limit) {
 
 } // namespace
 
-QByteArray WireText(const QByteArray& text) {
+QByteArray wireText(const QByteArray& text) {
     return wireLines(text, false);
 }
 
-QByteArray ToWireBlock(const QByteArray& text) {
+QByteArray toWireBlock(const QByteArray& text) {
     return wireLines(text, true).append(".\r\n", 3);
 }
 
-QByteArray EncodeQuotedPrintable(const QByteArray& text) {
+QByteArray encodeQuotedPrintable(const QByteArray& text) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(text.size() * 3 / 2 + 16);
@@ -132,7 +132,7 @@ QByteArray EncodeQuotedPrintable(const QByteArray& text) {
     return out;
 }
 
-QString SanitizeHeaderValue(const QString& value) {
+QString sanitizeHeaderValue(const QString& value) {
     QString clean = value;
     for (QChar& c : clean) {
         if (c == u'\r' || c == u'\n' || c == u'\0')
@@ -141,7 +141,7 @@ QString SanitizeHeaderValue(const QString& value) {
     return clean;
 }
 
-QByteArray EncodeWords(const QString& value, qsizetype lineStart) {
+QByteArray encodeWords(const QString& value, qsizetype lineStart) {
     // Encoded words are also the only way to fold a run that has no blank in it, and
     // a literal "=?" would be read as the start of one.
     if (isPlainAscii(value) && longestRunWithoutBlank(value) < MaxLineOctets - 20 &&
@@ -166,7 +166,7 @@ QByteArray EncodeWords(const QString& value, qsizetype lineStart) {
     return out;
 }
 
-QByteArray EncodeFromValue(const QString& value, qsizetype lineStart) {
+QByteArray encodeFromValue(const QString& value, qsizetype lineStart) {
     if (isPlainAscii(value))
         return value.toLatin1();
     static const QRegularExpression nameAddress(QStringLiteral("^\\s*(.*?)\\s*(<[^<>]*>)\\s*$"));
@@ -178,7 +178,7 @@ QByteArray EncodeFromValue(const QString& value, qsizetype lineStart) {
         const QByteArray address = m.captured(2).toLatin1();
         if (name.isEmpty())
             return address;
-        const QByteArray words = EncodeWords(name, lineStart);
+        const QByteArray words = encodeWords(name, lineStart);
         const qsizetype lastBreak = words.lastIndexOf("\r\n");
         const qsizetype lastLine =
             lastBreak < 0 ? lineStart + words.size() : words.size() - lastBreak - 2;
@@ -191,7 +191,7 @@ QByteArray EncodeFromValue(const QString& value, qsizetype lineStart) {
     return value.toUtf8();
 }
 
-QByteArray FoldHeaderLine(const QByteArray& line) {
+QByteArray foldHeaderLine(const QByteArray& line) {
     if (line.size() <= MaxLineOctets)
         return line;
     const qsizetype colon = line.indexOf(':');
@@ -223,7 +223,7 @@ QByteArray FoldHeaderLine(const QByteArray& line) {
     return out;
 }
 
-QString BracketMessageId(const QString& id) {
+QString bracketMessageId(const QString& id) {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty())
         return trimmed;
@@ -235,7 +235,7 @@ QString BracketMessageId(const QString& id) {
     return bracketed;
 }
 
-QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent) {
+QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {
     static const QStringList ownHeaders = {QStringLiteral("from"),
                                            QStringLiteral("newsgroups"),
                                            QStringLiteral("subject"),
@@ -248,28 +248,28 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
 
     QList<QByteArray> lines;
     const auto add = [&lines](const char* name, const QByteArray& value) {
-        lines.append(FoldHeaderLine(QByteArray(name) + ": " + value));
+        lines.append(foldHeaderLine(QByteArray(name) + ": " + value));
     };
     // Headers that hold encoded words come folded already; the rest are folded here.
     const auto addEncoded = [&lines](const QByteArray& name, const QByteArray& value) {
         const QByteArray line = name + ": " + value;
-        lines.append(value.contains('\n') ? line : FoldHeaderLine(line));
+        lines.append(value.contains('\n') ? line : foldHeaderLine(line));
     };
     // A line too long for any server: quoted-printable keeps every line short and
     // decodes to the body as written.
     QByteArray body = fields.Body.toUtf8();
     const bool quotedPrintable = hasLineLongerThan(body, MaxLineOctets);
     if (quotedPrintable)
-        body = EncodeQuotedPrintable(WireText(body));
+        body = encodeQuotedPrintable(wireText(body));
     bool mime = quotedPrintable || !isPlainAscii(fields.Body.simplified());
 
-    const QString from = SanitizeHeaderValue(fields.From).trimmed();
+    const QString from = sanitizeHeaderValue(fields.From).trimmed();
     mime = mime || !isPlainAscii(from);
-    addEncoded("From", EncodeFromValue(from, 6));
+    addEncoded("From", encodeFromValue(from, 6));
 
     // Group names carry no blanks; blanks around the commas are dropped, and a line
     // too long for one header line gets blanks back after the commas to fold at.
-    QStringList groups = SanitizeHeaderValue(fields.Newsgroups).split(u',');
+    QStringList groups = sanitizeHeaderValue(fields.Newsgroups).split(u',');
     for (QString& g : groups)
         g = g.trimmed();
     groups.removeAll(QString());
@@ -278,16 +278,16 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
         newsgroups = groups.join(QLatin1String(", ")).toUtf8();
     add("Newsgroups", newsgroups);
 
-    const QString subject = SanitizeHeaderValue(fields.Subject).trimmed();
+    const QString subject = sanitizeHeaderValue(fields.Subject).trimmed();
     mime = mime || !isPlainAscii(subject);
-    addEncoded("Subject", EncodeWords(subject, 9));
+    addEncoded("Subject", encodeWords(subject, 9));
 
     // The extra headers go out as given, unless one is empty, malformed or would
     // repeat one of ours or an earlier one (a server refuses an article with a header
     // twice).
     QStringList extraNames;
     for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders) {
-        const QString extra = SanitizeHeaderValue(header);
+        const QString extra = sanitizeHeaderValue(header);
         const qsizetype colon = extra.indexOf(u':');
         if (colon <= 0)
             continue;
@@ -298,16 +298,16 @@ QByteArray ComposeArticle(const ArticleFields& fields, const QString& userAgent)
             continue;
         extraNames << name.toLower();
         mime = mime || !isPlainAscii(value);
-        addEncoded(name.toLatin1(), EncodeWords(value, name.size() + 2));
+        addEncoded(name.toLatin1(), encodeWords(value, name.size() + 2));
     }
 
-    const QString id = BracketMessageId(SanitizeHeaderValue(fields.MessageId));
+    const QString id = bracketMessageId(sanitizeHeaderValue(fields.MessageId));
     if (!id.isEmpty())
         add("Message-ID", id.toUtf8());
-    const QString date = SanitizeHeaderValue(fields.Date).trimmed();
+    const QString date = sanitizeHeaderValue(fields.Date).trimmed();
     if (!date.isEmpty())
         add("Date", date.toUtf8());
-    add("User-Agent", SanitizeHeaderValue(userAgent).toUtf8());
+    add("User-Agent", sanitizeHeaderValue(userAgent).toUtf8());
     if (mime) {
         add("MIME-Version", "1.0");
         add("Content-Type", "text/plain; charset=UTF-8");

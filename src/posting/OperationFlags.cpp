@@ -8,13 +8,13 @@ void OperationFlags::setState(OperationState state) {
     emit stateChanged(state);
 }
 
-void OperationFlags::begin(PendingOperation operation) {
-    pending = operation;
+void OperationFlags::begin(OperationKind operation) {
+    PendingOperation = operation;
     LastReplyText.clear();
     setState(OperationState::Pending);
 }
 
-void OperationFlags::WaitWhilePending() {
+void OperationFlags::waitWhilePending() {
     if (m_state == OperationState::Pending &&
         !QThread::currentThread()->isInterruptionRequested()) {
         QEventLoop loop;

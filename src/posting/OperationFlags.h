@@ -7,7 +7,7 @@
 // waits for them (posting run, newsgroup download). One set per window that owns
 // a client.
 enum class OperationState { Pending = 0, Done = 1, Failed = 2 };
-enum class PendingOperation { None = 0, Connect = 1, Disconnect = 2, Post = 3, ListGroups = 4 };
+enum class OperationKind { None = 0, Connect = 1, Disconnect = 2, Post = 3, ListGroups = 4 };
 
 class OperationFlags : public QObject {
     Q_OBJECT
@@ -17,16 +17,16 @@ public:
     OperationState state() const { return m_state; }
     void setState(OperationState state);
 
-    PendingOperation pending = PendingOperation::None;
+    OperationKind PendingOperation = OperationKind::None;
     QString LastReplyText;
 
     // Starts a request: state pending, the operation named, the reply text emptied.
-    void begin(PendingOperation operation);
+    void begin(OperationKind operation);
     // Runs a local event loop until the state leaves Pending. No time-out: only the
     // client's events or the user's "Stop" end a wait, or an interruption of the
     // thread (see ClientThread), which ends it as failed. Never called on the
     // window's thread.
-    void WaitWhilePending();
+    void waitWhilePending();
 
 signals:
     void stateChanged(OperationState state);

@@ -19,7 +19,7 @@ int PostHistoryModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString OutcomeText(const PostRow& row) {
-    QString text = OutcomeName(row.outcome);
+    QString text = outcomeName(row.outcome);
     if ((row.outcome == PostOutcome::Refused || row.outcome == PostOutcome::Failed) &&
         row.code != 0)
         text += QStringLiteral(" %1 %2").arg(row.code).arg(row.reply);
@@ -54,7 +54,7 @@ QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
     case ServerIdColumn:
         return r.serverId;
     case ArrivalColumn:
-        return ArrivalName(r.arrival);
+        return arrivalName(r.arrival);
     case ColumnCount:
         break;
     }
@@ -78,7 +78,7 @@ QVariant PostHistoryModel::headerData(int section, Qt::Orientation orientation, 
     return titles.at(section);
 }
 
-QString PostRowDetails(const PostRow& r, const QStringList& dayNames) {
+QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
     QStringList lines{
         QStringLiteral("Time: ") +
             r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")),
@@ -88,13 +88,13 @@ QString PostRowDetails(const PostRow& r, const QStringList& dayNames) {
             (r.message == NoMessageNumber ? QStringLiteral("(none)") : QString::number(r.message)),
         QStringLiteral("Newsgroups: ") + r.newsgroups,
         QStringLiteral("Subject: ") + r.subject,
-        QStringLiteral("Outcome: ") + OutcomeName(r.outcome),
+        QStringLiteral("Outcome: ") + outcomeName(r.outcome),
         QStringLiteral("Reply: ") + (r.code ? QString::number(r.code) + u' ' : QString()) + r.reply,
         QStringLiteral("Message-ID: ") + r.messageId,
         QStringLiteral("Server's Message-ID: ") + r.serverId,
         QStringLiteral("Arrival: ") + (r.arrival == Arrival::NotChecked
                                            ? QStringLiteral("not checked")
-                                           : ArrivalName(r.arrival)),
+                                           : arrivalName(r.arrival)),
         QStringLiteral("From: ") + r.article.From,
         QStringLiteral("Date: ") + r.article.Date,
     };

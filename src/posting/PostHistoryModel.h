@@ -47,4 +47,4 @@ private:
 QString OutcomeText(const PostRow& row);
 
 // Every field of a row, one "Label: value" line each, for the full view.
-QString PostRowDetails(const PostRow& row, const QStringList& dayNames);
+QString postRowDetails(const PostRow& row, const QStringList& dayNames);

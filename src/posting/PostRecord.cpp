@@ -89,7 +89,7 @@ PostRow rowFrom(const QSqlQuery& q) {
 
 } // namespace
 
-QString OutcomeName(PostOutcome outcome) {
+QString outcomeName(PostOutcome outcome) {
     switch (outcome) {
     case PostOutcome::Accepted:
         return QStringLiteral("accepted");
@@ -103,7 +103,7 @@ QString OutcomeName(PostOutcome outcome) {
     return QStringLiteral("unknown");
 }
 
-QString ArrivalName(Arrival arrival) {
+QString arrivalName(Arrival arrival) {
     switch (arrival) {
     case Arrival::Arrived:
         return QStringLiteral("arrived");
@@ -115,7 +115,7 @@ QString ArrivalName(Arrival arrival) {
     return QString();
 }
 
-QString BodyKey(const QString& body) {
+QString bodyKey(const QString& body) {
     return QString::fromLatin1(
         QCryptographicHash::hash(body.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
@@ -358,7 +358,7 @@ double PostRecord::bodyIndexSince(const QString& bodyKey, const QDateTime& since
     if (q.exec())
         while (q.next())
             copies << q.value(0).toString();
-    return BreidbartIndex(copies);
+    return breidbartIndex(copies);
 }
 
 int PostRecord::prune(int keepDays, const QDateTime& now) {
@@ -375,11 +375,11 @@ int PostRecord::prune(int keepDays, const QDateTime& now) {
     return gone;
 }
 
-double RecentBodyIndex(const QString& recordPath, const QString& body, const QDateTime& now) {
+double recentBodyIndex(const QString& recordPath, const QString& body, const QDateTime& now) {
     if (!QFileInfo::exists(recordPath))
         return 0;
     PostRecord record(recordPath);
     if (!record.isOpen())
         return 0;
-    return record.bodyIndexSince(BodyKey(body), now.addDays(-SpamIndexDays));
+    return record.bodyIndexSince(bodyKey(body), now.addDays(-SpamIndexDays));
 }

@@ -21,8 +21,8 @@ inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
 enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3 };
 enum class Arrival { NotChecked = 0, Arrived = 1, Missing = 2 };
 
-QString OutcomeName(PostOutcome outcome);
-QString ArrivalName(Arrival arrival);
+QString outcomeName(PostOutcome outcome);
+QString arrivalName(Arrival arrival);
 
 // The message number of a row whose article was not a message of the day (bulk).
 inline constexpr int NoMessageNumber = 0;
@@ -42,7 +42,7 @@ struct PostRow {
     int code = 0;  // the server's reply code to the article, when it sent one
     QString reply; // that reply's text
     Arrival arrival = Arrival::NotChecked;
-    QString bodyKey;       // BodyKey() of the message body as composed (before any trailer)
+    QString bodyKey;       // bodyKey() of the message body as composed (before any trailer)
     ArticleFields article; // what was sent, so that a lost post can go out again unchanged
 
     // The id under which the article is found on the server.
@@ -56,7 +56,7 @@ struct PostFilter {
 };
 
 // A short fingerprint of a message body, the same for every copy of it.
-QString BodyKey(const QString& body);
+QString bodyKey(const QString& body);
 
 class PostRecord {
 public:
@@ -126,5 +126,5 @@ private:
 inline constexpr int SpamIndexDays = 45;
 // The Breidbart index of the accepted copies of this body over the last SpamIndexDays
 // days; 0 when there is no record yet.
-double RecentBodyIndex(const QString& recordPath, const QString& body,
+double recentBodyIndex(const QString& recordPath, const QString& body,
                        const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request) {
+QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
     switch (request.mode) {
     case PostingMode::Single:
@@ -19,7 +19,7 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
             break;
         const DaySlot& day = project.Days.at(request.batchDay);
         for (const QString& entry : day.Batch) {
-            if (const int index = BatchEntryIndex(day, entry); index >= 0)
+            if (const int index = batchEntryIndex(day, entry); index >= 0)
                 posts.append(PlannedPost{day.Messages.at(index), {}, index + 1, {}});
             else
                 posts.append(PlannedPost{
@@ -47,7 +47,7 @@ QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& re
     return posts;
 }
 
-QList<PlannedPost> PostsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted) {
+QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted) {
     QList<PlannedPost> left;
     for (const PlannedPost& post : posts) {
         int& done = accepted[post.messageNumber];
@@ -59,23 +59,23 @@ QList<PlannedPost> PostsLeft(const QList<PlannedPost>& posts, QHash<int, int> ac
     return left;
 }
 
-QList<PlannedPost> ResumePosts(const Project& project, int day, PostRecord& record) {
+QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& record) {
     const QList<PlannedPost> batch =
-        PlannedPosts(project, PostingRequest{PostingMode::DayBatch, day, {}});
+        plannedPosts(project, PostingRequest{PostingMode::DayBatch, day, {}});
     const auto run = record.latestRun(project.Name, day, int(PostingMode::DayBatch));
     if (!run)
         return batch;
-    return PostsLeft(batch, record.acceptedSince(project.Name, day, run->started));
+    return postsLeft(batch, record.acceptedSince(project.Name, day, run->started));
 }
 
-QString MessageIdInReply(const QString& replyLine) {
+QString messageIdInReply(const QString& replyLine) {
     static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
     if (!replyLine.startsWith(QLatin1String("240")))
         return QString();
     return id.match(replyLine).captured();
 }
 
-bool IsDuplicateRefusal(int code, const QString& text) {
+bool isDuplicateRefusal(int code, const QString& text) {
     return code == 441 && (text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive) ||
                            text.startsWith(QLatin1String("435")));
 }
@@ -97,7 +97,7 @@ bool PostingRun::AddStatusLine(const QString& text) {
     // shown as a blank, as the log writes it.
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    emit statusLine(TimeStamped(line));
+    emit statusLine(timeStamped(line));
     m_lastLogWrite = m_log.append(text);
     return m_lastLogWrite.ok;
 }
@@ -140,9 +140,9 @@ void PostingRun::RunPosting() {
     m_client.Host = m_project.Config.Host;
 
     stepLine(QStringLiteral("Logging on to newsgroup host."));
-    m_flags.begin(PendingOperation::Connect);
+    m_flags.begin(OperationKind::Connect);
     m_client.setAction(NewsClient::Connect);
-    m_flags.WaitWhilePending();
+    m_flags.waitWhilePending();
 
     if (m_flags.state() == OperationState::Failed) {
         m_connectFailed = true;
@@ -156,13 +156,13 @@ void PostingRun::RunPosting() {
     stepLine(QStringLiteral("Connected to newsgroup host!"));
     openRecord();
     settleUnknownPosts();
-    QList<PlannedPost> posts = PlannedPosts(m_project, m_request);
+    QList<PlannedPost> posts = plannedPosts(m_project, m_request);
     const int day = m_request.batchDay;
     if (m_record && m_request.mode == PostingMode::DayBatch && m_request.resume) {
         // A resumed batch belongs to the run it finishes.
         if (const auto run = m_record->latestRun(m_project.Name, day, int(m_request.mode))) {
             m_runId = run->id;
-            posts = PostsLeft(posts, m_record->acceptedSince(m_project.Name, day, run->started));
+            posts = postsLeft(posts, m_record->acceptedSince(m_project.Name, day, run->started));
         }
     }
     if (m_record && m_runId == 0)
@@ -192,9 +192,9 @@ void PostingRun::RunPosting() {
         checkArrivals();
 
     stepLine(QStringLiteral("Disconnecting..."));
-    m_flags.begin(PendingOperation::Disconnect);
+    m_flags.begin(OperationKind::Disconnect);
     m_client.setAction(NewsClient::Disconnect);
-    m_flags.WaitWhilePending();
+    m_flags.waitWhilePending();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
     // The record's connection belongs to the thread that ran the run.
     m_record.reset();
@@ -234,8 +234,8 @@ void PostingRun::PostArticle(const PlannedPost& post) {
     }
     const Message& message = post.message;
     const QDateTime now = QDateTime::currentDateTime();
-    m_client.Article = ComposeArticleFields(m_project, message.Newsgroups, message.Subject,
-                                            message.Body, m_draw, now, UniqueIdPart());
+    m_client.Article = composeArticleFields(m_project, message.Newsgroups, message.Subject,
+                                            message.Body, m_draw, now, uniqueIdPart());
     const int day = m_request.batchDay;
     if (m_settings.supersede && m_record) {
         const QString last =
@@ -245,7 +245,7 @@ void PostingRun::PostArticle(const PlannedPost& post) {
     }
     if (m_settings.expiresDays > 0)
         m_client.Article.ExtraHeaders
-            << QStringLiteral("Expires: ") + ArticleDateText(now.addDays(m_settings.expiresDays));
+            << QStringLiteral("Expires: ") + articleDateText(now.addDays(m_settings.expiresDays));
     if (!post.followupTo.isEmpty())
         m_client.Article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
 
@@ -261,7 +261,7 @@ void PostingRun::PostArticle(const PlannedPost& post) {
         row.newsgroups = message.Newsgroups;
         row.subject = message.Subject;
         row.messageId = m_client.Article.MessageId;
-        row.bodyKey = BodyKey(message.Body);
+        row.bodyKey = bodyKey(message.Body);
         row.article = m_client.Article;
         rowId = m_record->addPost(row);
     }
@@ -280,9 +280,9 @@ bool PostingRun::sendArticle(qint64 rowId) {
     m_postRefused = false;
     m_postCode = 0;
     m_postReply.clear();
-    m_flags.begin(PendingOperation::Post);
-    m_client.Post();
-    m_flags.WaitWhilePending();
+    m_flags.begin(OperationKind::Post);
+    m_client.post();
+    m_flags.waitWhilePending();
 
     const QString sentId = m_client.Article.MessageId;
     auto record = [this, rowId](PostOutcome outcome, int code, const QString& reply,
@@ -297,12 +297,12 @@ bool PostingRun::sendArticle(qint64 rowId) {
 
     if (m_flags.state() == OperationState::Done && !m_postRefused) {
         const QString reply = m_flags.LastReplyText;
-        const QString serverId = MessageIdInReply(reply);
+        const QString serverId = messageIdInReply(reply);
         record(PostOutcome::Accepted, 240, reply.mid(4), serverId);
         accept(serverId.isEmpty() ? sentId : serverId);
         return true;
     }
-    if (m_flags.state() == OperationState::Done && IsDuplicateRefusal(m_postCode, m_postReply)) {
+    if (m_flags.state() == OperationState::Done && isDuplicateRefusal(m_postCode, m_postReply)) {
         // The server has an article of this id: ours, sent before, when it is there.
         const int code = m_postCode;
         const QString reply = m_postReply;
@@ -332,12 +332,12 @@ bool PostingRun::sendArticle(qint64 rowId) {
 
 std::optional<bool> PostingRun::statArticle(const QString& messageId) {
     m_postRefused = false;
-    m_flags.begin(PendingOperation::Post);
-    m_client.Stat(messageId);
-    m_flags.WaitWhilePending();
+    m_flags.begin(OperationKind::Post);
+    m_client.stat(messageId);
+    m_flags.waitWhilePending();
     if (m_flags.state() != OperationState::Done || m_postRefused)
         return std::nullopt;
-    return m_client.StatFound();
+    return m_client.statFound();
 }
 
 void PostingRun::openRecord() {
@@ -349,7 +349,7 @@ void PostingRun::openRecord() {
         m_record.reset();
         return;
     }
-    if (const int keepDays = RecordKeepDays(); keepDays > 0)
+    if (const int keepDays = recordKeepDays(); keepDays > 0)
         m_record->prune(keepDays);
 }
 
@@ -411,7 +411,7 @@ void PostingRun::checkArrivals() {
     stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_arrived).arg(m_arrivalTotal));
 }
 
-void PostingRun::Stop() {
+void PostingRun::stop() {
     if (!m_working || m_stopped)
         return;
     m_stopped = true;
@@ -425,12 +425,12 @@ void PostingRun::onStatusText(const QString& text) {
 
 void PostingRun::onErrorReply(int code, const QString& text) {
     AddStatusLine(QStringLiteral("Returned Error: ") + QString::number(code) + u' ' + text);
-    switch (m_flags.pending) {
-    case PendingOperation::Connect:
-    case PendingOperation::Disconnect:
+    switch (m_flags.PendingOperation) {
+    case OperationKind::Connect:
+    case OperationKind::Disconnect:
         m_flags.setState(OperationState::Failed);
         break;
-    case PendingOperation::Post:
+    case OperationKind::Post:
         // The server refused this article; the run goes on with the next one.
         m_postRefused = true;
         m_postCode = code;

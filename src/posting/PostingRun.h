@@ -42,19 +42,19 @@ struct PlannedPost {
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
 // the request's subject and body once for every work group (or once to them all).
-QList<PlannedPost> PlannedPosts(const Project& project, const PostingRequest& request);
+QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request);
 
 // The posts left after taking out, for each message number, as many as were accepted.
-QList<PlannedPost> PostsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted);
+QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted);
 
 // What a resumed batch would post now, read from the record (without the posts whose
 // outcome is still unknown: the run looks those up first).
-QList<PlannedPost> ResumePosts(const Project& project, int day, PostRecord& record);
+QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& record);
 
 // The Message-ID that a 240 reply names, or the empty text.
-QString MessageIdInReply(const QString& replyLine);
+QString messageIdInReply(const QString& replyLine);
 // A 441 that says the server already has an article of that Message-ID.
-bool IsDuplicateRefusal(int code, const QString& text);
+bool isDuplicateRefusal(int code, const QString& text);
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
@@ -80,7 +80,7 @@ public:
     void RunPosting();
     // The "Stop" button: ends the running wait as failed, once; nothing while no
     // run is going.
-    void Stop();
+    void stop();
 
     bool isWorking() const { return m_working; }
     bool hasRun() const { return m_started; }

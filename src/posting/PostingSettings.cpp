@@ -13,7 +13,7 @@ QString groupOf(const QString& projectName) {
 
 } // namespace
 
-PostingSettings LoadPostingSettings(const QString& projectName) {
+PostingSettings loadPostingSettings(const QString& projectName) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.beginGroup(groupOf(projectName));
     PostingSettings s;
@@ -24,7 +24,7 @@ PostingSettings LoadPostingSettings(const QString& projectName) {
     return s;
 }
 
-void SavePostingSettings(const QString& projectName, const PostingSettings& s) {
+void savePostingSettings(const QString& projectName, const PostingSettings& s) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.beginGroup(groupOf(projectName));
     settings.setValue(QStringLiteral("supersede"), s.supersede);
@@ -32,12 +32,12 @@ void SavePostingSettings(const QString& projectName, const PostingSettings& s) {
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
 }
 
-int RecordKeepDays() {
+int recordKeepDays() {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     return std::max(0, settings.value(QStringLiteral("record/keepDays"), 0).toInt());
 }
 
-void SetRecordKeepDays(int days) {
+void setRecordKeepDays(int days) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.setValue(QStringLiteral("record/keepDays"), std::max(0, days));
 }

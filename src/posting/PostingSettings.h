@@ -14,10 +14,10 @@ struct PostingSettings {
 
 inline constexpr int MaxExpiresDays = 3650;
 
-PostingSettings LoadPostingSettings(const QString& projectName);
-void SavePostingSettings(const QString& projectName, const PostingSettings& settings);
+PostingSettings loadPostingSettings(const QString& projectName);
+void savePostingSettings(const QString& projectName, const PostingSettings& settings);
 
 // How many days the post record keeps its rows: 0 keeps them all; anything else is
 // raised to at least a year.
-int RecordKeepDays();
-void SetRecordKeepDays(int days);
+int recordKeepDays();
+void setRecordKeepDays(int days);

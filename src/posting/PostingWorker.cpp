@@ -47,9 +47,9 @@ void PostingWorker::onFinished(Outcome outcome) {
     m_arrivalTotal = outcome.arrivalTotal;
 }
 
-void PostingWorker::Stop() {
+void PostingWorker::stop() {
     m_thread.post([this](NewsClient&) {
         if (m_run)
-            m_run->Stop();
+            m_run->stop();
     });
 }

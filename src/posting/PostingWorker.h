@@ -31,7 +31,7 @@ public:
     void start(Project project);
     // The "Stop" button: ends the running wait as failed and adds "User aborted!"
     // (also after the end, as the window's button does).
-    void Stop();
+    void stop();
 
     bool hasStarted() const { return m_started; }
     bool hasEnded() const { return m_ended; }

@@ -1,6 +1,6 @@
 #include "ServerAddress.h"
 
-quint16 DefaultPort(ServerSecurity security) {
+quint16 defaultPort(ServerSecurity security) {
     return security == ServerSecurity::TlsFromStart ? NntpsPort : NntpPort;
 }
 
@@ -9,7 +9,7 @@ ServerSecurity ServerAddress::impliedSecurity() const {
                                           : ServerSecurity::StartTlsWhenOffered;
 }
 
-ServerAddress ParseServerAddress(const QString& text) {
+ServerAddress parseServerAddress(const QString& text) {
     ServerAddress a;
     QString h = text.trimmed();
     if (h.startsWith(QLatin1String("nntps://"), Qt::CaseInsensitive)) {
@@ -49,11 +49,11 @@ ServerAddress ParseServerAddress(const QString& text) {
     return a;
 }
 
-QString ComposeHostText(const QString& name, quint16 port, ServerSecurity security) {
+QString composeHostText(const QString& name, quint16 port, ServerSecurity security) {
     const bool tls = security == ServerSecurity::TlsFromStart;
     QString text = tls ? QStringLiteral("nntps://") : QString();
     text += name.contains(u':') ? u'[' + name + u']' : name;
-    if (port != DefaultPort(security))
+    if (port != defaultPort(security))
         text += u':' + QString::number(port);
     return text;
 }

@@ -15,7 +15,7 @@ enum class ServerSecurity {
 constexpr quint16 NntpPort = 119;
 constexpr quint16 NntpsPort = 563;
 
-quint16 DefaultPort(ServerSecurity security);
+quint16 defaultPort(ServerSecurity security);
 
 // A host text taken apart: "host", "host:port", "[v6]:port", with an optional
 // "nntp://" or "nntps://" in front and anything after a "/" ignored.
@@ -30,8 +30,8 @@ struct ServerAddress {
     ServerSecurity impliedSecurity() const;
 };
 
-ServerAddress ParseServerAddress(const QString& text);
+ServerAddress parseServerAddress(const QString& text);
 
 // The shortest host text the client reads back as name, port and security; the two
 // choices that a host text cannot carry come out as "host[:port]".
-QString ComposeHostText(const QString& name, quint16 port, ServerSecurity security);
+QString composeHostText(const QString& name, quint16 port, ServerSecurity security);

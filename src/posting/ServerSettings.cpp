@@ -26,7 +26,7 @@ QString groupOf(const QString& hostName) {
 
 } // namespace
 
-ServerSettings ReadServerSettings(const QString& hostName) {
+ServerSettings readServerSettings(const QString& hostName) {
     ServerSettings s;
     if (hostName.trimmed().isEmpty())
         return s;
@@ -38,24 +38,24 @@ ServerSettings ReadServerSettings(const QString& hostName) {
             s.security = n.security;
     }
     s.allowPlainLogin = settings.value(group + QStringLiteral("allowPlainLogin")).toBool();
-    s.trustedFingerprint = NormalizeFingerprint(
+    s.trustedFingerprint = normalizeFingerprint(
         settings.value(group + QStringLiteral("trustedCertificate")).toString());
     return s;
 }
 
-ServerSecurity EffectiveSecurity(const ServerAddress& address, const ServerSettings& settings) {
+ServerSecurity effectiveSecurity(const ServerAddress& address, const ServerSettings& settings) {
     if (address.tlsScheme)
         return ServerSecurity::TlsFromStart;
     return settings.security.value_or(address.impliedSecurity());
 }
 
-void WriteServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin) {
-    const ServerAddress address = ParseServerAddress(hostText);
+void writeServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin) {
+    const ServerAddress address = parseServerAddress(hostText);
     if (!address.valid)
         return;
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     const QString group = groupOf(address.name);
-    if (EffectiveSecurity(address, {}) == security) {
+    if (effectiveSecurity(address, {}) == security) {
         settings.remove(group + QStringLiteral("security"));
     } else {
         for (const SecurityName& n : SecurityNames) {
@@ -69,28 +69,28 @@ void WriteServerChoices(const QString& hostText, ServerSecurity security, bool a
         settings.remove(group + QStringLiteral("allowPlainLogin"));
 }
 
-ServerChoices ReadServerChoices(const QString& hostText) {
+ServerChoices readServerChoices(const QString& hostText) {
     ServerChoices c;
-    c.address = ParseServerAddress(hostText);
-    const ServerSettings stored = ReadServerSettings(c.address.name);
-    c.security = EffectiveSecurity(c.address, stored);
+    c.address = parseServerAddress(hostText);
+    const ServerSettings stored = readServerSettings(c.address.name);
+    c.security = effectiveSecurity(c.address, stored);
     c.allowPlainLogin = stored.allowPlainLogin;
     return c;
 }
 
-void TrustCertificate(const QString& hostName, const QString& fingerprint) {
+void trustCertificate(const QString& hostName, const QString& fingerprint) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.setValue(groupOf(hostName) + QStringLiteral("trustedCertificate"),
-                      NormalizeFingerprint(fingerprint));
+                      normalizeFingerprint(fingerprint));
 }
 
-QString CertificateFingerprint(const QSslCertificate& certificate) {
+QString certificateFingerprint(const QSslCertificate& certificate) {
     if (certificate.isNull())
         return QString();
     return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
 }
 
-QString NormalizeFingerprint(const QString& text) {
+QString normalizeFingerprint(const QString& text) {
     QString hex;
     for (QChar c : text) {
         if (c == u':' || c == u' ')

@@ -20,27 +20,27 @@ struct ServerSettings {
     QString trustedFingerprint;
 };
 
-ServerSettings ReadServerSettings(const QString& hostName);
+ServerSettings readServerSettings(const QString& hostName);
 
 // The security of a connection to the address: nntps:// always means TLS from the
 // start; otherwise a stored choice wins over what the port implies.
-ServerSecurity EffectiveSecurity(const ServerAddress& address, const ServerSettings& settings);
+ServerSecurity effectiveSecurity(const ServerAddress& address, const ServerSettings& settings);
 
 // Stores the choices of the configuration window for the host of hostText; the
 // stored security is dropped where the host text already says it.
-void WriteServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin);
+void writeServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin);
 // The choices of the configuration window for a host text, as stored.
 struct ServerChoices {
     ServerAddress address;
     ServerSecurity security = ServerSecurity::StartTlsWhenOffered;
     bool allowPlainLogin = false;
 };
-ServerChoices ReadServerChoices(const QString& hostText);
+ServerChoices readServerChoices(const QString& hostText);
 
-void TrustCertificate(const QString& hostName, const QString& fingerprint);
+void trustCertificate(const QString& hostName, const QString& fingerprint);
 
 // "AB:CD:...": 32 pairs of upper-case hex digits.
-QString CertificateFingerprint(const QSslCertificate& certificate);
+QString certificateFingerprint(const QSslCertificate& certificate);
 // A fingerprint as the user may type it (any case, with or without colons or blanks)
 // in the form above; empty when it is not 64 hex digits.
-QString NormalizeFingerprint(const QString& text);
+QString normalizeFingerprint(const QString& text);

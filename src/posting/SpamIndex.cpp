@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-int GroupCountOf(const QString& newsgroups) {
+int groupCountOf(const QString& newsgroups) {
     int count = 0;
     for (const QString& group : newsgroups.split(u','))
         if (!group.trimmed().isEmpty())
@@ -10,9 +10,9 @@ int GroupCountOf(const QString& newsgroups) {
     return count;
 }
 
-double BreidbartIndex(const QStringList& copies) {
+double breidbartIndex(const QStringList& copies) {
     double index = 0;
     for (const QString& copy : copies)
-        index += std::sqrt(double(GroupCountOf(copy)));
+        index += std::sqrt(double(groupCountOf(copy)));
     return index;
 }

@@ -11,7 +11,7 @@
 inline constexpr double SpamIndexThreshold = 20.0;
 
 // How many groups a Newsgroups line names (comma separated, blanks ignored).
-int GroupCountOf(const QString& newsgroups);
+int groupCountOf(const QString& newsgroups);
 
 // Each item is one copy's Newsgroups line.
-double BreidbartIndex(const QStringList& copies);
+double breidbartIndex(const QStringList& copies);

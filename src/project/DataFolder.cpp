@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-QString ReadDataDirectory() {
+QString readDataDirectory() {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     QString path = settings.value(QStringLiteral("data/path")).toString();
     if (path.isEmpty())
@@ -16,7 +16,7 @@ QString ReadDataDirectory() {
     return path;
 }
 
-FolderResult EnsureDataFolders(const QString& dataDirectory) {
+FolderResult ensureDataFolders(const QString& dataDirectory) {
     if (!QFileInfo(dataDirectory).isDir() && !QDir().mkpath(dataDirectory))
         return {false, QStringLiteral("Cannot create the data folder %1").arg(dataDirectory)};
     // Exactly "projects": on a file system that tells case apart, a "Projects"

@@ -5,7 +5,7 @@
 // The data folder: the per-user setting (organization and application "TWL", group
 // "data", key "path"), else the user's data location for the program. It always
 // ends with a path separator.
-QString ReadDataDirectory();
+QString readDataDirectory();
 
 struct FolderResult {
     bool ok = false;
@@ -14,4 +14,4 @@ struct FolderResult {
 
 // Creates the data folder when it is missing and the folder "projects" in it,
 // spelled exactly so; fails with the reason when either cannot be used.
-FolderResult EnsureDataFolders(const QString& dataDirectory);
+FolderResult ensureDataFolders(const QString& dataDirectory);

@@ -1,16 +1,13 @@
 #include "Project.h"
 
-bool IsProjectNamed(const Project& project)
-{
+bool isProjectNamed(const Project& project) {
     return !project.Name.isEmpty() && project.Name != NoProjectName;
 }
 
-void EmptyProject(Project& project)
-{
+void EmptyProject(Project& project) {
     project = Project{};
 }
 
-void ResetDays(Project& project)
-{
+void ResetDays(Project& project) {
     project.Days = {};
 }

@@ -24,7 +24,9 @@ struct Message {
 };
 
 // A flag is on only when it holds 1; every other value read from a file means off.
-inline bool IsFlagOn(std::int16_t flag) { return flag == 1; }
+inline bool isFlagOn(std::int16_t flag) {
+    return flag == 1;
+}
 
 struct PostingConfig {
     QString Host;
@@ -77,7 +79,7 @@ struct Project {
 
 // A project counts as unnamed while its name is empty or "<no name>".
 inline const QString NoProjectName = QStringLiteral("<no name>");
-bool IsProjectNamed(const Project& project);
+bool isProjectNamed(const Project& project);
 
 // The state start-up gives the project before it loads a file.
 void EmptyProject(Project& project);

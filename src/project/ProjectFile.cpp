@@ -36,7 +36,7 @@ public:
     void word(qint16 value) { appendLittleEndian(value, 2); }
     void longValue(qint32 value) { appendLittleEndian(value, 4); }
     void text(const QString& value) {
-        WriteString(m_buffer, value);
+        writeString(m_buffer, value);
         flushIfFull();
     }
     bool failed() const { return m_failed; }
@@ -396,7 +396,7 @@ QString keepDamagedCopy(const QString& path) {
     if (!source.open(QIODevice::ReadOnly))
         return {};
     const QString copy = freeDamagedPath(path);
-    const bool ok = WriteFileSafely(
+    const bool ok = writeFileSafely(
                         copy,
                         [&](QIODevice& out) {
                             QByteArray chunk;
@@ -413,7 +413,7 @@ QString keepDamagedCopy(const QString& path) {
 
 } // namespace
 
-QString ProjectNameProblem(const QString& name) {
+QString projectNameProblem(const QString& name) {
     if (name.trimmed().isEmpty())
         return QStringLiteral("A project name cannot be empty or only blanks.");
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
@@ -429,22 +429,22 @@ QString ProjectNameProblem(const QString& name) {
     return {};
 }
 
-bool IsValidProjectName(const QString& name) {
-    return ProjectNameProblem(name).isEmpty();
+bool isValidProjectName(const QString& name) {
+    return projectNameProblem(name).isEmpty();
 }
 
-QString ProjectFilePath(const QString& projectsFolder, const QString& name) {
-    if (!IsValidProjectName(name))
+QString projectFilePath(const QString& projectsFolder, const QString& name) {
+    if (!isValidProjectName(name))
         return {};
     return QDir(projectsFolder).filePath(name + ProjectFileExtension);
 }
 
 SaveResult SaveProject(const Project& project, const QString& projectsFolder,
                        const ProgressFn& progress) {
-    const QString path = ProjectFilePath(projectsFolder, project.Name);
+    const QString path = projectFilePath(projectsFolder, project.Name);
     if (path.isEmpty())
-        return {false, ProjectNameProblem(project.Name)};
-    const SafeWriteResult written = WriteFileSafely(
+        return {false, projectNameProblem(project.Name)};
+    const SafeWriteResult written = writeFileSafely(
         path, [&](QIODevice& out) { return writeProject(out, project, progress); },
         FileAccess::OwnerOnly);
     if (!written.ok)
@@ -456,14 +456,14 @@ SaveResult SaveProject(const Project& project, const QString& projectsFolder,
 LoadResult LoadProject(Project& project, const QString& projectsFolder,
                        const ProgressFn& progress) {
     LoadResult out;
-    const QString path = ProjectFilePath(projectsFolder, project.Name);
+    const QString path = projectFilePath(projectsFolder, project.Name);
     auto fail = [&](const QString& reason) {
         out.ok = false;
         out.error = reason;
         return out;
     };
     if (path.isEmpty())
-        return fail(ProjectNameProblem(project.Name));
+        return fail(projectNameProblem(project.Name));
     QFile file(path);
     if (!QFileInfo::exists(path)) {
         // A project without a file starts as an empty file of its name.
@@ -484,7 +484,7 @@ LoadResult LoadProject(Project& project, const QString& projectsFolder,
     return out;
 }
 
-void WriteString(QByteArray& out, const QString& text) {
+void writeString(QByteArray& out, const QString& text) {
     const auto length = static_cast<quint32>(text.size());
     for (int i = 0; i < 4; ++i)
         out.append(static_cast<char>((length >> (8 * i)) & 0xFF));

@@ -33,12 +33,12 @@ inline QString IncompleteFileText(const QString& copyName) {
 // Why a name cannot be a project's file name, empty when it can: the name must
 // not be blank, "." or "..", hold no path separator or NUL, and be short enough
 // that a numbered NAME.twp.damaged copy still fits the file system's 255 bytes.
-QString ProjectNameProblem(const QString& name);
-bool IsValidProjectName(const QString& name);
+QString projectNameProblem(const QString& name);
+bool isValidProjectName(const QString& name);
 
 // The file of the project named name in projectsFolder; empty when the name is
 // no valid project name.
-QString ProjectFilePath(const QString& projectsFolder, const QString& name);
+QString projectFilePath(const QString& projectsFolder, const QString& name);
 
 struct SaveResult {
     bool ok = false;
@@ -68,7 +68,7 @@ struct LoadResult {
 LoadResult LoadProject(Project& project, const QString& projectsFolder, const ProgressFn& progress);
 
 // Appends one text in the file's form: its length as a long, then its bytes.
-void WriteString(QByteArray& out, const QString& text);
+void writeString(QByteArray& out, const QString& text);
 
 // True when the length of the file at path can be obtained.
 bool FileExists(const QString& path);

@@ -44,7 +44,7 @@ ProjectLife::~ProjectLife() {
     }
 }
 
-bool ProjectLife::HasChanges() const {
+bool ProjectLife::hasChanges() const {
     Project current = m_project; // shares every text: cheap, and compares by identity first
     current.Name = m_saved.Name;
     return !(current == m_saved);
@@ -56,33 +56,33 @@ void ProjectLife::markUnchanged() {
 
 // ---------------------------------------------------------------- requests
 
-void ProjectLife::NewProject() {
+void ProjectLife::newProject() {
     request(Request::New);
 }
 
-void ProjectLife::OpenProject() {
+void ProjectLife::openProject() {
     request(Request::Open);
 }
 
-void ProjectLife::SaveProjectCommand() {
+void ProjectLife::saveProjectCommand() {
     request(Request::Save);
 }
 
-void ProjectLife::SaveProjectAs() {
+void ProjectLife::saveProjectAs() {
     request(Request::SaveAs);
 }
 
-void ProjectLife::Close() {
+void ProjectLife::close() {
     request(Request::Close);
 }
 
-void ProjectLife::Terminate() {
+void ProjectLife::terminate() {
     if (m_phase == Phase::Ended || m_terminating)
         return;
     m_terminating = true;
-    qCInfo(lifeLog) << "termination requested" << (IsBusy() ? "while busy" : "")
+    qCInfo(lifeLog) << "termination requested" << (isBusy() ? "while busy" : "")
                     << (m_asking ? "while asking" : "");
-    m_view.CloseDialogs();
+    m_view.closeDialogs();
     if (m_phase == Phase::NotStarted) {
         end(); // nothing was loaded, so there is nothing to keep
         return;
@@ -134,7 +134,7 @@ void ProjectLife::runNext() {
 
 void ProjectLife::run(Request request) {
     m_running = true;
-    m_view.StoreEdits();
+    m_view.storeEdits();
     switch (request) {
     case Request::New:
         return newProjectNow();
@@ -165,7 +165,7 @@ void ProjectLife::end() {
 
 // ---------------------------------------------------------------- start-up
 
-void ProjectLife::StartUp() {
+void ProjectLife::startUp() {
     m_baseLoopLevel = QThread::currentThread()->loopLevel();
     m_phase = Phase::Running;
     m_running = true;
@@ -191,7 +191,7 @@ void ProjectLife::newProjectNow() {
             ResetDays(m_project);
             m_view.FillDayTabs();
             m_state.ProjectLoading = false;
-            m_view.SelectDay(ComputeTodayIndex());
+            m_view.selectDay(ComputeTodayIndex());
             m_view.ShowProjectName();
             m_view.SetStatusText(StartedNewText);
             markUnchanged();
@@ -201,7 +201,7 @@ void ProjectLife::newProjectNow() {
 }
 
 void ProjectLife::openProjectNow() {
-    const std::optional<QString> name = ask([this] { return m_view.ChooseProject(); });
+    const std::optional<QString> name = ask([this] { return m_view.chooseProject(); });
     if (!name || m_terminating)
         return finish();
     saveFirst(QStringLiteral("Save project before Open Project?"), [this, chosen = *name](bool go) {
@@ -220,7 +220,7 @@ void ProjectLife::showLoaded(const LoadResult& result, bool selectToday,
     m_view.FillDayTabs();
     m_state.ProjectLoading = false;
     if (selectToday)
-        m_view.SelectDay(ComputeTodayIndex());
+        m_view.selectDay(ComputeTodayIndex());
     m_view.ShowProjectName();
     // A load that lost something says so rather than reporting success.
     if (!result.ok)
@@ -241,7 +241,7 @@ void ProjectLife::saveCommandNow() {
         }
         finish();
     };
-    if (IsProjectNamed(m_project))
+    if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, true, done);
     m_project.Name = NoProjectName;
     const std::optional<QString> name =
@@ -271,9 +271,9 @@ void ProjectLife::saveAsNow() {
 }
 
 void ProjectLife::saveFirst(const QString& caption, const Then& then) {
-    if (!HasChanges())
+    if (!hasChanges())
         return then(true);
-    if (IsProjectNamed(m_project))
+    if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, true, then);
     m_project.Name = NoProjectName;
     const std::optional<QString> name = ask([&] { return m_view.AskProjectName(caption); });
@@ -293,7 +293,7 @@ void ProjectLife::saveUnder(const QString& name, bool showFailure, const Then& t
             m_project.Name = former;
             m_view.ShowProjectName();
             if (showFailure)
-                m_view.ShowSaveError(result.error);
+                m_view.showSaveError(result.error);
             m_view.SetStatusText(SaveErrorText);
         }
         then(result.ok);
@@ -309,7 +309,7 @@ void ProjectLife::closeNow() {
         // runSave left the reason in the last failure; ask what to do now.
         afterFailedExitSave(m_lastSaveError);
     };
-    if (IsProjectNamed(m_project))
+    if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, false, done);
     m_project.Name = NoProjectName;
     const std::optional<QString> name = ask(
@@ -322,7 +322,7 @@ void ProjectLife::closeNow() {
 }
 
 void ProjectLife::afterFailedExitSave(const QString& reason) {
-    const FailedExitSaveChoice choice = ask([&] { return m_view.AskAfterFailedExitSave(reason); });
+    const FailedExitSaveChoice choice = ask([&] { return m_view.askAfterFailedExitSave(reason); });
     if (m_terminating)
         return finish();
     const auto done = [this](bool ok) {
@@ -352,8 +352,8 @@ void ProjectLife::afterFailedExitSave(const QString& reason) {
 
 void ProjectLife::terminateNow() {
     m_running = true;
-    m_view.StoreEdits();
-    const bool unnamed = !IsProjectNamed(m_project);
+    m_view.storeEdits();
+    const bool unnamed = !isProjectNamed(m_project);
     if (unnamed) {
         m_project.Name = unattendedProjectName();
         m_view.ShowProjectName();
@@ -363,7 +363,7 @@ void ProjectLife::terminateNow() {
             qWarning("Tarnwell: the project could not be saved at termination: %s",
                      qPrintable(result.error));
         else if (unnamed)
-            AppendLog(m_state.DataFile(LogFileName), QStringLiteral("Unnamed project saved as ") +
+            AppendLog(m_state.dataFile(LogFileName), QStringLiteral("Unnamed project saved as ") +
                                                          m_project.Name +
                                                          QStringLiteral(" at shutdown."));
         end();
@@ -376,7 +376,7 @@ QString ProjectLife::unattendedProjectName() const {
     const QString base = QStringLiteral("unsaved-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString name = base;
-    for (int n = 2; QFileInfo::exists(ProjectFilePath(m_state.ProjectsFolder(), name)); ++n)
+    for (int n = 2; QFileInfo::exists(projectFilePath(m_state.ProjectsFolder(), name)); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
@@ -435,11 +435,11 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
 
 void ProjectLife::runJob(const std::function<void()>& work, const std::function<void()>& then) {
     m_job = QThread::create(work);
-    m_view.SetBusy(true);
+    m_view.setBusy(true);
     connect(m_job, &QThread::finished, this, [this, then] {
         m_job->deleteLater();
         m_job = nullptr;
-        m_view.SetBusy(false);
+        m_view.setBusy(false);
         then();
     });
     m_job->start();

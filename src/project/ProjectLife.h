@@ -34,26 +34,26 @@ public:
 
     // Loads "default" into the project (the data folder is ready); startUpFinished
     // follows. Call it from the event loop that the program runs in.
-    void StartUp();
+    void startUp();
 
-    void NewProject();
-    void OpenProject();
-    void SaveProjectCommand(); // "Save Project"
-    void SaveProjectAs();
+    void newProject();
+    void openProject();
+    void saveProjectCommand(); // "Save Project"
+    void saveProjectAs();
     // Exit, the close box, a logout that lets the user answer: save, asking for a
     // name when there is none, then end.
-    void Close();
+    void close();
     // A termination signal or a logout without a user: closes every dialog, then
     // saves without asking (an unnamed project as "unsaved-..."), then ends. A
     // second request changes nothing.
-    void Terminate();
+    void terminate();
 
-    bool IsBusy() const { return m_job != nullptr; } // a load or save runs
+    bool isBusy() const { return m_job != nullptr; } // a load or save runs
     // No request runs or waits.
-    bool IsIdle() const { return !m_running && m_queue.isEmpty() && !m_terminating; }
-    bool HasEnded() const { return m_phase == Phase::Ended; }
+    bool isIdle() const { return !m_running && m_queue.isEmpty() && !m_terminating; }
+    bool hasEnded() const { return m_phase == Phase::Ended; }
     // Whether the project differs from what was last loaded or saved.
-    bool HasChanges() const;
+    bool hasChanges() const;
 
 signals:
     void startUpFinished();

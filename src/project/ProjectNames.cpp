@@ -9,33 +9,33 @@ namespace {
 constexpr int kShortestName = 3;
 }
 
-bool IsNameLongEnough(const QString& typed) {
+bool isNameLongEnough(const QString& typed) {
     return typed.size() >= kShortestName;
 }
 
-bool IsSwallowedInName(const QString& keyText) {
+bool isSwallowedInName(const QString& keyText) {
     return keyText == QLatin1String(".");
 }
 
-QString ProjectNameFromTyped(const QString& typed) {
+QString projectNameFromTyped(const QString& typed) {
     return typed.toLower();
 }
 
-QString RefusedNameReason(const QString& typed) {
-    const QString name = ProjectNameFromTyped(typed);
+QString refusedNameReason(const QString& typed) {
+    const QString name = projectNameFromTyped(typed);
     if (name == NoProjectName)
         return {};
-    return ProjectNameProblem(name);
+    return projectNameProblem(name);
 }
 
-QStringList ListProjectNames(const QString& projectsFolder) {
+QStringList listProjectNames(const QString& projectsFolder) {
     // Case-sensitive, so that every name listed is a file that loading finds.
     const QDir folder(projectsFolder, QStringLiteral("*") + ProjectFileExtension, QDir::Unsorted,
                       QDir::Files | QDir::CaseSensitive);
     QStringList names;
     for (const QString& file : folder.entryList()) {
         const QString name = file.chopped(ProjectFileExtension.size());
-        if (IsValidProjectName(name))
+        if (isValidProjectName(name))
             names.append(name);
     }
     return names;

@@ -20,25 +20,25 @@ public:
     virtual ~ProjectView() = default;
 
     virtual void FillDayTabs() = 0;
-    virtual void SelectDay(int day) = 0;
+    virtual void selectDay(int day) = 0;
     virtual void SetStatusText(const QString& text) = 0;
     virtual void ShowLoadProgress(const QString& text) = 0;
     virtual void ShowProjectName() = 0;
     // Writes into the project any edit that a window still holds back (a large
     // body stores its typing once the typing pauses). Called before the project
     // is compared, saved or replaced.
-    virtual void StoreEdits() {}
+    virtual void storeEdits() {}
     // While a load or save runs, the windows take no input.
-    virtual void SetBusy(bool busy) = 0;
+    virtual void setBusy(bool busy) = 0;
 
     // The project name dialog under caption: the typed name, lower-cased.
     virtual std::optional<QString> AskProjectName(const QString& caption) = 0;
     // The load project dialog: the name picked.
-    virtual std::optional<QString> ChooseProject() = 0;
-    virtual FailedExitSaveChoice AskAfterFailedExitSave(const QString& reason) = 0;
-    virtual void ShowSaveError(const QString& reason) = 0;
+    virtual std::optional<QString> chooseProject() = 0;
+    virtual FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) = 0;
+    virtual void showSaveError(const QString& reason) = 0;
 
     // Termination: closes every open dialog and message box, so that their event
     // loops end and the shutdown can run from the program's own loop.
-    virtual void CloseDialogs() = 0;
+    virtual void closeDialogs() = 0;
 };

@@ -117,7 +117,7 @@ bool LogAppender::openIfNeeded() {
 }
 
 LogResult LogAppender::append(const QString& text) {
-    const QByteArray line = quotedLine(TimeStamped(text));
+    const QByteArray line = quotedLine(timeStamped(text));
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!openIfNeeded())
             return {false, m_file.errorString()};
@@ -137,7 +137,7 @@ LogResult AppendLog(const QString& logPath, const QString& text) {
     return LogAppender(logPath).append(text);
 }
 
-LogLines ReadLog(const QString& logPath) {
+LogLines readLog(const QString& logPath) {
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -148,11 +148,11 @@ LogLines ReadLog(const QString& logPath) {
     return {true, splitLines(content)};
 }
 
-LogResult WriteLog(const QString& logPath, const QStringList& lines) {
-    return RewriteLog(logPath, [&lines](const QStringList&) { return lines; });
+LogResult writeLog(const QString& logPath, const QStringList& lines) {
+    return rewriteLog(logPath, [&lines](const QStringList&) { return lines; });
 }
 
-LogResult RewriteLog(const QString& logPath,
+LogResult rewriteLog(const QString& logPath,
                      const std::function<QStringList(const QStringList& current)>& edit) {
     // Opened for writing so that a missing file exists to be locked; it is replaced
     // by the rename below in any case.
@@ -163,22 +163,22 @@ LogResult RewriteLog(const QString& logPath,
         lock.emplace(file, FileLock::Exclusive);
         current = splitLines(file.readAll());
     }
-    const SafeWriteResult r = WriteFileSafely(logPath, joinLines(edit(current)));
+    const SafeWriteResult r = writeFileSafely(logPath, joinLines(edit(current)));
     return {r.ok, r.error};
 }
 
-QString ResetLog(const QString& logPath, LogResult* result) {
-    const QString heading = TimeStamped(LogHeadingText);
+QString resetLog(const QString& logPath, LogResult* result) {
+    const QString heading = timeStamped(LogHeadingText);
     QByteArray quoted = quotedLine(heading);
     quoted.chop(2);
-    const LogResult r = RewriteLog(
+    const LogResult r = rewriteLog(
         logPath, [&quoted](const QStringList&) { return QStringList{cp1252::decode(quoted)}; });
     if (result)
         *result = r;
     return heading;
 }
 
-QStringList MergeLogEdits(const QStringList& base, const QList<LogRow>& rows,
+QStringList mergeLogEdits(const QStringList& base, const QList<LogRow>& rows,
                           const QStringList& current) {
     const bool onlyAppended =
         current.size() >= base.size() && std::equal(base.cbegin(), base.cend(), current.cbegin());

@@ -53,22 +53,22 @@ struct LogLines {
     bool ok = false;
     QStringList lines;
 };
-LogLines ReadLog(const QString& logPath);
+LogLines readLog(const QString& logPath);
 
 // Replaces the file with exactly these lines.
-LogResult WriteLog(const QString& logPath, const QStringList& lines);
+LogResult writeLog(const QString& logPath, const QStringList& lines);
 
 // Replaces the file with what edit makes of its lines as they are now (none when
 // it is missing or unreadable), holding the file's lock from the read to the
 // replacement, so no line another program appends meanwhile is lost.
-LogResult RewriteLog(const QString& logPath,
+LogResult rewriteLog(const QString& logPath,
                      const std::function<QStringList(const QStringList& current)>& edit);
 
 // Replaces the file with the quoted heading alone; gives the heading unquoted.
-QString ResetLog(const QString& logPath, LogResult* result = nullptr);
+QString resetLog(const QString& logPath, LogResult* result = nullptr);
 
 // The log window never deletes its first entry: the heading, or the oldest line.
-inline bool IsLogEntryDeletable(int row) {
+inline bool isLogEntryDeletable(int row) {
     return row > 0;
 }
 
@@ -85,5 +85,5 @@ struct LogRow {
 // read it (current begins with base) follow the last entry read from the file.
 // When the file was rewritten meanwhile, the lines the user deleted are taken out
 // of current, one occurrence each, and the window's own entries follow.
-QStringList MergeLogEdits(const QStringList& base, const QList<LogRow>& rows,
+QStringList mergeLogEdits(const QStringList& base, const QList<LogRow>& rows,
                           const QStringList& current);

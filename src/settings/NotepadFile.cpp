@@ -1,27 +1,27 @@
 #include "NotepadFile.h"
 
-#include "settings/Rtf.h"
 #include "common/Cp1252.h"
+#include "settings/Rtf.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-RichDocument LoadNotepad(const QString& path) {
+RichDocument loadNotepad(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {};
-    if (std::optional<RichDocument> document = ReadRtf(bytes))
+    if (std::optional<RichDocument> document = readRtf(bytes))
         return *document;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = cp1252::decode(bytes);
-    return PlainTextDocument(text);
+    return plainTextDocument(text);
 }
 
-SafeWriteResult SaveNotepad(const QString& path, const RichDocument& document) {
-    return WriteFileSafely(path, WriteRtf(document));
+SafeWriteResult saveNotepad(const QString& path, const RichDocument& document) {
+    return writeFileSafely(path, writeRtf(document));
 }

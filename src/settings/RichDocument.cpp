@@ -24,7 +24,7 @@ QString RichDocument::plainText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-RichDocument PlainTextDocument(const QString& text) {
+RichDocument plainTextDocument(const QString& text) {
     RichDocument document;
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -54,4 +54,4 @@ struct RichDocument {
 };
 
 // Unformatted text, one paragraph per line (CR LF, LF or CR).
-RichDocument PlainTextDocument(const QString& text);
+RichDocument plainTextDocument(const QString& text);

@@ -441,17 +441,17 @@ QByteArrayView withoutByteOrderMark(QByteArrayView bytes) {
 
 } // namespace
 
-bool IsRtf(QByteArrayView bytes) {
+bool isRtf(QByteArrayView bytes) {
     return withoutByteOrderMark(bytes).startsWith("{\\rtf");
 }
 
-std::optional<RichDocument> ReadRtf(QByteArrayView bytes) {
-    if (!IsRtf(bytes))
+std::optional<RichDocument> readRtf(QByteArrayView bytes) {
+    if (!isRtf(bytes))
         return std::nullopt;
     return RtfReader(withoutByteOrderMark(bytes)).read();
 }
 
-QByteArray WriteRtf(const RichDocument& document) {
+QByteArray writeRtf(const RichDocument& document) {
     QStringList fonts;
     QList<RichColor> colors;
     for (const RichParagraph& paragraph : document.paragraphs) {

@@ -15,10 +15,10 @@
 
 // True when the bytes start as an RTF document does ("{\rtf"), after a UTF-8
 // byte-order mark if there is one.
-bool IsRtf(QByteArrayView bytes);
+bool isRtf(QByteArrayView bytes);
 
 // The document, or nothing when the bytes are not RTF.
-std::optional<RichDocument> ReadRtf(QByteArrayView bytes);
+std::optional<RichDocument> readRtf(QByteArrayView bytes);
 
 // Every paragraph is followed by \par, so reading the result gives the same paragraphs.
-QByteArray WriteRtf(const RichDocument& document);
+QByteArray writeRtf(const RichDocument& document);

@@ -3,19 +3,19 @@
 #include "common/Cp1252.h"
 #include "project/Project.h"
 
-ListEntryVerdict CheckListEntry(const QStringList& entries, const QString& text) {
+ListEntryVerdict checkListEntry(const QStringList& entries, const QString& text) {
     if (text.isEmpty())
         return ListEntryVerdict::Empty;
     if (!cp1252::unencodable(text).isEmpty())
         return ListEntryVerdict::Unencodable;
-    if (DuplicateIndex(entries, text) >= 0)
+    if (duplicateIndex(entries, text) >= 0)
         return ListEntryVerdict::Duplicate;
     if (entries.size() >= MaxListCount)
         return ListEntryVerdict::ListFull;
     return ListEntryVerdict::Accepted;
 }
 
-qsizetype DuplicateIndex(const QStringList& entries, const QString& text) {
+qsizetype duplicateIndex(const QStringList& entries, const QString& text) {
     const QString upper = text.toUpper();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].toUpper() == upper)
@@ -24,7 +24,7 @@ qsizetype DuplicateIndex(const QStringList& entries, const QString& text) {
     return -1;
 }
 
-bool LooksLikeAddress(const QString& address) {
+bool looksLikeAddress(const QString& address) {
     const qsizetype at = address.indexOf(u'@');
     if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
         return false;

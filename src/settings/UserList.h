@@ -13,12 +13,12 @@ enum class ListEntryVerdict {
 };
 
 // Blanks count as text; nothing is trimmed.
-ListEntryVerdict CheckListEntry(const QStringList& entries, const QString& text);
+ListEntryVerdict checkListEntry(const QStringList& entries, const QString& text);
 
 // The position of the entry that equals the text in upper case, or -1.
-qsizetype DuplicateIndex(const QStringList& entries, const QString& text);
+qsizetype duplicateIndex(const QStringList& entries, const QString& text);
 
 // Whether an address has the form name@domain that the sender's domain is taken
 // from: one at sign, a name and a domain without blanks, brackets, quotes or
 // separators, and a domain whose dot-separated labels are none of them empty.
-bool LooksLikeAddress(const QString& address);
+bool looksLikeAddress(const QString& address);

@@ -106,7 +106,7 @@ private slots:
         settings.sync();
         window = std::make_unique<MainWindow>(project, state);
         QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->StartUp());
+        QVERIFY(window->startUp());
         QTRY_COMPARE(started.count(), 1); // the window takes input from then on
         window->show();
         // The first tick selects today's tab; the tests compose in the tab it leaves.

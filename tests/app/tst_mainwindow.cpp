@@ -61,7 +61,7 @@ public:
         watched->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || m_life.IsBusy())
+        if (event->type() != QEvent::KeyPress || m_life.isBusy())
             return false;
         ++m_count;
         return true;
@@ -96,14 +96,14 @@ class MainWindowTest : public QObject {
     void startUp() {
         window = std::make_unique<MainWindow>(project, state);
         QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->StartUp());
+        QVERIFY(window->startUp());
         QTRY_COMPARE(started.count(), 1);
-        QVERIFY(window->life().IsIdle());
+        QVERIFY(window->life().isIdle());
     }
 
     // Waits until the project's life has ended and the window has gone.
     void waitForEnd() {
-        QTRY_VERIFY(window->life().HasEnded());
+        QTRY_VERIFY(window->life().hasEnded());
         QVERIFY(!window->isVisible());
     }
 
@@ -118,7 +118,7 @@ class MainWindowTest : public QObject {
 
     void newProject() {
         window->findChild<QAction*>(QStringLiteral("newproject"))->trigger();
-        QTRY_VERIFY(window->life().IsIdle());
+        QTRY_VERIFY(window->life().isIdle());
     }
 
 private slots:
@@ -194,7 +194,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         window = std::make_unique<MainWindow>(project, state);
-        QVERIFY(!window->StartUp());
+        QVERIFY(!window->startUp());
         QVERIFY2(text.contains(blocker.fileName()), qPrintable(text));
     }
 
@@ -216,7 +216,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         window = std::make_unique<MainWindow>(project, state);
-        QVERIFY(!window->StartUp());
+        QVERIFY(!window->startUp());
         QVERIFY2(text.contains(file.fileName()), qPrintable(text));
     }
 
@@ -436,7 +436,7 @@ private slots:
         startUp();
         newProject();
         day(4)->subjectBox()->setText(QStringLiteral("nobody was there"));
-        window->RequestTermination();
+        window->requestTermination();
         waitForEnd();
         const QStringList saved =
             QDir(projects()).entryList({QStringLiteral("unsaved-*.twp")}, QDir::Files);
@@ -450,7 +450,7 @@ private slots:
     void unattendedShutdownSavesANamedProjectUnderItsName() {
         startUp();
         day(6)->subjectBox()->setText(QStringLiteral("signal"));
-        window->RequestTermination();
+        window->requestTermination();
         waitForEnd();
         QCOMPARE(loadFile(QStringLiteral("default")).Days[6].Messages[0].Subject,
                  QStringLiteral("signal"));
@@ -490,7 +490,7 @@ private slots:
             find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
         });
         window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
-        QVERIFY(window->life().IsBusy());
+        QVERIFY(window->life().isBusy());
         // A key on every turn of the event loop for as long as the load runs.
         int sent = 0;
         auto typeOneKey = [&] {
@@ -502,11 +502,11 @@ private slots:
         typeOneKey();
         QTimer typist;
         connect(&typist, &QTimer::timeout, this, [&] {
-            if (window->life().IsBusy())
+            if (window->life().isBusy())
                 typeOneKey();
         });
         typist.start(0);
-        QTRY_VERIFY_WITH_TIMEOUT(window->life().IsIdle(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->life().isIdle(), 120000);
         typist.stop();
         QVERIFY(sent > 0);
         QCOMPARE(project.Days, large.Days);
@@ -526,7 +526,7 @@ private slots:
         day(2)->subjectBox()->setText(QStringLiteral("kept through the signal"));
         TerminationWatcher watcher;
         connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
-                &MainWindow::RequestTermination);
+                &MainWindow::requestTermination);
         QString caption;
         DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
             caption = dialog->windowTitle();
@@ -573,7 +573,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(parts[1].toLatin1() + "\n");
         }
-        const std::optional<bool> read = ReadCapsLockLeds(folder.path());
+        const std::optional<bool> read = readCapsLockLeds(folder.path());
         QCOMPARE(read.has_value() ? int(*read) : -1, state);
     }
 };

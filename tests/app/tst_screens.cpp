@@ -198,7 +198,7 @@ private slots:
         const QRect area = target->availableGeometry();
         QWidget window;
         window.setMinimumSize(100, 100);
-        FitOnFirstShow(window, preferred);
+        fitOnFirstShow(window, preferred);
         QVERIFY(showOn(window, target));
         const QRect frame = window.frameGeometry();
         QVERIFY2(area.contains(frame), qPrintable(screen));
@@ -253,7 +253,7 @@ private slots:
                     help->close();
                 }
             });
-            ShowHelpContents(&parent);
+            showHelpContents(&parent);
             QVERIFY2(problems.isEmpty(), qPrintable(screen + u'\n' + problems.join(u'\n')));
         }
     }

@@ -105,7 +105,7 @@ class TestCli : public QObject {
     }
 
     Outcome run(const QStringList& arguments) {
-        const ProgramOutcome p = RunProgram(Program, arguments);
+        const ProgramOutcome p = runProgram(Program, arguments);
         return {p.exitCode, unstamped(p.out), p.out, p.err};
     }
 
@@ -115,7 +115,7 @@ class TestCli : public QObject {
     }
 
     QByteArray projectBytes(const QString& name = QStringLiteral("weekly")) {
-        QFile f(ProjectFilePath(projectsFolder(), name));
+        QFile f(projectFilePath(projectsFolder(), name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
@@ -156,7 +156,7 @@ private slots:
                  << "Disconnected from newsgroup host.";
         QCOMPARE(o.lines, expected);
 
-        const LogLines log = ReadLog(logPath());
+        const LogLines log = readLog(logPath());
         QVERIFY(log.ok);
         QCOMPARE(log.lines.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
@@ -258,9 +258,9 @@ private slots:
     }
     void trustFingerprint() {
         QFETCH(QString, host);
-        const QString server = CertificateFingerprint(
+        const QString server = certificateFingerprint(
             QSslCertificate::fromPath(TestServer::innRoot() + "/etc/cert.pem").value(0));
-        const QString other = CertificateFingerprint(TestServer::caCertificates().value(0));
+        const QString other = certificateFingerprint(TestServer::caCertificates().value(0));
         QVERIFY(!server.isEmpty());
         Project p = weekly();
         p.Name = QStringLiteral("pinned");
@@ -285,7 +285,7 @@ private slots:
         QVERIFY2(o.out.contains(server) && o.out.contains(other), qPrintable(o.out));
 
         // Trusted in the program (the per-user settings): the same without the option.
-        TrustCertificate(QStringLiteral("localhost"), server);
+        trustCertificate(QStringLiteral("localhost"), server);
         o = run(base);
         QCOMPARE(o.exitCode, 0);
     }
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(o.out.isEmpty());
         QCOMPARE(o.err.count(u'\n'), 1);
         QVERIFY2(o.err.startsWith("tarnwell-post: ") && o.err.contains(message), qPrintable(o.err));
-        QVERIFY(!QFile::exists(ProjectFilePath(projectsFolder(), "nosuch")));
+        QVERIFY(!QFile::exists(projectFilePath(projectsFolder(), "nosuch")));
         QVERIFY(!QFile::exists(logPath()));
         QCOMPARE(projectBytes("nohost"), before);
     }

@@ -57,16 +57,16 @@ private slots:
     }
     void timeStamp() {
         const QDateTime when(QDate(1997, 3, 15), QTime(14, 30, 12));
-        QCOMPARE(TimeStamped(QStringLiteral("Connected to newsgroup host!"), when),
+        QCOMPARE(timeStamped(QStringLiteral("Connected to newsgroup host!"), when),
                  QStringLiteral("Connected to newsgroup host! 14:30:12 03-15-1997"));
-        QCOMPARE(TimeStamped(QStringLiteral("x"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+        QCOMPARE(timeStamped(QStringLiteral("x"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
                  QStringLiteral("x 03:04:05 01-02-2026"));
     }
     void safeWriteReplacesWhole() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.dat"));
-        QVERIFY(WriteFileSafely(path, QByteArray("old content")).ok);
-        const SafeWriteResult failed = WriteFileSafely(path, [](QIODevice& out) {
+        QVERIFY(writeFileSafely(path, QByteArray("old content")).ok);
+        const SafeWriteResult failed = writeFileSafely(path, [](QIODevice& out) {
             out.write("partial");
             return false;
         });
@@ -79,14 +79,14 @@ private slots:
     void safeWriteOwnerOnly() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secret"));
-        QVERIFY(WriteFileSafely(path, QByteArray("pw"), FileAccess::OwnerOnly).ok);
+        QVERIFY(writeFileSafely(path, QByteArray("pw"), FileAccess::OwnerOnly).ok);
         const auto perms = QFile::permissions(path);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
     }
     void safeWriteIntoMissingFolderFails() {
         QTemporaryDir dir;
-        const SafeWriteResult r = WriteFileSafely(dir.filePath(QStringLiteral("no/such/f")), "x");
+        const SafeWriteResult r = writeFileSafely(dir.filePath(QStringLiteral("no/such/f")), "x");
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
     }

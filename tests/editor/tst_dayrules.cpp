@@ -55,7 +55,7 @@ private slots:
     void entryNumber() {
         QFETCH(QString, entry);
         QFETCH(int, number);
-        QCOMPARE(BatchEntryNumber(entry), number);
+        QCOMPARE(batchEntryNumber(entry), number);
     }
 
     void entryParts_data() {
@@ -81,7 +81,7 @@ private slots:
     void entryParts() {
         QFETCH(QString, entry);
         QFETCH(bool, wellFormed);
-        const auto parts = ReadBatchEntryParts(entry);
+        const auto parts = readBatchEntryParts(entry);
         QCOMPARE(parts.has_value(), wellFormed);
         if (parts) {
             QFETCH(QString, subject);
@@ -93,9 +93,9 @@ private slots:
 
     void makeEntry() {
         QCOMPARE(
-            MakeBatchEntry(3, QStringLiteral("Weekly news"), QStringLiteral("alt.test,misc.test")),
+            makeBatchEntry(3, QStringLiteral("Weekly news"), QStringLiteral("alt.test,misc.test")),
             QStringLiteral("3<Weekly news>alt.test,misc.test"));
-        QCOMPARE(MakeBatchEntry(2, {}, {}), QStringLiteral("2<>"));
+        QCOMPARE(makeBatchEntry(2, {}, {}), QStringLiteral("2<>"));
     }
 
     void refresh_data() {
@@ -180,9 +180,9 @@ private slots:
     void appendMessageStopsAtTheLimit() {
         DaySlot day;
         day.Messages.resize(MaxLastIndex); // last index 32766
-        QVERIFY(AppendMessage(day));
+        QVERIFY(appendMessage(day));
         QCOMPARE(day.LastIndex(), MaxLastIndex);
-        QVERIFY(!AppendMessage(day));
+        QVERIFY(!appendMessage(day));
         QCOMPARE(day.LastIndex(), MaxLastIndex);
     }
 
@@ -213,7 +213,7 @@ private slots:
     void batchEntryIndex() {
         QFETCH(QString, entry);
         QFETCH(int, index);
-        QCOMPARE(BatchEntryIndex(dayWith({"a", "b", "c"}), entry), index);
+        QCOMPARE(::batchEntryIndex(dayWith({"a", "b", "c"}), entry), index);
     }
 
     void rememberSubject_data() {
@@ -253,16 +253,16 @@ private slots:
 
     void bodyLineBreaks() {
         const QString stored = QStringLiteral("one\r\ntwo\r\n\r\nthree");
-        QCOMPARE(BodyForEditor(stored), QStringLiteral("one\ntwo\n\nthree"));
-        QCOMPARE(BodyForProject(BodyForEditor(stored)), stored);
-        QCOMPARE(BodyForProject(QStringLiteral("no breaks")), QStringLiteral("no breaks"));
+        QCOMPARE(bodyForEditor(stored), QStringLiteral("one\ntwo\n\nthree"));
+        QCOMPARE(bodyForProject(bodyForEditor(stored)), stored);
+        QCOMPARE(bodyForProject(QStringLiteral("no breaks")), QStringLiteral("no breaks"));
 
         // A small body goes into the box as it is; a large one in paragraphs of
         // BodyParagraphLines lines, which read back as the same lines.
-        QCOMPARE(BodyForBox(QStringLiteral("one\ntwo")), QStringLiteral("one\ntwo"));
+        QCOMPARE(bodyForBox(QStringLiteral("one\ntwo")), QStringLiteral("one\ntwo"));
         const QString large = QStringLiteral("a uuencoded line\n").repeated(10000);
         QVERIFY(large.size() > BodyGroupingChars);
-        const QString grouped = BodyForBox(large);
+        const QString grouped = bodyForBox(large);
         QCOMPARE(grouped.count(QLatin1Char('\n')), qsizetype(10000 / BodyParagraphLines));
         QCOMPARE(grouped.indexOf(QLatin1Char('\n')),
                  qsizetype(BodyParagraphLines) * 17 - 1); // after the 32nd line
@@ -283,7 +283,7 @@ private slots:
     void oversizedLine() {
         QFETCH(QString, text);
         QFETCH(bool, oversized);
-        QCOMPARE(HasOversizedLine(text), oversized);
+        QCOMPARE(hasOversizedLine(text), oversized);
     }
 
     // When the day tab's controls may be used.
@@ -308,7 +308,7 @@ private slots:
         day.Messages = QList<Message>(messages);
         for (int i = 0; i < entries; ++i)
             day.Batch << QStringLiteral("1<s>g");
-        const DayControls c = EnabledDayControls(day, complete, selected);
+        const DayControls c = ::enabledDayControls(day, complete, selected);
         const QString got = QString(c.newMessage ? 'n' : '-') + (c.post ? 'p' : '-') +
                             (c.addToBatch ? 'a' : '-') + (c.paging ? 's' : '-') +
                             (c.postBatch ? 'b' : '-') + (c.removeEntry ? 'r' : '-') +
@@ -317,25 +317,25 @@ private slots:
     }
 
     void subjectsRememberedOnLeaving() {
-        QVERIFY(RemembersSubjectOn(SubjectLeft::Paging));
-        QVERIFY(RemembersSubjectOn(SubjectLeft::DeletingLast));
-        QVERIFY(RemembersSubjectOn(SubjectLeft::SwitchingTab));
-        QVERIFY(!RemembersSubjectOn(SubjectLeft::DeletingOther));
+        QVERIFY(remembersSubjectOn(SubjectLeft::Paging));
+        QVERIFY(remembersSubjectOn(SubjectLeft::DeletingLast));
+        QVERIFY(remembersSubjectOn(SubjectLeft::SwitchingTab));
+        QVERIFY(!remembersSubjectOn(SubjectLeft::DeletingOther));
     }
 
     void pickerRules() {
-        QCOMPARE(JoinNewsgroup({}, QStringLiteral("alt.a")), QStringLiteral("alt.a"));
-        QCOMPARE(JoinNewsgroup(QStringLiteral("alt.a"), QStringLiteral("alt.b")),
+        QCOMPARE(joinNewsgroup({}, QStringLiteral("alt.a")), QStringLiteral("alt.a"));
+        QCOMPARE(joinNewsgroup(QStringLiteral("alt.a"), QStringLiteral("alt.b")),
                  QStringLiteral("alt.a,alt.b"));
-        const QStringList shown = SortedWorkGroups({QStringLiteral("b.x"), QStringLiteral("A.y"),
+        const QStringList shown = sortedWorkGroups({QStringLiteral("b.x"), QStringLiteral("A.y"),
                                                     QStringLiteral("a.Y"), QStringLiteral("C")});
         QCOMPARE(shown, QStringList({"A.y", "a.Y", "b.x", "C"})); // equal names keep their order
-        QVERIFY(!CanAddWorkGroup(shown, QString()));
-        QVERIFY(!CanAddWorkGroup(shown, QStringLiteral("b.x")));
-        QVERIFY(CanAddWorkGroup(shown, QStringLiteral("B.X"))); // another spelling is another name
-        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("a.y")), 2); // after its equals
-        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("0")), 0);
-        QCOMPARE(WorkGroupInsertRow(shown, QStringLiteral("z")), 4);
+        QVERIFY(!canAddWorkGroup(shown, QString()));
+        QVERIFY(!canAddWorkGroup(shown, QStringLiteral("b.x")));
+        QVERIFY(canAddWorkGroup(shown, QStringLiteral("B.X"))); // another spelling is another name
+        QCOMPARE(workGroupInsertRow(shown, QStringLiteral("a.y")), 2); // after its equals
+        QCOMPARE(workGroupInsertRow(shown, QStringLiteral("0")), 0);
+        QCOMPARE(workGroupInsertRow(shown, QStringLiteral("z")), 4);
     }
 };
 

@@ -489,7 +489,7 @@ private slots:
     void subjectPicker() {
         setMessages(project, 0, {"mine"}, {"1<mine>alt.test"});
         for (int i = 1; i <= 12; ++i)
-            RememberSubjectForTest(QStringLiteral("subject %1").arg(i));
+            rememberSubjectForTest(QStringLiteral("subject %1").arg(i));
         open();
         QStringList shown;
         DialogHelper::answerNextModal(QStringLiteral("Form3"), [&](QWidget* form) {
@@ -537,7 +537,7 @@ private slots:
     }
 
 private:
-    void RememberSubjectForTest(const QString& subject) {
+    void rememberSubjectForTest(const QString& subject) {
         for (int i = RecentSubjectSlots - 1; i > 0; --i)
             project.RecentSubjects[i] = project.RecentSubjects[i - 1];
         project.RecentSubjects[0] = subject;

@@ -37,7 +37,7 @@ void TestHelp::helpPageExplainsEachWindow() {
         closedByButton = !window->isVisible();
     });
     QWidget parent;
-    ShowHelpContents(&parent);
+    showHelpContents(&parent);
     QVERIFY(closedByButton);
     for (const char* window :
          {"The main window", "Day tabs", "Batches", "Newgroup Posting Status:", "Load Project",
@@ -50,7 +50,7 @@ void TestHelp::aboutNamesVersionAndLicence() {
     QString text, title;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
     QWidget parent;
-    ShowAbout(&parent);
+    showAbout(&parent);
     QCOMPARE(title, QStringLiteral("About Tarnwell"));
     QVERIFY(text.contains(QStringLiteral("<b>Tarnwell</b>")));
     QVERIFY(text.contains(QStringLiteral("Version " TARNWELL_VERSION)));
@@ -63,10 +63,10 @@ void TestHelp::webPageComesFromTheSetting() {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.remove(QStringLiteral("web/homepage"));
 
-    QVERIFY(OpenMakerWebPage());
+    QVERIFY(openMakerWebPage());
     settings.setValue(QStringLiteral("web/homepage"),
                       QStringLiteral("https://news.example.net/tw"));
-    QVERIFY(OpenMakerWebPage());
+    QVERIFY(openMakerWebPage());
     settings.remove(QStringLiteral("web/homepage"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
@@ -89,7 +89,7 @@ void TestHelp::noBrowserShowsTheAddressToCopy() {
         DialogHelper::find<QPushButton>(box, QStringLiteral("copyAddress"))->click();
     });
     QWidget parent;
-    ShowMakerWebPage(&parent);
+    showMakerWebPage(&parent);
     settings.remove(QStringLiteral("web/homepage"));
     QCOMPARE(text, NoBrowserText(QUrl(QStringLiteral("https://news.example.net/tw"))));
     QVERIFY(text.contains(QStringLiteral("\n\nhttps://news.example.net/tw\n\n")));
@@ -107,7 +107,7 @@ void TestHelp::noBrowserShowsTheAddressToCopy() {
             modal->close();
         }
     });
-    ShowMakerWebPage(&parent);
+    showMakerWebPage(&parent);
     QTRY_VERIFY(looked);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QVERIFY(!boxShown);

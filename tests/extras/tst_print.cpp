@@ -15,7 +15,7 @@
 
 namespace {
 
-ReportPrinterSource PdfInto(const QString& path) {
+ReportPrinterSource pdfInto(const QString& path) {
     return [path] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -24,7 +24,7 @@ ReportPrinterSource PdfInto(const QString& path) {
     };
 }
 
-QString Run(const QString& program, const QStringList& arguments) {
+QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
@@ -32,21 +32,21 @@ QString Run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-int PdfPages(const QString& path) {
+int pdfPages(const QString& path) {
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    const QRegularExpressionMatch match = pages.match(Run(QStringLiteral("pdfinfo"), {path}));
+    const QRegularExpressionMatch match = pages.match(run(QStringLiteral("pdfinfo"), {path}));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-QString PdfText(const QString& path) {
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+QString pdfText(const QString& path) {
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
-QPushButton* Button(QWidget* window, const char* name) {
+QPushButton* button(QWidget* window, const char* name) {
     return DialogHelper::find<QPushButton>(window, QString::fromLatin1(name));
 }
 
-QRadioButton* Option(QWidget* window, int number) {
+QRadioButton* option(QWidget* window, int number) {
     return DialogHelper::find<QRadioButton>(window, QStringLiteral("Option%1").arg(number));
 }
 
@@ -80,9 +80,9 @@ void TestPrint::opensWithTodayAndBatchChosen() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Print Data"));
     QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
     for (int number = 3; number <= 10; ++number)
-        QCOMPARE(Option(&window, number)->isChecked(), number == 3 + today);
-    QVERIFY(Option(&window, 1)->isChecked());
-    QVERIFY(!Option(&window, 2)->isChecked());
+        QCOMPARE(option(&window, number)->isChecked(), number == 3 + today);
+    QVERIFY(option(&window, 1)->isChecked());
+    QVERIFY(!option(&window, 2)->isChecked());
     QCOMPARE(window.chosenDay(), std::optional<int>(today));
     QCOMPARE(window.chosenKind(), ReportKind::Batch);
 }
@@ -102,17 +102,17 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
         QStringLiteral("W%1").arg(QString(400, QLatin1Char('x'))) + QStringLiteral("END");
     project.Days[5].Messages[0] = {QStringLiteral("alt.wide"), QStringLiteral("Wide"), wide};
 
-    PrintDialog window(project, ProgramState().DayNames, 0, nullptr, PdfInto(pdf));
+    PrintDialog window(project, ProgramState().DayNames, 0, nullptr, pdfInto(pdf));
     window.show();
-    Option(&window, 10)->click();
-    Option(&window, 2)->click();
+    option(&window, 10)->click();
+    option(&window, 2)->click();
     DialogHelper::ModalWatch watch;
-    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
     QCOMPARE(watch.seen(), QStringList()); // printing ends before the click returns
     QVERIFY(window.isVisible());
 
-    QVERIFY(PdfPages(pdf) >= 2);
-    const QString text = PdfText(pdf);
+    QVERIFY(pdfPages(pdf) >= 2);
+    const QString text = pdfText(pdf);
     QVERIFY(text.contains(QRegularExpression(
         QStringLiteral("Pellbrook Data Print \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}"))));
     qsizetype at = 0;
@@ -125,9 +125,9 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     QString joined = text;
     joined.remove(QRegularExpression(QStringLiteral("\\s")));
     QVERIFY2(joined.contains(wide), "the wide line was cut instead of wrapped");
-    QVERIFY(Run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationSans")));
+    QVERIFY(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationSans")));
 
-    QTest::mouseClick(Button(&window, "Command2"), Qt::LeftButton);
+    QTest::mouseClick(button(&window, "Command2"), Qt::LeftButton);
     QVERIFY(!window.isVisible());
 }
 
@@ -151,13 +151,13 @@ void TestPrint::withoutPrinterTheUserPicksOne() {
             else
                 qobject_cast<QDialog*>(modal)->reject();
         });
-        QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
         QCOMPARE(seen, QStringLiteral("printerChoice"));
         QCOMPARE(QFile::exists(pdf), print);
         QVERIFY(window.isVisible());
         QVERIFY(!QApplication::overrideCursor());
     }
-    QVERIFY(PdfText(pdf).contains(QStringLiteral("Batch information for Monday:")));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Batch information for Monday:")));
 }
 
 // The text keeps at least 15 mm from every edge (72 points to 25.4 mm).
@@ -167,15 +167,15 @@ void TestPrint::marginsAreAtLeastFifteenMillimetres() {
     Project project;
     project.Days[0].Messages[0] = {QStringLiteral("alt.test"), QStringLiteral("Margins"),
                                    QString(3000, QLatin1Char('m'))};
-    auto printer = PdfInto(pdf)();
+    auto printer = pdfInto(pdf)();
     printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     const PrintResult result =
-        printReportLines(ReportLines(project, ProgramState().DayNames, 0, ReportKind::Messages,
-                                     QDateTime::currentDateTime()),
+        printReportLines(buildReportLines(project, ProgramState().DayNames, 0, ReportKind::Messages,
+                                          QDateTime::currentDateTime()),
                          *printer);
     QVERIFY2(result.ok, qPrintable(result.error));
     const QString boxes =
-        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" "
                                                         "height=\"([\\d.]+)\""));
     static const QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
@@ -199,11 +199,11 @@ void TestPrint::marginsAreAtLeastFifteenMillimetres() {
 void TestPrint::showsPrintErrorWhenThePrinterFails() {
     Project project;
     PrintDialog window(project, ProgramState().DayNames, 0, nullptr,
-                       PdfInto(QStringLiteral("/nonexistent-folder/report.pdf")));
+                       pdfInto(QStringLiteral("/nonexistent-folder/report.pdf")));
     window.show();
     QString text, title;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
-    QTest::mouseClick(Button(&window, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Print Error!"));
     QVERIFY2(text.startsWith(QStringLiteral("Error 2: ")) && text.endsWith(QLatin1Char('.')),
              qPrintable(text));
@@ -214,7 +214,7 @@ void TestPrint::previewShowsThePages() {
     QTemporaryDir dir;
     Project project;
     PrintDialog window(project, ProgramState().DayNames, 0, nullptr,
-                       PdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
+                       pdfInto(dir.filePath(QStringLiteral("unused.pdf"))));
     window.show();
     int pages = 0;
     DialogHelper::answerNextModal(QStringLiteral("previewWindow"), [&](QWidget* modal) {
@@ -223,7 +223,7 @@ void TestPrint::previewShowsThePages() {
         pages = preview->pageCount();
         modal->close();
     });
-    QTest::mouseClick(Button(&window, "previewButton"), Qt::LeftButton);
+    QTest::mouseClick(button(&window, "previewButton"), Qt::LeftButton);
     QCOMPARE(pages, 1);
     QVERIFY(window.isVisible());
 }

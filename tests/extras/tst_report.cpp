@@ -5,18 +5,18 @@
 
 namespace {
 
-const QDateTime Now(QDate(2025, 3, 7), QTime(9, 5, 3));
+const QDateTime now(QDate(2025, 3, 7), QTime(9, 5, 3));
 const QString Heading = QStringLiteral("Pellbrook Data Print 09:05:03 03-07-2025");
 
 Message Make(const QString& newsgroups, const QString& subject, const QString& body = {}) {
     return Message{newsgroups, subject, body};
 }
 
-QStringList Report(const Project& project, std::optional<int> day, ReportKind kind) {
-    return ReportLines(project, ProgramState().DayNames, day, kind, Now);
+QStringList report(const Project& project, std::optional<int> day, ReportKind kind) {
+    return buildReportLines(project, ProgramState().DayNames, day, kind, now);
 }
 
-QStringList WithHeading(const QStringList& sections) {
+QStringList withHeading(const QStringList& sections) {
     return QStringList{QString(), Heading, QString()} + sections;
 }
 
@@ -74,7 +74,7 @@ void TestReport::batchReport_data() {
 void TestReport::batchReport() {
     QFETCH(Project, project);
     QFETCH(QStringList, lines);
-    QCOMPARE(Report(project, 1, ReportKind::Batch), WithHeading(lines));
+    QCOMPARE(report(project, 1, ReportKind::Batch), withHeading(lines));
 }
 
 void TestReport::messageReport_data() {
@@ -155,7 +155,7 @@ void TestReport::messageReport_data() {
 void TestReport::messageReport() {
     QFETCH(Project, project);
     QFETCH(QStringList, lines);
-    QCOMPARE(Report(project, 1, ReportKind::Messages), WithHeading(lines));
+    QCOMPARE(report(project, 1, ReportKind::Messages), withHeading(lines));
 }
 
 void TestReport::everyDayRunsMondayToSundayUnderOneHeading() {
@@ -164,10 +164,10 @@ void TestReport::everyDayRunsMondayToSundayUnderOneHeading() {
     project.Days[6].Batch = {QStringLiteral("1<Sunday post>alt.sun")};
     const QStringList dayNames = ProgramState().DayNames;
 
-    const QStringList batch = Report(project, std::nullopt, ReportKind::Batch);
+    const QStringList batch = report(project, std::nullopt, ReportKind::Batch);
     QCOMPARE(batch.count(Heading), 1);
-    QCOMPARE(batch.mid(0, 3), WithHeading({}));
-    QStringList expected = WithHeading({});
+    QCOMPARE(batch.mid(0, 3), withHeading({}));
+    QStringList expected = withHeading({});
     for (int d = 0; d < 6; ++d)
         expected << QStringLiteral("Batch information for ") + dayNames[d] + QLatin1Char(':')
                  << QStringLiteral("No batch data available for ") + dayNames[d] + QLatin1Char('!')
@@ -177,7 +177,7 @@ void TestReport::everyDayRunsMondayToSundayUnderOneHeading() {
              << QString();
     QCOMPARE(batch, expected);
 
-    const QStringList messages = Report(project, std::nullopt, ReportKind::Messages);
+    const QStringList messages = report(project, std::nullopt, ReportKind::Messages);
     QCOMPARE(messages.count(Heading), 1);
     QStringList sections = messages.filter(QStringLiteral("Messages made for "));
     QCOMPARE(sections.size(), 7);

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString Block(const QStringList& lines) {
+QString block(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
@@ -70,7 +70,7 @@ void TestUuencode::encodesRuns_data() {
 void TestUuencode::encodesRuns() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(UuencodeBytes(bytes), text);
+    QCOMPARE(uuencodeBytes(bytes), text);
 }
 
 void TestUuencode::nameIsWhatFollowsTheLastSlash_data() {
@@ -87,7 +87,7 @@ void TestUuencode::nameIsWhatFollowsTheLastSlash_data() {
 void TestUuencode::nameIsWhatFollowsTheLastSlash() {
     QFETCH(QString, path);
     QFETCH(QString, name);
-    QCOMPARE(UuencodeName(path), name);
+    QCOMPARE(uuencodeName(path), name);
 }
 
 void TestUuencode::encodesFiles_data() {
@@ -113,8 +113,8 @@ void TestUuencode::encodesFiles() {
     QTemporaryDir dir;
     const Encoded e = Encode(writeTestFile(dir, QStringLiteral("data.bin"), bytes));
     QVERIFY2(e.result.ok, qPrintable(e.result.error));
-    QCOMPARE(QString::fromLatin1(e.block), Block(lines));
-    QCOMPARE(qint64(e.block.size()), UuencodedLength(bytes.size(), 8));
+    QCOMPARE(QString::fromLatin1(e.block), block(lines));
+    QCOMPARE(qint64(e.block.size()), uuencodedLength(bytes.size(), 8));
 }
 
 void TestUuencode::matchesGnuUuencode_data() {
@@ -179,7 +179,7 @@ void TestUuencode::reportsTheSystemsTextWhenTheFileCannotBeRead() {
     QVERIFY2(unreadable.result.error.contains(QStringLiteral("Input/output error")),
              qPrintable(unreadable.result.error));
     const UuencodedBody body =
-        AppendUuencodedFile(QStringLiteral("kept"), QStringLiteral("/proc/self/mem"));
+        appendUuencodedFile(QStringLiteral("kept"), QStringLiteral("/proc/self/mem"));
     QVERIFY(!body.result.ok);
     QVERIFY(body.body.isEmpty());
 }
@@ -197,7 +197,7 @@ void TestUuencode::stopEndsItEarly() {
     QVERIFY(e.result.error.isEmpty());
     QVERIFY(!e.block.endsWith("end\r\n"));
 
-    const UuencodedBody body = AppendUuencodedFile(QStringLiteral("kept"), path, {}, &stop);
+    const UuencodedBody body = appendUuencodedFile(QStringLiteral("kept"), path, {}, &stop);
     QVERIFY(body.result.stopped);
     QVERIFY(body.body.isEmpty());
 }
@@ -216,7 +216,7 @@ void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
     QFETCH(QString, before);
     QTemporaryDir dir;
     const QString path = writeTestFile(dir, QStringLiteral("cat.bin"), "Cat");
-    const UuencodedBody made = AppendUuencodedFile(body, path);
+    const UuencodedBody made = appendUuencodedFile(body, path);
     QVERIFY(made.result.ok);
     QCOMPARE(made.body, before + QStringLiteral("begin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
 }
@@ -227,7 +227,7 @@ void TestUuencode::namesTheFileInUtf8() {
     const QString path = writeTestFile(dir, name, "Cat");
     const Encoded e = Encode(path);
     QVERIFY(e.block.startsWith("begin 644 " + name.toUtf8() + "\r\n"));
-    const UuencodedBody made = AppendUuencodedFile(QString(), path);
+    const UuencodedBody made = appendUuencodedFile(QString(), path);
     QVERIFY(made.body.startsWith(QStringLiteral("begin 644 ") + name + QStringLiteral("\r\n")));
 }
 

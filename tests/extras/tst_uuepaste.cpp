@@ -41,7 +41,7 @@ struct PasteWindow {
     // Starts a paste of chosen onto the body whose stored form is storedBody.
     void start(const QString& chosen, const QString& storedBody) {
         stored = storedBody;
-        body->setPlainText(BodyForEditor(storedBody));
+        body->setPlainText(bodyForEditor(storedBody));
         paste->start({body, storedBody,
                       [this](QTextDocument* shown, const QString& text) {
                           shown->setParent(body);
@@ -106,7 +106,7 @@ void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
                           QStringLiteral("0V%T").repeated(15) +
                           QStringLiteral("\n%0V%T04(`\n`\nend\n");
     QCOMPARE(w.body->toPlainText(), QStringLiteral("See\nthe file below:\n") + block);
-    QCOMPARE(w.stored, BodyForProject(QStringLiteral("See\nthe file below:\n") + block));
+    QCOMPARE(w.stored, bodyForProject(QStringLiteral("See\nthe file below:\n") + block));
     QVERIFY(w.bar->isHidden());
     QVERIFY(w.stop->isHidden());
     QCOMPARE(w.busy, (QList<bool>{true, false}));
@@ -186,7 +186,7 @@ void TestUuePaste::largeBlockAsksFirst() {
     QTemporaryDir dir;
     // Just over the limit once encoded.
     const qint64 bytes = (UueWarningChars + 1) * 45 / 63 + 45;
-    QVERIFY(UuencodedLength(bytes, 7) > UueWarningChars);
+    QVERIFY(uuencodedLength(bytes, 7) > UueWarningChars);
     const QString path = writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
     PasteWindow w;
     QString text;
@@ -202,8 +202,8 @@ void TestUuePaste::largeBlockAsksFirst() {
     }
     QVERIFY(ended.wait(60000));
     QVERIFY(w.stored.startsWith(QStringLiteral("body\r\nbegin 644 big.bin\r\nM")));
-    QCOMPARE(qint64(w.stored.size()), 6 + UuencodedLength(bytes, 7));
-    QCOMPARE(w.body->toPlainText(), BodyForEditor(w.stored));
+    QCOMPARE(qint64(w.stored.size()), 6 + uuencodedLength(bytes, 7));
+    QCOMPARE(w.body->toPlainText(), bodyForEditor(w.stored));
 }
 
 void TestUuePaste::stopPastesNothing() {
@@ -251,7 +251,7 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QWidget parent;
-    QCOMPARE(ChooseUueFile(&parent), path);
+    QCOMPARE(chooseUueFile(&parent), path);
     QCOMPARE(filters.size(), 8);
     QCOMPARE(filters.constFirst(), QStringLiteral("All Files (*.*) (*)"));
     QCOMPARE(filters[3], QStringLiteral("Text Files (*.txt, *.doc) (*.txt *.doc)"));

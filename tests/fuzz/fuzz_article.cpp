@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fields.Date = takeText(input);
     fields.Body = QString::fromStdString(input.ConsumeRemainingBytesAsString());
 
-    const QByteArray article = NntpArticle::ComposeArticle(fields, NewsClient::userAgent());
+    const QByteArray article = NntpArticle::composeArticle(fields, NewsClient::userAgent());
     const qsizetype blank = article.indexOf("\r\n\r\n");
     FUZZ_REQUIRE(blank >= 0, article);
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(continued || bare.indexOf(": ") > 0, article);
     }
 
-    const QByteArray wire = unstuff(NntpArticle::ToWireBlock(article));
+    const QByteArray wire = unstuff(NntpArticle::toWireBlock(article));
     const qsizetype end = wire.indexOf("\r\n\r\n");
     const bool quoted = wire.left(end).contains("\r\nContent-Transfer-Encoding: quoted-printable");
     const QByteArray sent = wire.mid(end + 4);

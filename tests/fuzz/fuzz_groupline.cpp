@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString line = QString::fromUtf8(fuzz::bytesOf(data, size));
     const QByteArray shown = line.toUtf8();
 
-    const double value = TextValue(line);
+    const double value = textValue(line);
     FUZZ_REQUIRE(!std::isnan(value), shown);
-    WholeNumberValue(line);
+    wholeNumberValue(line);
 
     if (const auto group = ParseGroupLine(line)) {
         FUZZ_REQUIRE(line.startsWith(group->name + u' ') && !group->name.contains(u' '), shown);

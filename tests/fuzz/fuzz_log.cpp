@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::folder() + QStringLiteral("/log.txt");
     fuzz::writeFile(path, fuzz::bytesOf(data, size));
-    const LogLines read = ReadLog(path);
+    const LogLines read = readLog(path);
     FUZZ_REQUIRE(read.ok, QByteArray("an existing file reads"));
 
     const QString copy = fuzz::folder() + QStringLiteral("/copy.txt");
-    FUZZ_REQUIRE(WriteLog(copy, read.lines).ok, QByteArray("write failed"));
-    const LogLines again = ReadLog(copy);
+    FUZZ_REQUIRE(writeLog(copy, read.lines).ok, QByteArray("write failed"));
+    const LogLines again = readLog(copy);
     FUZZ_REQUIRE(again.ok && again.lines == read.lines, read.lines.join(u'|').toUtf8());
     return 0;
 }

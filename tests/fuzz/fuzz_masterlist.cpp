@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::folder() + QStringLiteral("/newslist.dat");
     fuzz::writeFile(path, fuzz::bytesOf(data, size));
-    const QStringList items = ReadMasterList(path);
+    const QStringList items = readMasterList(path);
 
     const QString copy = fuzz::folder() + QStringLiteral("/copy.dat");
-    FUZZ_REQUIRE(WriteMasterList(copy, items).ok, QByteArray("write failed"));
-    FUZZ_REQUIRE(ReadMasterList(copy) == items, items.join(u'|').toUtf8());
+    FUZZ_REQUIRE(writeMasterList(copy, items).ok, QByteArray("write failed"));
+    FUZZ_REQUIRE(readMasterList(copy) == items, items.join(u'|').toUtf8());
     return 0;
 }

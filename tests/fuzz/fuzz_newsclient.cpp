@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.Article.Newsgroups = QStringLiteral("alt.test");
     client.Article.Subject = QStringLiteral("Fuzz");
     client.Article.Body = QStringLiteral("body\r\n.\r\n");
-    runRequest(client, server, [&] { client.Post(); });
+    runRequest(client, server, [&] { client.post(); });
     runRequest(client, server, [&] { client.setAction(NewsClient::Disconnect); });
     server.finish();
 

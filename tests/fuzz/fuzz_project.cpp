@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString in = fuzz::folder() + QStringLiteral("/in");
     const QString out = fuzz::folder() + QStringLiteral("/out");
-    fuzz::writeFile(ProjectFilePath(in, QStringLiteral("fuzz")), fuzz::bytesOf(data, size));
+    fuzz::writeFile(projectFilePath(in, QStringLiteral("fuzz")), fuzz::bytesOf(data, size));
     const auto quiet = [](const QString&) {};
 
     Project loaded;

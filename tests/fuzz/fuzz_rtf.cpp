@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const std::optional<RichDocument> document = ReadRtf(bytes);
-    FUZZ_REQUIRE(document.has_value() == IsRtf(bytes), bytes);
+    const std::optional<RichDocument> document = readRtf(bytes);
+    FUZZ_REQUIRE(document.has_value() == isRtf(bytes), bytes);
     if (!document)
         return 0;
-    const QByteArray written = WriteRtf(*document);
-    const std::optional<RichDocument> again = ReadRtf(written);
+    const QByteArray written = writeRtf(*document);
+    const std::optional<RichDocument> again = readRtf(written);
     FUZZ_REQUIRE(again.has_value(), written);
     FUZZ_REQUIRE(again->plainText() == document->plainText(), written);
     return 0;

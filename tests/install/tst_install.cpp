@@ -41,7 +41,7 @@ class TestInstall : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MANWIDTH"), QString::number(width));
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        return RunProgram(tool(QStringLiteral("man")),
+        return runProgram(tool(QStringLiteral("man")),
                           {QStringLiteral("--warnings"), QStringLiteral("-l"),
                            installed(QStringLiteral("share/man/man1/%1.1.gz").arg(page))},
                           environment);
@@ -54,7 +54,7 @@ private slots:
                      qPrintable(QStringLiteral("%1 is missing: run scripts/setup").arg(name)));
         QVERIFY(m_prefix.isValid());
         const ProgramOutcome o =
-            RunProgram(tool(QStringLiteral("cmake")),
+            runProgram(tool(QStringLiteral("cmake")),
                        {QStringLiteral("--install"), QStringLiteral(TARNWELL_BINARY_DIR),
                         QStringLiteral("--prefix"), m_prefix.path()});
         QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QString, err);
 
         const ProgramOutcome o =
-            RunProgram(installed("bin/" + program), arguments,
+            runProgram(installed("bin/" + program), arguments,
                        display ? QProcessEnvironment::systemEnvironment() : withoutDisplay());
         QCOMPARE(o.exitCode, exitCode);
         QCOMPARE(o.err, err);
@@ -165,7 +165,7 @@ private slots:
     void manPagesDescribeEveryOption() {
         QFETCH(QString, program);
         const ProgramOutcome help =
-            RunProgram(installed("bin/" + program), {"--help"}, withoutDisplay());
+            runProgram(installed("bin/" + program), {"--help"}, withoutDisplay());
         QCOMPARE(help.exitCode, 0);
         const QString optionList = help.out.mid(help.out.indexOf("Options:"));
         const QRegularExpression optionLine(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
@@ -199,7 +199,7 @@ private slots:
 
     void desktopEntryValidates() {
         const ProgramOutcome o =
-            RunProgram(tool(QStringLiteral("desktop-file-validate")),
+            runProgram(tool(QStringLiteral("desktop-file-validate")),
                        {installed(QStringLiteral("share/applications/%1.desktop").arg(AppId))});
         QCOMPARE(o.exitCode, 0);
         QCOMPARE(o.out + o.err, QString());
@@ -221,7 +221,7 @@ private slots:
 
     void appStreamDataValidates() {
         QFETCH(QStringList, arguments);
-        const ProgramOutcome o = RunProgram(tool(QStringLiteral("appstreamcli")), arguments);
+        const ProgramOutcome o = runProgram(tool(QStringLiteral("appstreamcli")), arguments);
         QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
         const QRegularExpression complaint(QStringLiteral("^[EW]: "),
                                            QRegularExpression::MultilineOption);

@@ -135,7 +135,7 @@ private slots:
     }
     void init() {
         m_project = Project{};
-        QVERIFY(WriteMasterList(m_state.DataFile(MasterListFileName), {"old.group <5>"}).ok);
+        QVERIFY(writeMasterList(m_state.dataFile(MasterListFileName), {"old.group <5>"}).ok);
     }
 
     void downloadFromTheServer() {

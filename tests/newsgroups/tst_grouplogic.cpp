@@ -102,7 +102,7 @@ private slots:
     }
     void wholeNumberValue() {
         QFETCH(QString, text);
-        QTEST(int(WholeNumberValue(text)), "value");
+        QTEST(int(::wholeNumberValue(text)), "value");
     }
 
     void masterItemAndName_data() {
@@ -133,14 +133,14 @@ private slots:
         const QString path = dir.filePath(MasterListFileName);
         const QStringList items{"alt.test <100>", QString::fromUtf8("de.caf\u00e9 <5>"),
                                 "comp.lang <1050>"};
-        QVERIFY(WriteMasterList(path, items).ok);
+        QVERIFY(writeMasterList(path, items).ok);
         QCOMPARE(readAll(path),
                  QByteArray("3\r\nalt.test <100>\r\nde.caf\xe9 <5>\r\ncomp.lang <1050>\r\n"));
-        QCOMPARE(ReadMasterList(path), items);
+        QCOMPARE(readMasterList(path), items);
 
-        QVERIFY(WriteMasterList(path, {}).ok);
+        QVERIFY(writeMasterList(path, {}).ok);
         QCOMPARE(readAll(path), QByteArray("0\r\n"));
-        QCOMPARE(ReadMasterList(path), QStringList());
+        QCOMPARE(readMasterList(path), QStringList());
     }
 
     void masterListReading_data() {
@@ -162,13 +162,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(MasterListFileName);
         writeBytes(path, bytes);
-        QTEST(ReadMasterList(path), "items");
+        QTEST(readMasterList(path), "items");
     }
     void masterListMissingAndUnwritable() {
         QTemporaryDir dir;
-        QCOMPARE(ReadMasterList(dir.filePath("missing.dat")), QStringList());
+        QCOMPARE(readMasterList(dir.filePath("missing.dat")), QStringList());
         const SafeWriteResult result =
-            WriteMasterList(dir.filePath("no/such/folder/newslist.dat"), {"a <1>"});
+            writeMasterList(dir.filePath("no/such/folder/newslist.dat"), {"a <1>"});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
     }
@@ -178,7 +178,7 @@ private slots:
     void masterListWriteNamesItsCause() {
         QTemporaryDir dir;
         const QString path = dir.filePath("newslist.dat");
-        QVERIFY(WriteMasterList(path, {"old.group <5>"}).ok);
+        QVERIFY(writeMasterList(path, {"old.group <5>"}).ok);
         const QByteArray before = readAll(path);
 
         QStringList items;
@@ -190,7 +190,7 @@ private slots:
         rlimit small = old;
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const SafeWriteResult result = WriteMasterList(path, items);
+        const SafeWriteResult result = writeMasterList(path, items);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previousHandler);
 
@@ -215,18 +215,18 @@ private slots:
     }
 
     void copyRules() {
-        QCOMPARE(WorkGroupNamesOf({"a.b <1>", "<junk>", " <5>", "c.d <2>"}),
+        QCOMPARE(workGroupNamesOf({"a.b <1>", "<junk>", " <5>", "c.d <2>"}),
                  (QStringList{"a.b", "<junk>", "c.d"}));
 
         const QStringList work{"alt.test", "Comp.x", "misc.y"};
-        QVERIFY(IsDuplicateByWalk(work, "alt.test"));
-        QVERIFY(!IsDuplicateByWalk(work, "ALT.TEST"));
-        QVERIFY(!IsDuplicateByWalk(work, "zzz"));
-        QVERIFY(!IsDuplicateByWalk({}, "a"));
+        QVERIFY(isDuplicateByWalk(work, "alt.test"));
+        QVERIFY(!isDuplicateByWalk(work, "ALT.TEST"));
+        QVERIFY(!isDuplicateByWalk(work, "zzz"));
+        QVERIFY(!isDuplicateByWalk({}, "a"));
         // The walk ends at the first greater entry by character codes, so in a
         // list sorted without regard to case it can miss a later equal entry.
-        QVERIFY(IsDuplicateByWalk(work, "misc.y"));
-        QVERIFY(!IsDuplicateByWalk({"b", "C"}, "C"));
+        QVERIFY(isDuplicateByWalk(work, "misc.y"));
+        QVERIFY(!isDuplicateByWalk({"b", "C"}, "C"));
     }
 
     void sortedModel() {

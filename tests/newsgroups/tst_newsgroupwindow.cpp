@@ -50,7 +50,7 @@ class TestNewsgroupWindow : public QObject {
     ProgramState m_state;
     Project m_project;
 
-    QString masterPath() const { return m_state.DataFile(MasterListFileName); }
+    QString masterPath() const { return m_state.dataFile(MasterListFileName); }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -95,7 +95,7 @@ private slots:
         QTest::keyClick(&second, Qt::Key_Escape);
         QTRY_VERIFY(!second.isVisible());
         QCOMPARE(m_project.DownloadFilter.Minimum, 20);
-        QCOMPARE(ReadMasterList(masterPath()).size(), 3);
+        QCOMPARE(readMasterList(masterPath()).size(), 3);
     }
 
     void boundBoxesKeepOrder_data() {
@@ -176,7 +176,7 @@ private slots:
     }
 
     void copyAllReplacesWorkGroups() {
-        QVERIFY(WriteMasterList(masterPath(), {"b.two <2>", "a.one <1>", "c.three <3>"}).ok);
+        QVERIFY(writeMasterList(masterPath(), {"b.two <2>", "a.one <1>", "c.three <3>"}).ok);
         m_project.WorkGroups = {"zz.not.in.master", "a.one"};
         NewsgroupWindow window(m_project, m_state);
         QTRY_VERIFY(window.isMasterListReady());
@@ -191,7 +191,7 @@ private slots:
     }
 
     void copySomeSkipsDuplicates() {
-        QVERIFY(WriteMasterList(masterPath(), {"alt.test <100>", "alt.zed <5>", "comp.x <1>"}).ok);
+        QVERIFY(writeMasterList(masterPath(), {"alt.test <100>", "alt.zed <5>", "comp.x <1>"}).ok);
         m_project.WorkGroups = {"alt.test", "misc.y"};
         NewsgroupWindow window(m_project, m_state);
         QTRY_VERIFY(window.isMasterListReady());
@@ -217,7 +217,7 @@ private slots:
         QStringList master;
         for (int i = 0; i < WorkGroupLimit + 5; ++i)
             master << QStringLiteral("g%1 <1>").arg(i, 6, 10, QLatin1Char('0'));
-        QVERIFY(WriteMasterList(masterPath(), master).ok);
+        QVERIFY(writeMasterList(masterPath(), master).ok);
         NewsgroupWindow window(m_project, m_state);
         QTRY_VERIFY(window.isMasterListReady());
         window.show();
@@ -264,7 +264,7 @@ private slots:
     }
 
     void deleteCommands() {
-        QVERIFY(WriteMasterList(masterPath(), {"a <1>", "b <2>", "c <3>", "d <4>"}).ok);
+        QVERIFY(writeMasterList(masterPath(), {"a <1>", "b <2>", "c <3>", "d <4>"}).ok);
         m_project.WorkGroups = {"w1", "w2", "w3"};
         NewsgroupWindow window(m_project, m_state);
         QTRY_VERIFY(window.isMasterListReady());
@@ -282,7 +282,7 @@ private slots:
     }
 
     void searchAndCopyResults() {
-        QVERIFY(WriteMasterList(masterPath(), {"alt.test <100>", "comp.lang <1050>", "rec.x <3>",
+        QVERIFY(writeMasterList(masterPath(), {"alt.test <100>", "comp.lang <1050>", "rec.x <3>",
                                                "Alt.Other <10>"})
                     .ok);
         m_project.WorkGroups = {"alt.test"};

@@ -41,7 +41,7 @@ ArticleFields fields() {
 }
 
 QByteArray headers(const ArticleFields& a) {
-    const QByteArray article = NntpArticle::ComposeArticle(a, QStringLiteral("Tarnwell/1"));
+    const QByteArray article = NntpArticle::composeArticle(a, QStringLiteral("Tarnwell/1"));
     return article.left(article.indexOf("\r\n\r\n") + 2);
 }
 
@@ -91,13 +91,13 @@ void TestArticle::wireBlock_data() {
 void TestArticle::wireBlock() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, wire);
-    QCOMPARE(NntpArticle::ToWireBlock(text), wire);
+    QCOMPARE(NntpArticle::toWireBlock(text), wire);
 }
 
 void TestArticle::headersInOrder() {
     ArticleFields a = fields();
     a.Header0 = QStringLiteral("Organization: Acme");
-    QCOMPARE(NntpArticle::ComposeArticle(a, QStringLiteral("Tarnwell/1.0.0")),
+    QCOMPARE(NntpArticle::composeArticle(a, QStringLiteral("Tarnwell/1.0.0")),
              QByteArray("From: Tester <tester@example.test>\r\n"
                         "Newsgroups: alt.test\r\n"
                         "Subject: Hello\r\n"
@@ -123,7 +123,7 @@ void TestArticle::extraHeader_data() {
     QTest::newRow("repeats one of ours") << "Subject: other" << QByteArray();
     QTest::newRow("not ASCII") << "Organization: Café Zürich"
                                << "Organization: " +
-                                      NntpArticle::EncodeWords(QStringLiteral("Café Zürich"));
+                                      NntpArticle::encodeWords(QStringLiteral("Café Zürich"));
 }
 
 void TestArticle::extraHeader() {
@@ -180,7 +180,7 @@ void TestArticle::messageIdBrackets_data() {
 void TestArticle::messageIdBrackets() {
     QFETCH(QString, id);
     QFETCH(QString, sent);
-    QCOMPARE(NntpArticle::BracketMessageId(id), sent);
+    QCOMPARE(NntpArticle::bracketMessageId(id), sent);
     ArticleFields a = fields();
     a.MessageId = id;
     QCOMPARE(headers(a).contains("Message-ID:"), !sent.isEmpty());
@@ -196,7 +196,7 @@ void TestArticle::encodedWords_data() {
 
 void TestArticle::encodedWords() {
     QFETCH(QString, value);
-    const QByteArray encoded = NntpArticle::EncodeWords(value, 9);
+    const QByteArray encoded = NntpArticle::encodeWords(value, 9);
     const QList<QByteArray> lines = physicalLines("Subject: " + encoded);
     for (const QByteArray& line : lines) {
         QVERIFY2(line.size() <= 76, line);
@@ -214,12 +214,12 @@ void TestArticle::encodedWords() {
 }
 
 void TestArticle::fromDisplayNameEncoded() {
-    QCOMPARE(NntpArticle::EncodeFromValue(QStringLiteral("\"Jürgen\" <j@example.test>")),
-             NntpArticle::EncodeWords(QStringLiteral("Jürgen")) + " <j@example.test>");
-    QCOMPARE(NntpArticle::EncodeFromValue(QStringLiteral("j@example.test")),
+    QCOMPARE(NntpArticle::encodeFromValue(QStringLiteral("\"Jürgen\" <j@example.test>")),
+             NntpArticle::encodeWords(QStringLiteral("Jürgen")) + " <j@example.test>");
+    QCOMPARE(NntpArticle::encodeFromValue(QStringLiteral("j@example.test")),
              QByteArray("j@example.test"));
     // No display name to encode: left as UTF-8 rather than breaking the address.
-    QCOMPARE(NntpArticle::EncodeFromValue(QStringLiteral("jürgen@example.test")),
+    QCOMPARE(NntpArticle::encodeFromValue(QStringLiteral("jürgen@example.test")),
              QStringLiteral("jürgen@example.test").toUtf8());
     ArticleFields plain = fields();
     QVERIFY(!headers(plain).contains("MIME-Version"));
@@ -248,7 +248,7 @@ void TestArticle::longLinesFolded_data() {
 void TestArticle::longLinesFolded() {
     QFETCH(QByteArray, line);
     QFETCH(bool, exact);
-    const QByteArray folded = NntpArticle::FoldHeaderLine(line);
+    const QByteArray folded = NntpArticle::foldHeaderLine(line);
     const QList<QByteArray> lines = physicalLines(folded);
     for (const QByteArray& l : lines) {
         QVERIFY2(l.size() <= 998, QByteArray::number(l.size()));
@@ -340,7 +340,7 @@ void TestArticle::longBodyLineGoesQuotedPrintable() {
     QFETCH(bool, quoted);
     ArticleFields a = fields();
     a.Body = QString::fromUtf8(body);
-    const QByteArray article = NntpArticle::ComposeArticle(a, QStringLiteral("Tarnwell/1"));
+    const QByteArray article = NntpArticle::composeArticle(a, QStringLiteral("Tarnwell/1"));
     const QByteArray sent = article.mid(article.indexOf("\r\n\r\n") + 4);
     QCOMPARE(headers(a).contains("Content-Transfer-Encoding: quoted-printable\r\n"), quoted);
     if (!quoted) {
@@ -360,7 +360,7 @@ void TestArticle::longBodyLineGoesQuotedPrintable() {
         else
             decoded += char(sent.mid(i + 1, 2).toInt(nullptr, 16)), i += 2;
     }
-    QCOMPARE(decoded, NntpArticle::WireText(body));
+    QCOMPARE(decoded, NntpArticle::wireText(body));
 }
 
 QTEST_GUILESS_MAIN(TestArticle)

@@ -19,7 +19,7 @@ using DialogHelper::find;
 namespace {
 
 QString serverFingerprint() {
-    return CertificateFingerprint(
+    return certificateFingerprint(
         QSslCertificate::fromPath(TestServer::innRoot() + QStringLiteral("/etc/cert.pem"))
             .value(0));
 }
@@ -77,7 +77,7 @@ private slots:
         problem.issuer = QStringLiteral("CN=Private CA");
         problem.validFrom = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
         problem.validUntil = QDateTime(QDate(2036, 1, 1), QTime(0, 0), Qt::UTC);
-        problem.fingerprint = NormalizeFingerprint(QString(64, u'a'));
+        problem.fingerprint = normalizeFingerprint(QString(64, u'a'));
         problem.reason = QStringLiteral("The issuer certificate could not be found");
 
         for (const bool trust : {false, true}) {
@@ -95,12 +95,12 @@ private slots:
             QCOMPARE(trustButton->text(), QStringLiteral("Trust this certificate for this server"));
             find<QPushButton>(&dialog, trust ? "trustButton" : "closeButton")->click();
             QVERIFY(!dialog.isVisible());
-            QCOMPARE(ReadServerSettings(QStringLiteral("NEWS.example.net")).trustedFingerprint,
+            QCOMPARE(readServerSettings(QStringLiteral("NEWS.example.net")).trustedFingerprint,
                      trust ? problem.fingerprint : QString());
         }
 
         // A changed certificate: both fingerprints are in view.
-        problem.trustedFingerprint = NormalizeFingerprint(QString(64, u'b'));
+        problem.trustedFingerprint = normalizeFingerprint(QString(64, u'b'));
         CertificateDialog changed(problem);
         QCOMPARE(changed.windowTitle(), QStringLiteral("Certificate changed"));
         QStringList texts;
@@ -127,7 +127,7 @@ private slots:
                                 "failed: ")
                          .size() == 1,
                  qPrintable(refused.join(u'\n')));
-        QCOMPARE(ReadServerSettings(QStringLiteral("localhost")).trustedFingerprint, fingerprint);
+        QCOMPARE(readServerSettings(QStringLiteral("localhost")).trustedFingerprint, fingerprint);
 
         const QStringList posted = postOnce(
             [](PostingWindow& window) { QVERIFY(!window.findChild<CertificateDialog*>()); });
@@ -155,7 +155,7 @@ private slots:
                 .startsWith(
                     "Connection failed! Check config settings. Secure connection failed: "));
         QTRY_VERIFY(find<QPushButton>(&window, "Command2")->isEnabled());
-        QVERIFY(ReadServerSettings(QStringLiteral("localhost")).trustedFingerprint.isEmpty());
+        QVERIFY(readServerSettings(QStringLiteral("localhost")).trustedFingerprint.isEmpty());
     }
 };
 

@@ -107,7 +107,7 @@ private slots:
             projectWith(randomLists, sender, senders, organization, organizations);
         RandomDraw draw(draws);
         const ArticleFields a =
-            ComposeArticleFields(project, "alt.test", "Subj", "Body\r\n", draw, sample, "uniq");
+            composeArticleFields(project, "alt.test", "Subj", "Body\r\n", draw, sample, "uniq");
         QCOMPARE(a.From, from);
         QCOMPARE(a.Domain, domain);
         QCOMPARE(a.Header0, header);
@@ -128,10 +128,10 @@ private slots:
         RandomDraw draw(42);
         QSet<QString> senders, orgs;
         for (int i = 0; i < 200; ++i) {
-            const ArticleFields a = ComposeArticleFields(one, "g", "s", "b", draw, sample, "u");
+            const ArticleFields a = composeArticleFields(one, "g", "s", "b", draw, sample, "u");
             QCOMPARE(a.From, QStringLiteral("only@one.example"));
             QCOMPARE(a.Header0, QStringLiteral("Organization: Only Org"));
-            const ArticleFields m = ComposeArticleFields(many, "g", "s", "b", draw, sample, "u");
+            const ArticleFields m = composeArticleFields(many, "g", "s", "b", draw, sample, "u");
             senders << m.From;
             orgs << m.Header0;
         }
@@ -140,8 +140,8 @@ private slots:
 
         many.Config.AddRandomCharacters = 1;
         RandomDraw first(7), second(7);
-        const ArticleFields a = ComposeArticleFields(many, "g", "s", "b", first, sample, "u");
-        const ArticleFields b = ComposeArticleFields(many, "g", "s", "b", second, sample, "u");
+        const ArticleFields a = composeArticleFields(many, "g", "s", "b", first, sample, "u");
+        const ArticleFields b = composeArticleFields(many, "g", "s", "b", second, sample, "u");
         QCOMPARE(a.From, b.From);
         QCOMPARE(a.Header0, b.Header0);
         QCOMPARE(a.Body, b.Body);
@@ -150,9 +150,9 @@ private slots:
     void trailerEdges() {
         // k draw first, then one draw per character.
         RandomDraw low(QList<double>{0.0, 0.0, 0.4, 0.9999});
-        QCOMPARE(RandomTrailer(low), QString(4, u'\r') + "<=>" + QString(17, u'>'));
+        QCOMPARE(randomTrailer(low), QString(4, u'\r') + "<=>" + QString(17, u'>'));
         RandomDraw high(QList<double>{0.9999, 0.34});
-        QCOMPARE(RandomTrailer(high), QString(8, u'\r') + QString(20, u'='));
+        QCOMPARE(randomTrailer(high), QString(8, u'\r') + QString(20, u'='));
     }
 
     void trailerSeeded() {
@@ -164,7 +164,7 @@ private slots:
         QSet<QChar> chars;
         for (int i = 0; i < 300; ++i) {
             const ArticleFields a =
-                ComposeArticleFields(project, "g", "s", "Body\r\n", draw, sample, "u");
+                composeArticleFields(project, "g", "s", "Body\r\n", draw, sample, "u");
             const QRegularExpressionMatch m = shape.match(a.Body);
             QVERIFY2(m.hasMatch(), qPrintable(a.Body.toUtf8().toPercentEncoding()));
             crCounts << int(m.capturedLength(1));
@@ -176,23 +176,23 @@ private slots:
     }
 
     void messageId() {
-        QCOMPARE(MessageIdFor(sample, "abc", "example.org"),
+        QCOMPARE(messageIdFor(sample, "abc", "example.org"),
                  QStringLiteral("<150397143012.abc@example.org>"));
         const QDateTime early(QDate(2026, 1, 2), QTime(3, 4, 5));
-        QCOMPARE(MessageIdFor(early, "u", "h.example"),
+        QCOMPARE(messageIdFor(early, "u", "h.example"),
                  QStringLiteral("<020126030405.u@h.example>"));
         // A domain that would pass 250 characters gives way to the fallback.
         const QString longDomain = QString(240, u'a') + ".example";
-        QCOMPARE(MessageIdFor(sample, "abc", longDomain),
+        QCOMPARE(messageIdFor(sample, "abc", longDomain),
                  QStringLiteral("<150397143012.abc@tarnwell.invalid>"));
 
         // Two articles in the same second, same sender, still differ.
         QSet<QString> ids;
         const QRegularExpression part(QStringLiteral("^[a-z2-7]{13}$"));
         for (int i = 0; i < 1000; ++i) {
-            const QString unique = UniqueIdPart();
+            const QString unique = uniqueIdPart();
             QVERIFY(part.match(unique).hasMatch());
-            ids << MessageIdFor(sample, unique, "h.example");
+            ids << messageIdFor(sample, unique, "h.example");
         }
         QCOMPARE(ids.size(), 1000);
     }
@@ -215,7 +215,7 @@ private slots:
         QFETCH(QString, text);
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::German)); // names stay English
-        const QString got = ArticleDateText(when);
+        const QString got = articleDateText(when);
         QLocale::setDefault(before);
         QCOMPARE(got, text);
         // And it reads back as the same instant.
@@ -226,7 +226,7 @@ private slots:
         const int offset = now.offsetFromUtc() / 60;
         const QString zone = QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+',
                                                std::abs(offset) / 60, std::abs(offset) % 60);
-        QVERIFY(ArticleDateText(now).endsWith(u' ' + zone));
+        QVERIFY(articleDateText(now).endsWith(u' ' + zone));
     }
 };
 

@@ -28,14 +28,14 @@ void configure(NewsClient& client, const QString& host, const QString& user,
 }
 
 QString serverFingerprint() {
-    return CertificateFingerprint(
+    return certificateFingerprint(
         QSslCertificate::fromPath(TestServer::innRoot() + QStringLiteral("/etc/cert.pem"))
             .value(0));
 }
 
 // A different certificate: the test CA's own.
 QString otherFingerprint() {
-    return CertificateFingerprint(TestServer::caCertificates().value(0));
+    return certificateFingerprint(TestServer::caCertificates().value(0));
 }
 
 // Decodes quoted-printable with Python's own decoder.
@@ -191,7 +191,7 @@ void TestNewsClient::postAndReadBack() {
     const QString body =
         QStringLiteral("first line\r\n.\r\n..two dots\rcr only\nlf only\r\r\r<=>=<");
     client.Article = article(id.mid(1, id.size() - 2), subject, body); // no brackets given
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(rec.errors.isEmpty());
     QVERIFY2(rec.lastStatus().startsWith(QLatin1String("240")), qPrintable(rec.lastStatus()));
@@ -235,11 +235,11 @@ void TestNewsClient::refusedPostsKeepTheSession() {
     const QString id = TestServer::uniqueMessageId(QStringLiteral("refused"));
     if (repeatId) {
         client.Article = article(id, QStringLiteral("first copy"), QStringLiteral("body"), groups);
-        QVERIFY(rec.run([&] { client.Post(); }));
+        QVERIFY(rec.run([&] { client.post(); }));
         QCOMPARE(rec.completions, QList<bool>{false});
     }
     client.Article = article(id, QStringLiteral("refused copy"), QStringLiteral("body"), groups);
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     // A refused article is an error reply alone: the run goes on with the next one.
     QCOMPARE(rec.errors.size(), 1);
     QCOMPARE(rec.errors.first().first, 441);
@@ -248,7 +248,7 @@ void TestNewsClient::refusedPostsKeepTheSession() {
 
     const QString next = TestServer::uniqueMessageId(QStringLiteral("after-refusal"));
     client.Article = article(next, QStringLiteral("next"), QStringLiteral("body"));
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(TestServer::readArticle(next));
 }
@@ -269,7 +269,7 @@ void TestNewsClient::longHeadersAreFoldedAndAccepted() {
         groups << QStringLiteral("local.unknown.crosspost.group%1").arg(i);
     const QString id = TestServer::uniqueMessageId(QStringLiteral("long"));
     client.Article = article(id, subject, QStringLiteral("body"), groups.join(u','));
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.lastStatus()));
     QCOMPARE(rec.completions, QList<bool>{false});
 
@@ -288,7 +288,7 @@ void TestNewsClient::postWithoutLogOnFails() {
     QCOMPARE(rec.completions, QList<bool>{false});
 
     client.Article = article(TestServer::uniqueMessageId(QStringLiteral("anon")), "anon", "body");
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.errors.size(), 1);
     QCOMPARE(rec.errors.first().first, 480);
     QCOMPARE(rec.completions, QList<bool>{true});
@@ -329,7 +329,7 @@ void TestNewsClient::disconnectEndsTheSession() {
     QCOMPARE(rec.completions, QList<bool>{false});
 
     client.Article = article(TestServer::uniqueMessageId(QStringLiteral("late")), "late", "body");
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{true});
     QVERIFY2(rec.lastStatus().contains(QLatin1String("Not connected")),
              qPrintable(rec.lastStatus()));
@@ -365,7 +365,7 @@ void TestNewsClient::trustByFingerprint() {
     ServerSettings settings;
     settings.trustedFingerprint = trusted;
     useSettings(client, settings);
-    QSignalSpy problems(&client, &NewsClient::CertificateRefused);
+    QSignalSpy problems(&client, &NewsClient::certificateRefused);
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
     QCOMPARE(rec.completions, QList<bool>{refused});
@@ -397,7 +397,7 @@ void TestNewsClient::trustByFingerprint() {
     QVERIFY2(rec.lastStatus().contains("(TLS)"), qPrintable(rec.lastStatus()));
     const QString id = TestServer::uniqueMessageId(QStringLiteral("pinned"));
     client.Article = article(id, QStringLiteral("trusted by fingerprint"), QStringLiteral("body"));
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(TestServer::readArticle(id));
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
@@ -431,7 +431,7 @@ void TestNewsClient::plainLogOn() {
     QCOMPARE(rec.lastStatus(), QStringLiteral("Connected to 127.0.0.1."));
     const QString id = TestServer::uniqueMessageId(QStringLiteral("plain"));
     client.Article = article(id, QStringLiteral("posted without TLS"), QStringLiteral("body"));
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(TestServer::readArticle(id));
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
@@ -449,7 +449,7 @@ void TestNewsClient::longBodyLineAsQuotedPrintable() {
                          QStringLiteral("Grüße = 100%, ").repeated(120) +
                          QStringLiteral("trailing blank \r\n.\r\nlast");
     client.Article = article(id, QStringLiteral("a very long body line"), body);
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     const auto stored = TestServer::readArticle(id);
     QVERIFY(stored);

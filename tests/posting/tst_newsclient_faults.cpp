@@ -411,7 +411,7 @@ void TestNewsClientFaults::postFaults() {
     client.Article.Newsgroups = QStringLiteral("alt.test");
     client.Article.Subject = QStringLiteral("s");
     client.Article.Body = QStringLiteral(".\r\nbody");
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
 
     QCOMPARE(rec.completions, completions);
     QCOMPARE(rec.errors.size(), errorCode ? 1 : 0);
@@ -570,7 +570,7 @@ void TestNewsClientFaults::strictServerGetsShortLines() {
     client.Article.Newsgroups = QStringLiteral("alt.test");
     client.Article.Subject = QStringLiteral("Überlange Betreffzeile mit Umlauten äöü ").repeated(4);
     client.Article.Body = body;
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QCOMPARE(rec.completions, QList<bool>{false});
 
     const QByteArray article = unstuffed(server.lastBlock);
@@ -585,12 +585,12 @@ void TestNewsClientFaults::strictServerGetsShortLines() {
     const QByteArray encodedBody = article.mid(split + 4);
     for (const QByteArray& line : encodedBody.split('\n'))
         QVERIFY2(line.size() <= 77, line); // 76 and the CR
-    QCOMPARE(decodeQuotedPrintable(encodedBody), NntpArticle::WireText(body.toUtf8()));
+    QCOMPARE(decodeQuotedPrintable(encodedBody), NntpArticle::wireText(body.toUtf8()));
 
     client.Article.Body = QStringLiteral("short\r\nlines\r\n");
     client.Article.From = QStringLiteral("j@example.test");
     client.Article.Subject = QStringLiteral("plain");
-    QVERIFY(rec.run([&] { client.Post(); }));
+    QVERIFY(rec.run([&] { client.post(); }));
     QVERIFY(!server.lastBlock.contains("Content-Transfer-Encoding"));
     QVERIFY(server.lastBlock.endsWith("\r\n\r\nshort\r\nlines\r\n.\r\n"));
 }

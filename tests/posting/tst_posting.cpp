@@ -66,7 +66,7 @@ class TestPosting : public QObject {
     QTemporaryDir m_dir;
     ProgramState m_state;
 
-    QString logPath() const { return m_state.DataFile(QStringLiteral("log.txt")); }
+    QString logPath() const { return m_state.dataFile(QStringLiteral("log.txt")); }
 
     static void trustTestServer(PostingWindow& window) {
         window.run().clientOptions().caCertificates = TestServer::caCertificates();
@@ -118,7 +118,7 @@ class TestPosting : public QObject {
 
     // The log holds the run's lines, quoted, in order, after what it held before.
     void verifyLogged(const RunRecord& record, const QStringList& before) {
-        const LogLines log = ReadLog(logPath());
+        const LogLines log = readLog(logPath());
         QVERIFY(log.ok);
         QCOMPARE(log.lines.mid(0, before.size()), before);
         QStringList expected;
@@ -181,7 +181,7 @@ private slots:
         PostingRequest request{PostingMode::Single, 0,
                                message("local.test", "Single post", "Line one\r\n.dot line\r\n")};
         QStringList before{"\"an older line\""};
-        QVERIFY(WriteLog(logPath(), before).ok);
+        QVERIFY(writeLog(logPath(), before).ok);
 
         const RunRecord r = runWindow(project, request, {}, [&] {
             ++asked;
@@ -287,7 +287,7 @@ private slots:
                     &w.run(), &PostingWorker::postFinished, &w.run(),
                     [&w, stopped](const ArticleFields&, bool) {
                         if (!std::exchange(*stopped, true))
-                            w.run().Stop();
+                            w.run().stop();
                     },
                     Qt::DirectConnection);
             });
@@ -402,10 +402,10 @@ private slots:
         QCOMPARE(lines.at(5),
                  QStringLiteral("Error during post! Cannot write the log %1: No such file or "
                                 "directory")
-                     .arg(QDir::toNativeSeparators(missing.DataFile("log.txt"))));
+                     .arg(QDir::toNativeSeparators(missing.dataFile("log.txt"))));
         QCOMPARE(lines.mid(6), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
                                             "Disconnected from newsgroup host."}));
-        QVERIFY(!QFile::exists(missing.DataFile("log.txt")));
+        QVERIFY(!QFile::exists(missing.dataFile("log.txt")));
     }
 
     // The conversation runs on a thread of its own: it goes from the first line to
@@ -430,7 +430,7 @@ private slots:
         // Held here, without the event loop, until the run's own thread says it ended.
         QVERIFY(ended.tryAcquire(1, 30000));
         QVERIFY(emittedOn.load() && emittedOn.load() != QThread::currentThread());
-        const QStringList log = ReadLog(logPath()).lines;
+        const QStringList log = readLog(logPath()).lines;
         QVERIFY2(!log.isEmpty() && log.last().startsWith("\"Disconnected from newsgroup host. "),
                  qPrintable(log.join(u'\n')));
 
@@ -486,7 +486,7 @@ private slots:
         QTimer::singleShot(0, this, [&] { turned = true; });
         QTRY_VERIFY(turned);
         QCOMPARE(runs, 1);
-        window.run().Stop(); // no run going: nothing to stop, nothing to say
+        window.run().stop(); // no run going: nothing to stop, nothing to say
         QCOMPARE(window.statusLines().size(), shown);
 
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -507,7 +507,7 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes, &second, &title2);
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(ConfirmBulkPost(&parent, 3), BulkChoice::PostEach);
+        QCOMPARE(confirmBulkPost(&parent, 3), BulkChoice::PostEach);
         QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
                                        "This will attempt to post the currently selected \n"
                                        "message to all of your current Work Newsgroups!\n"
@@ -521,12 +521,12 @@ private slots:
 
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
-        QCOMPARE(ConfirmBulkPost(&parent, 0), BulkChoice::Cancel);
+        QCOMPARE(confirmBulkPost(&parent, 0), BulkChoice::Cancel);
         DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(ConfirmBulkPost(&parent, 12), BulkChoice::Cancel);
+        QCOMPARE(confirmBulkPost(&parent, 12), BulkChoice::Cancel);
     }
 };
 

@@ -28,7 +28,7 @@ PostRow row(const QString& project, int day, int message, const QString& groups,
     r.messageId = QStringLiteral("<%1.%2.%3@record.test>").arg(project).arg(day).arg(message);
     r.outcome = outcome;
     r.time = time;
-    r.bodyKey = BodyKey(QStringLiteral("body %1").arg(message));
+    r.bodyKey = bodyKey(QStringLiteral("body %1").arg(message));
     r.article.MessageId = r.messageId;
     r.article.Body = QStringLiteral("body %1").arg(message);
     return r;
@@ -103,7 +103,7 @@ private slots:
     void breidbartIndex() {
         QFETCH(QStringList, copies);
         QFETCH(double, index);
-        QVERIFY(std::abs(BreidbartIndex(copies) - index) < 1e-9);
+        QVERIFY(std::abs(::breidbartIndex(copies) - index) < 1e-9);
     }
 
     void replies_data() {
@@ -123,14 +123,14 @@ private slots:
     void replies() {
         QFETCH(QString, line);
         QFETCH(QString, id);
-        QCOMPARE(MessageIdInReply(line), id);
+        QCOMPARE(messageIdInReply(line), id);
     }
 
     void duplicates() {
-        QVERIFY(IsDuplicateRefusal(441, QStringLiteral("435 Duplicate")));
-        QVERIFY(IsDuplicateRefusal(441, QStringLiteral("Duplicate article")));
-        QVERIFY(!IsDuplicateRefusal(441, QStringLiteral("No valid newsgroups")));
-        QVERIFY(!IsDuplicateRefusal(440, QStringLiteral("Duplicate")));
+        QVERIFY(isDuplicateRefusal(441, QStringLiteral("435 Duplicate")));
+        QVERIFY(isDuplicateRefusal(441, QStringLiteral("Duplicate article")));
+        QVERIFY(!isDuplicateRefusal(441, QStringLiteral("No valid newsgroups")));
+        QVERIFY(!isDuplicateRefusal(440, QStringLiteral("Duplicate")));
     }
 
     void postsLeft_data() {
@@ -153,7 +153,7 @@ private slots:
         QHash<int, int> counts;
         for (int n : accepted)
             ++counts[n];
-        QCOMPARE(numbers(PostsLeft(planned(batch), counts)), left);
+        QCOMPARE(numbers(::postsLeft(planned(batch), counts)), left);
     }
 
     // Rows go in, come back newest first with every field, and the queries the posting
@@ -234,12 +234,12 @@ private slots:
     void spamIndexOverFortyFiveDays() {
         const QString path = freshPath();
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QCOMPARE(RecentBodyIndex(path, "same body", now), 0.0); // no record yet
+        QCOMPARE(recentBodyIndex(path, "same body", now), 0.0); // no record yet
         {
             PostRecord record(path);
             auto copy = [&](const QString& groups, PostOutcome outcome, int daysAgo) {
                 PostRow r = row("p", 0, 0, groups, outcome, now.addDays(-daysAgo));
-                r.bodyKey = BodyKey(QStringLiteral("same body"));
+                r.bodyKey = bodyKey(QStringLiteral("same body"));
                 QVERIFY(record.addPost(r));
             };
             copy("a", PostOutcome::Accepted, 1);
@@ -249,7 +249,7 @@ private slots:
             copy("h", PostOutcome::Accepted, 46);       // too old
             QVERIFY(record.addPost(row("p", 0, 0, "i", PostOutcome::Accepted, now)));
         }
-        QCOMPARE(RecentBodyIndex(path, "same body", now), 4.0);
+        QCOMPARE(recentBodyIndex(path, "same body", now), 4.0);
     }
 
     void pruneKeepsAYear() {

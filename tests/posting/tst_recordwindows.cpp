@@ -94,7 +94,7 @@ private slots:
 
         PostRecord record(recordPath());
         QCOMPARE(record.posts(PostFilter{project.Name, 4}).size(), 4);
-        QCOMPARE(ResumePosts(project, 4, record).size(), 0);
+        QCOMPARE(resumePosts(project, 4, record).size(), 0);
         exitButton->click();
         QVERIFY(!window.isVisible());
     }
@@ -111,7 +111,7 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes);
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(ConfirmBulkPost(&parent, 5, 2.5), BulkChoice::PostEach);
+        QCOMPARE(confirmBulkPost(&parent, 5, 2.5), BulkChoice::PostEach);
         QVERIFY(!crossPostOffered);
         QVERIFY(text.endsWith("Number of work newsgroups=5\n"
                               "Breidbart index of this post: 5.0\n"
@@ -141,7 +141,7 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes, &finalText);
             crossPost->click();
         });
-        QCOMPARE(ConfirmBulkPost(&parent, groups, recent), BulkChoice::CrossPost);
+        QCOMPARE(confirmBulkPost(&parent, groups, recent), BulkChoice::CrossPost);
         QVERIFY(text.contains("Posts whose Breidbart index exceeds 20 are commonly cancelled as "
                               "spam."));
         QVERIFY(text.contains(QStringLiteral("(index %1)").arg(std::sqrt(groups), 0, 'f', 1)));
@@ -152,7 +152,7 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             w->findChild<QPushButton*>("crossPostButton")->click();
         });
-        QCOMPARE(ConfirmBulkPost(&parent, groups, recent), BulkChoice::Cancel);
+        QCOMPARE(confirmBulkPost(&parent, groups, recent), BulkChoice::Cancel);
     }
 
     // The cross-post the warning offers, on the real server: one article to all the
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(TestServer::headerValue(*article, "Newsgroups"),
                  QByteArray("local.test,local.test2,local.test3"));
         QCOMPARE(TestServer::headerValue(*article, "Followup-To"), QByteArray("local.test"));
-        QCOMPARE(RecentBodyIndex(recordPath(), "Once.\r\n"), std::sqrt(3.0));
+        QCOMPARE(recentBodyIndex(recordPath(), "Once.\r\n"), std::sqrt(3.0));
         DialogHelper::find<QPushButton>(&window, "Command2")->click();
     }
 
@@ -187,7 +187,7 @@ private slots:
     // configuration window with the keyboard alone, are the ones the next run takes.
     void periodicChoicesInConfig() {
         Project project = serverProject(QStringLiteral("configured"));
-        QCOMPARE(LoadPostingSettings(project.Name).expiresDays, 0);
+        QCOMPARE(loadPostingSettings(project.Name).expiresDays, 0);
         {
             ConfigWindow window(project);
             window.show();
@@ -207,11 +207,11 @@ private slots:
             QTest::keyClick(expires, Qt::Key_Escape); // leaves as "Ok" does: stores
             QVERIFY(!window.isVisible());
         }
-        const PostingSettings stored = LoadPostingSettings(project.Name);
+        const PostingSettings stored = loadPostingSettings(project.Name);
         QVERIFY(stored.supersede);
         QCOMPARE(stored.expiresDays, 7);
         QVERIFY(stored.checkArrival);
-        QCOMPARE(LoadPostingSettings(QStringLiteral("other")).expiresDays, 0);
+        QCOMPARE(loadPostingSettings(QStringLiteral("other")).expiresDays, 0);
 
         ConfigWindow again(project);
         QVERIFY(DialogHelper::find<QCheckBox>(&again, "supersedeCheck")->isChecked());

@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QByteArray out("x");
-        WriteString(out, text);
+        writeString(out, text);
         QCOMPARE(out, QByteArray("x") + bytes);
     }
 
@@ -206,7 +206,7 @@ private slots:
         Project loaded = previousProject();
         QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
         QCOMPARE(loaded, p);
-        QVERIFY(!IsFlagOn(loaded.Config.UseRandomLists)); // 2 means off, and is kept
+        QVERIFY(!isFlagOn(loaded.Config.UseRandomLists)); // 2 means off, and is kept
     }
 
     void savingShorterProjectLeavesNoOldBytes() {
@@ -461,11 +461,11 @@ private slots:
         p.Name = name;
         const SaveResult saved = SaveProject(p, m_folder, m_record);
         QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, ProjectNameProblem(name));
+        QCOMPARE(saved.error, projectNameProblem(name));
         QVERIFY(m_texts.isEmpty()); // nothing was begun
         const LoadResult loaded = LoadProject(p, m_folder, m_record);
         QVERIFY(!loaded.ok);
-        QCOMPARE(loaded.error, ProjectNameProblem(name));
+        QCOMPARE(loaded.error, projectNameProblem(name));
         QVERIFY(m_texts.isEmpty());
         QCOMPARE(p, [&] {
             Project f = fullProject();

@@ -28,18 +28,18 @@ public:
 
     QStringList calls;
     QList<std::optional<QString>> names; // answers to AskProjectName, in turn
-    std::optional<QString> chosen;       // the answer of ChooseProject
+    std::optional<QString> chosen;       // the answer of chooseProject
     QList<FailedExitSaveChoice> choices; // answers after a failed exit save
     QStringList errors;                  // reasons shown to the user
     std::function<void()> duringQuestion;
     bool busy = false;
 
     void FillDayTabs() override { calls << QStringLiteral("fill"); }
-    void SelectDay(int day) override { calls << QStringLiteral("day %1").arg(day); }
+    void selectDay(int day) override { calls << QStringLiteral("day %1").arg(day); }
     void SetStatusText(const QString& text) override { calls << "status " + text; }
     void ShowLoadProgress(const QString& text) override { calls << "progress " + text; }
     void ShowProjectName() override { calls << "name " + m_project.Name; }
-    void SetBusy(bool on) override { busy = on; }
+    void setBusy(bool on) override { busy = on; }
 
     std::optional<QString> AskProjectName(const QString& caption) override {
         calls << "ask " + caption;
@@ -47,22 +47,22 @@ public:
             return std::nullopt;
         return names.isEmpty() ? std::nullopt : names.takeFirst();
     }
-    std::optional<QString> ChooseProject() override {
+    std::optional<QString> chooseProject() override {
         calls << QStringLiteral("choose");
         return question() ? std::nullopt : chosen;
     }
-    FailedExitSaveChoice AskAfterFailedExitSave(const QString& reason) override {
+    FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) override {
         calls << QStringLiteral("failed exit save");
         errors << reason;
         if (question() || choices.isEmpty())
             return FailedExitSaveChoice::KeepWorking;
         return choices.takeFirst();
     }
-    void ShowSaveError(const QString& reason) override {
+    void showSaveError(const QString& reason) override {
         calls << QStringLiteral("save error");
         errors << reason;
     }
-    void CloseDialogs() override { m_closed = true; }
+    void closeDialogs() override { m_closed = true; }
 
     int count(const QString& call) const { return int(calls.count(call)); }
 
@@ -120,13 +120,13 @@ class TestProjectLife : public QObject {
 
     // Starts up over the file of "default" as it is, and waits for the end.
     void startUp() {
-        m_life->StartUp();
+        m_life->startUp();
         QVERIFY(m_view->busy); // the load runs on a worker
-        QTRY_VERIFY(m_life->IsIdle());
+        QTRY_VERIFY(m_life->isIdle());
         QVERIFY(!m_view->busy);
         m_view->calls.clear();
     }
-    void waitIdle() { QTRY_VERIFY(m_life->IsIdle() || m_life->HasEnded()); }
+    void waitIdle() { QTRY_VERIFY(m_life->isIdle() || m_life->hasEnded()); }
     void edit() { m_project.Days[3].Messages[0].Subject = QStringLiteral("edited"); }
 
 private slots:
@@ -147,7 +147,7 @@ private slots:
     void startUpLoadsDefaultOnAWorker() {
         store(weekProject(QStringLiteral("default")));
         QSignalSpy finished(m_life.get(), &ProjectLife::startUpFinished);
-        m_life->StartUp();
+        m_life->startUp();
         QVERIFY(m_view->busy);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(m_project, weekProject(QStringLiteral("default")));
@@ -157,9 +157,9 @@ private slots:
         QVERIFY(m_view->calls.contains(QStringLiteral("progress Loading Sunday's batch...")));
         QCOMPARE(m_view->calls.mid(m_view->calls.size() - 3),
                  QStringList({"fill", "name default", "status Welcome..."}));
-        QVERIFY(!m_life->HasChanges());
+        QVERIFY(!m_life->hasChanges());
         m_project.RecentSubjects[5] = QStringLiteral("new");
-        QVERIFY(m_life->HasChanges());
+        QVERIFY(m_life->hasChanges());
     }
 
     // New and Open keep the edits: a named project is saved as Exit saves it, an
@@ -183,7 +183,7 @@ private slots:
         store(weekProject(QStringLiteral("default")));
         startUp();
         if (name == NoProjectName) {
-            m_life->NewProject(); // unchanged: nothing asked, nothing saved
+            m_life->newProject(); // unchanged: nothing asked, nothing saved
             waitIdle();
             QVERIFY(!m_view->calls.join(' ').contains(QStringLiteral("ask")));
             m_project.Days[1] = weekProject({}).Days[1];
@@ -194,7 +194,7 @@ private slots:
         for (const QString& answer : answers)
             m_view->names << (answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
         m_view->calls.clear();
-        m_life->NewProject();
+        m_life->newProject();
         waitIdle();
 
         QCOMPARE(m_view->count("ask Save project before New Project?"), int(answers.size()));
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(m_view->calls.mid(m_view->calls.size() - 4),
                  QStringList({"fill", QStringLiteral("day %1").arg(ComputeTodayIndex()),
                               "name <no name>", "status Started a new project..."}));
-        QVERIFY(!m_life->HasChanges());
+        QVERIFY(!m_life->hasChanges());
     }
 
     void openProjectSavesFirstAndSwapsIn() {
@@ -222,7 +222,7 @@ private slots:
         edit();
         const Project edited = m_project;
         m_view->chosen = QStringLiteral("two");
-        m_life->OpenProject();
+        m_life->openProject();
         waitIdle();
         QCOMPARE(fileProject(QStringLiteral("default")).Days, edited.Days);
         QCOMPARE(m_project, weekProject(QStringLiteral("two")));
@@ -234,7 +234,7 @@ private slots:
         m_view->chosen.reset();
         m_view->calls.clear();
         edit();
-        m_life->OpenProject();
+        m_life->openProject();
         waitIdle();
         QCOMPARE(m_view->calls, QStringList{"choose"});
         QCOMPARE(fileProject(QStringLiteral("two")), weekProject(QStringLiteral("two")));
@@ -248,7 +248,7 @@ private slots:
         file.write(QByteArray("\x10\0\0\0ab", 6));
         file.close();
         m_view->chosen = QStringLiteral("bad");
-        m_life->OpenProject();
+        m_life->openProject();
         waitIdle();
         QCOMPARE(m_view->calls.last(), "status " + LoadErrorText);
         QVERIFY(QFile::exists(folder() + QStringLiteral("bad.twp.damaged")));
@@ -258,8 +258,8 @@ private slots:
         store(weekProject(QStringLiteral("default")));
         QFile file(folder() + QStringLiteral("default.twp"));
         QVERIFY(file.resize(file.size() - 4));
-        m_life->StartUp();
-        QTRY_VERIFY(m_life->IsIdle());
+        m_life->startUp();
+        QTRY_VERIFY(m_life->isIdle());
         QCOMPARE(m_view->calls.last(), "status " + IncompleteFileText("default.twp.damaged"));
         QVERIFY(QFile::exists(folder() + QStringLiteral("default.twp.damaged")));
     }
@@ -302,9 +302,9 @@ private slots:
             m_view->names << answer;
         const QStringList before = projectFiles();
         if (saveAs)
-            m_life->SaveProjectAs();
+            m_life->saveProjectAs();
         else
-            m_life->SaveProjectCommand();
+            m_life->saveProjectCommand();
         waitIdle();
 
         QCOMPARE(m_project.Name, name);
@@ -319,10 +319,10 @@ private slots:
         const bool cancelled = answer.isEmpty() && (saveAs || start.isEmpty());
         if (!cancelled && answer != NoProjectName) {
             QCOMPARE(fileProject(name).Days, m_project.Days);
-            QVERIFY(!m_life->HasChanges());
+            QVERIFY(!m_life->hasChanges());
         } else {
             QCOMPARE(projectFiles(), before);
-            QVERIFY(m_life->HasChanges());
+            QVERIFY(m_life->hasChanges());
         }
     }
 
@@ -359,13 +359,13 @@ private slots:
             }
         };
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
-        m_life->Close();
+        m_life->close();
         waitIdle();
 
         QCOMPARE(m_view->count("failed exit save"), 1);
         QVERIFY(!m_view->errors.first().isEmpty());
         QCOMPARE(ended.count(), ends ? 1 : 0);
-        QCOMPARE(m_life->HasEnded(), ends);
+        QCOMPARE(m_life->hasEnded(), ends);
         if (!savedAs.isEmpty())
             QCOMPARE(fileProject(savedAs).Days, m_project.Days);
         if (!ends) {
@@ -384,14 +384,14 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, files);
         startUp();
-        m_life->NewProject();
+        m_life->newProject();
         waitIdle();
         edit();
         if (!answer.isEmpty())
             m_view->names << answer;
-        m_life->Close();
+        m_life->close();
         waitIdle();
-        QVERIFY(m_life->HasEnded());
+        QVERIFY(m_life->hasEnded());
         QCOMPARE(m_view->count("ask Save project before exiting?"), 1);
         QCOMPARE(projectFiles(), files);
     }
@@ -414,22 +414,22 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, question);
         startUp();
-        m_life->NewProject();
+        m_life->newProject();
         waitIdle();
         edit();
         const Project edited = m_project;
         m_view->names << QStringLiteral("never");
         m_view->chosen = QStringLiteral("default");
-        m_view->duringQuestion = [&] { m_life->Terminate(); };
+        m_view->duringQuestion = [&] { m_life->terminate(); };
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
         if (command == QLatin1String("close"))
-            m_life->Close();
+            m_life->close();
         else if (command == QLatin1String("save"))
-            m_life->SaveProjectCommand();
+            m_life->saveProjectCommand();
         else if (command == QLatin1String("new"))
-            m_life->NewProject();
+            m_life->newProject();
         else
-            m_life->OpenProject();
+            m_life->openProject();
         QTRY_COMPARE(ended.count(), 1);
         QVERIFY(m_view->calls.contains(question));
 
@@ -437,7 +437,7 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(fileProject(saved.first().chopped(4)).Days, edited.Days);
         QVERIFY(!projectFiles().contains(QStringLiteral("never.twp")));
-        m_life->Terminate(); // a second signal changes nothing
+        m_life->terminate(); // a second signal changes nothing
         QCOMPARE(ended.count(), 1);
     }
 
@@ -446,10 +446,10 @@ private slots:
     void requestsWaitForTheRunningSave() {
         startUp();
         edit();
-        m_life->SaveProjectCommand();
-        QVERIFY(m_life->IsBusy());
-        m_life->NewProject();
-        QVERIFY(!m_life->IsIdle());
+        m_life->saveProjectCommand();
+        QVERIFY(m_life->isBusy());
+        m_life->newProject();
+        QVERIFY(!m_life->isIdle());
         waitIdle();
         QCOMPARE(fileProject(QStringLiteral("default")).Days[3].Messages[0].Subject,
                  QStringLiteral("edited"));
@@ -457,10 +457,10 @@ private slots:
 
         m_project.Days[5].Messages[0].Body = QStringLiteral("kept at termination");
         m_view->names << QStringLiteral("week"); // the unnamed project is named, then saved
-        m_life->SaveProjectCommand();
+        m_life->saveProjectCommand();
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
-        m_life->Terminate();
-        m_life->Terminate();
+        m_life->terminate();
+        m_life->terminate();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(fileProject(QStringLiteral("week")).Days[5].Messages[0].Body,
                  QStringLiteral("kept at termination"));
@@ -468,7 +468,7 @@ private slots:
 
     void terminationBeforeStartUpEndsAtOnce() {
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
-        m_life->Terminate();
+        m_life->terminate();
         QCOMPARE(ended.count(), 1);
         QVERIFY(projectFiles().isEmpty()); // nothing was loaded, nothing is written
     }
@@ -476,9 +476,9 @@ private slots:
     void terminationDuringStartUpWaitsForTheLoad() {
         store(weekProject(QStringLiteral("default")));
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
-        m_life->StartUp();
-        QVERIFY(m_life->IsBusy());
-        m_life->Terminate();
+        m_life->startUp();
+        QVERIFY(m_life->isBusy());
+        m_life->terminate();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(fileProject(QStringLiteral("default")), weekProject(QStringLiteral("default")));
     }

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(other.append("after the exit").ok);
 
-        const QStringList lines = ReadLog(m_log).lines;
+        const QStringList lines = readLog(m_log).lines;
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines.mid(0, 2), (QStringList{"\"first\"", "\"third\""}));
         QVERIFY(matches("\"before the window" + kStamp + "\"", lines[2]));
@@ -186,7 +186,7 @@ private slots:
             rows.append({base[line], line});
         for (const QString& text : added)
             rows.append({text, -1});
-        QTEST(MergeLogEdits(base, rows, current), "merged");
+        QTEST(mergeLogEdits(base, rows, current), "merged");
     }
 
     void openAndExitRewritesSameBytes() {

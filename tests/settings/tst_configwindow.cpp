@@ -218,7 +218,7 @@ private slots:
         QTest::keyClicks(hostBox, typedHost);
         QTest::keyClick(hostBox, Qt::Key_Tab); // leaving the box takes a typed port apart
         if (typedHost.contains(u':'))
-            QCOMPARE(hostBox->text(), ParseServerAddress(typedHost).name);
+            QCOMPARE(hostBox->text(), parseServerAddress(typedHost).name);
         security->setFocus();
         for (int i = 0; i < std::abs(securitySteps); ++i)
             QTest::keyClick(security, securitySteps < 0 ? Qt::Key_Up : Qt::Key_Down);
@@ -233,8 +233,8 @@ private slots:
         find<QPushButton>(&window, "Command1")->click();
 
         QCOMPARE(project.Config.Host, host);
-        const ServerAddress address = ParseServerAddress(host);
-        const ServerSettings stored = ReadServerSettings(address.name);
+        const ServerAddress address = parseServerAddress(host);
+        const ServerSettings stored = readServerSettings(address.name);
         QCOMPARE(stored.allowPlainLogin, plainLogOn);
         const QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
         QCOMPARE(settings.value("servers/" + address.name + "/security").toString(),

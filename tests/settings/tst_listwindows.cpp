@@ -147,7 +147,7 @@ private slots:
     void addressesThatDoNotLookLikeOne() {
         QFETCH(QString, address);
         QFETCH(bool, looksRight);
-        QCOMPARE(LooksLikeAddress(address), looksRight);
+        QCOMPARE(looksLikeAddress(address), looksRight);
         if (looksRight)
             return;
         // The warning lets the user keep the address, or not.

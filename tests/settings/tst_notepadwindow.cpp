@@ -57,8 +57,8 @@ private slots:
         first.append(QStringLiteral("all\u2028of it"), rich);
         document.paragraphs = {first, RichParagraph{}, first};
         QTextDocument editor;
-        ShowRichDocument(editor, document);
-        QCOMPARE(ToRichDocument(editor), document);
+        showRichDocument(editor, document);
+        QCOMPARE(toRichDocument(editor), document);
     }
 
     void firstOpeningIsEmptyAndExitCreatesFile() {
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!window.isVisible());
         QFile file(m_file);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(IsRtf(file.readAll()));
+        QVERIFY(isRtf(file.readAll()));
     }
 
     void formattingSurvivesExitAndReopening() {
@@ -99,7 +99,7 @@ private slots:
         }
         NotepadWindow window(m_folder);
         const RichDocument shown =
-            ToRichDocument(*find<QTextEdit>(&window, "RichTextBox1")->document());
+            toRichDocument(*find<QTextEdit>(&window, "RichTextBox1")->document());
         RichParagraph first;
         for (const RichRun& r :
              {run("plain ", false, false), run("bold", true, false), run("both", true, true)})
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(QDir(m_file).removeRecursively());
         find<QPushButton>(&window, "Command1")->click();
         QVERIFY(!window.isVisible());
-        QCOMPARE(LoadNotepad(m_file).plainText(), QStringLiteral("do not lose me"));
+        QCOMPARE(loadNotepad(m_file).plainText(), QStringLiteral("do not lose me"));
     }
 };
 

@@ -89,16 +89,16 @@ private slots:
     }
     void roundTrip() {
         QFETCH(RichDocument, document);
-        const QByteArray rtf = WriteRtf(document);
+        const QByteArray rtf = writeRtf(document);
         for (char c : rtf)
             QVERIFY2(static_cast<unsigned char>(c) < 0x80, rtf.constData()); // 7-bit file
-        const std::optional<RichDocument> read = ReadRtf(rtf);
+        const std::optional<RichDocument> read = readRtf(rtf);
         QVERIFY(read);
         QCOMPARE(describe(*read), describe(document));
     }
 
     void writerEscapes() {
-        const QByteArray rtf = WriteRtf(
+        const QByteArray rtf = writeRtf(
             RichDocument{{para({{QStringLiteral("\u00e9\u20ac\u4e2d"), fmt({'b'}, 24)}})}});
         QVERIFY2(rtf.contains("{\\b\\fs24 \\'e9\\'80\\u20013?}\\par"), rtf.constData());
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
@@ -172,7 +172,7 @@ private slots:
     void handWritten() {
         QFETCH(QByteArray, rtf);
         QFETCH(RichDocument, expected);
-        const std::optional<RichDocument> read = ReadRtf(rtf);
+        const std::optional<RichDocument> read = readRtf(rtf);
         QVERIFY(read);
         QCOMPARE(describe(*read), describe(expected));
     }
@@ -180,7 +180,7 @@ private slots:
     void deepNestingIsSafe() {
         QByteArray rtf = "{\\rtf1 ";
         rtf += QByteArray(100000, '{') + "\\b deep" + QByteArray(100000, '}') + " after}";
-        const std::optional<RichDocument> read = ReadRtf(rtf);
+        const std::optional<RichDocument> read = readRtf(rtf);
         QVERIFY(read);
         QCOMPARE(read->plainText(), QStringLiteral("deep after"));
     }
@@ -188,14 +188,14 @@ private slots:
     void notepadFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(NotepadFileName);
-        QCOMPARE(LoadNotepad(path).paragraphs.size(), 0); // missing: empty notes
+        QCOMPARE(loadNotepad(path).paragraphs.size(), 0); // missing: empty notes
 
         const auto load = [&](const QByteArray& bytes) {
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 return RichDocument{};
             file.close();
-            return LoadNotepad(path);
+            return loadNotepad(path);
         };
         QCOMPARE(load("no rtf\r\nh\xc3\xa9llo\n").plainText(),
                  QStringLiteral("no rtf\nh\u00e9llo\n"));
@@ -203,14 +203,14 @@ private slots:
         // A byte-order mark before the document: read as RTF, saved back without it.
         const RichDocument marked = load("\xEF\xBB\xBF{\\rtf1 {\\b bold}\\par}");
         QCOMPARE(describe(marked), describe(RichDocument{{para({{"bold", fmt({'b'})}})}}));
-        QVERIFY(SaveNotepad(path, marked).ok);
+        QVERIFY(saveNotepad(path, marked).ok);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("{\\rtf1"));
 
         const RichDocument notes{{para({{"kept", fmt({'b'}, 30, {}, kRed)}})}};
-        QVERIFY(SaveNotepad(path, notes).ok);
-        QCOMPARE(describe(LoadNotepad(path)), describe(notes));
+        QVERIFY(saveNotepad(path, notes).ok);
+        QCOMPARE(describe(loadNotepad(path)), describe(notes));
     }
 };
 

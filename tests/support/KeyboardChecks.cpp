@@ -151,7 +151,7 @@ QStringList mnemonicProblems(QWidget* window) {
 
 QStringList fitProblems(QWidget* window) {
     QStringList problems;
-    const QRect area = AvailableArea(*window);
+    const QRect area = availableArea(*window);
     if (!area.contains(window->frameGeometry()))
         problems << QStringLiteral("window %1 at %2,%3 %4x%5 outside the available area %6,%7 "
                                    "%8x%9")

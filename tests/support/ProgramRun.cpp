@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-ProgramOutcome RunProgram(const QString& program, const QStringList& arguments,
+ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);

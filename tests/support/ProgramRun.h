@@ -13,5 +13,5 @@ struct ProgramOutcome {
 
 // Runs program to its end (killed after two minutes) and collects its output.
 ProgramOutcome
-RunProgram(const QString& program, const QStringList& arguments,
+runProgram(const QString& program, const QStringList& arguments,
            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 
-std::optional<bool> ReadCapsLockLeds(const QString& ledsFolder) {
+std::optional<bool> readCapsLockLeds(const QString& ledsFolder) {
     const QStringList leds =
         QDir(ledsFolder).entryList({QStringLiteral("*capslock*")}, QDir::Dirs | QDir::System);
     std::optional<bool> state;
@@ -23,7 +23,7 @@ CapsLockState::CapsLockState(QObject* parent)
     : QObject(parent) {}
 
 bool CapsLockState::isOn() const {
-    return ReadCapsLockLeds().value_or(m_toggled);
+    return readCapsLockLeds().value_or(m_toggled);
 }
 
 bool CapsLockState::eventFilter(QObject* watched, QEvent* event) {

@@ -22,4 +22,4 @@ private:
 };
 
 // Some keyboard LED says Caps Lock is on or all say off; nothing when no LED is known.
-std::optional<bool> ReadCapsLockLeds(const QString& ledsFolder = QStringLiteral("/sys/class/leds"));
+std::optional<bool> readCapsLockLeds(const QString& ledsFolder = QStringLiteral("/sys/class/leds"));

@@ -91,7 +91,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->hide();
 
-    m_stopPaste = NamedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
+    m_stopPaste = namedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
     m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
     m_stopPaste->hide();
     m_paste =
@@ -124,7 +124,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     const QSize natural = sizeHint();
     m_progress->hide();
     m_stopPaste->hide();
-    FitOnFirstShow(*this, natural);
+    fitOnFirstShow(*this, natural);
 }
 
 MainWindow::~MainWindow() = default;
@@ -221,12 +221,12 @@ void MainWindow::buildStatusBar() {
         bar->addPermanentWidget(m_panels[i]);
 }
 
-bool MainWindow::StartUp() {
+bool MainWindow::startUp() {
     m_splash = new SplashWindow(this);
     m_splash->show();
 
-    m_state.DataDirectory = ReadDataDirectory();
-    const FolderResult folders = EnsureDataFolders(m_state.DataDirectory);
+    m_state.DataDirectory = readDataDirectory();
+    const FolderResult folders = ensureDataFolders(m_state.DataDirectory);
     if (!folders.ok) {
         qCInfo(lifeLog) << "data folder error shown";
         QMessageBox::critical(m_splash, QStringLiteral("Tarnwell"),
@@ -240,7 +240,7 @@ bool MainWindow::StartUp() {
         return false;
     }
 
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
 
     m_capsLock = new CapsLockState(this);
     qApp->installEventFilter(m_capsLock);
@@ -250,7 +250,7 @@ bool MainWindow::StartUp() {
     m_clock->start();
     updateClock();
 
-    m_life.StartUp();
+    m_life.startUp();
     return true;
 }
 
@@ -269,7 +269,7 @@ void MainWindow::FillDayTabs() {
         tab->fill();
 }
 
-void MainWindow::SelectDay(int day) {
+void MainWindow::selectDay(int day) {
     m_tabs->setCurrentIndex(day);
 }
 
@@ -287,7 +287,7 @@ void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
 }
 
-void MainWindow::SetBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
     // No input reaches the project while a load or save works on it; the status
     // bar, outside the disabled part, goes on showing the progress.
     if (busy) {
@@ -310,11 +310,11 @@ std::optional<QString> MainWindow::AskProjectName(const QString& caption) {
     return ::AskProjectName(this, caption);
 }
 
-std::optional<QString> MainWindow::ChooseProject() {
-    return ::ChooseProject(this, m_state.ProjectsFolder());
+std::optional<QString> MainWindow::chooseProject() {
+    return ::chooseProject(this, m_state.ProjectsFolder());
 }
 
-FailedExitSaveChoice MainWindow::AskAfterFailedExitSave(const QString& reason) {
+FailedExitSaveChoice MainWindow::askAfterFailedExitSave(const QString& reason) {
     qCInfo(lifeLog) << "asking after a failed exit save";
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwell"),
                     QStringLiteral("The project could not be saved, so Tarnwell has not closed."
@@ -338,12 +338,12 @@ FailedExitSaveChoice MainWindow::AskAfterFailedExitSave(const QString& reason) {
     return FailedExitSaveChoice::KeepWorking;
 }
 
-void MainWindow::ShowSaveError(const QString& reason) {
+void MainWindow::showSaveError(const QString& reason) {
     QMessageBox::critical(this, QStringLiteral("Tarnwell"),
                           QStringLiteral("The project could not be saved.\n\n") + reason);
 }
 
-void MainWindow::CloseDialogs() {
+void MainWindow::closeDialogs() {
     // Innermost first: each closed dialog's loop returns into the one below it.
     while (QWidget* modal = QApplication::activeModalWidget()) {
         auto* dialog = qobject_cast<QDialog*>(modal);
@@ -410,7 +410,7 @@ void MainWindow::ApplyTabOrder(int day) {
 void MainWindow::UpdateDayButtons() {
     if (!m_firstTickDone) {
         m_firstTickDone = true;
-        SelectDay(m_state.TodayIndex);
+        selectDay(m_state.TodayIndex);
         ApplyTabOrder(m_state.TodayIndex);
     }
     m_days[activeDay()]->updateButtons();
@@ -419,13 +419,13 @@ void MainWindow::UpdateDayButtons() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The window goes only once the project's life has ended; until then a close
     // is a request that saves first.
-    if (m_life.HasEnded()) {
+    if (m_life.hasEnded()) {
         event->accept();
         return;
     }
-    m_life.Close();
+    m_life.close();
     // A close that needed no question and no save has ended the life already.
-    if (m_life.HasEnded())
+    if (m_life.hasEnded())
         event->accept();
     else
         event->ignore();
@@ -439,10 +439,10 @@ void MainWindow::endProgram() {
 
 void MainWindow::commitSession(QSessionManager& manager) {
     if (manager.allowsInteraction()) {
-        m_life.Close();
+        m_life.close();
         manager.release();
     } else {
-        m_life.Terminate();
+        m_life.terminate();
     }
 }
 
@@ -451,19 +451,19 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::newProject() {
-    m_life.NewProject();
+    m_life.newProject();
 }
 
 void MainWindow::openProject() {
-    m_life.OpenProject();
+    m_life.openProject();
 }
 
 void MainWindow::saveProject() {
-    m_life.SaveProjectCommand();
+    m_life.saveProjectCommand();
 }
 
 void MainWindow::saveProjectAs() {
-    m_life.SaveProjectAs();
+    m_life.saveProjectAs();
 }
 
 // The windows below come with their own parts of the program.
@@ -512,7 +512,7 @@ void MainWindow::setPasting(bool pasting) {
     menuBar()->setEnabled(!pasting);
 }
 
-void MainWindow::StoreEdits() {
+void MainWindow::storeEdits() {
     for (DayTab* tab : m_days)
         tab->storePendingBody();
 }
@@ -522,9 +522,9 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    const BulkChoice choice = ConfirmBulkPost(
+    const BulkChoice choice = confirmBulkPost(
         this, m_project.WorkGroups.size(),
-        RecentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body));
+        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body));
     if (choice == BulkChoice::Cancel)
         return;
     request.crossPost = choice == BulkChoice::CrossPost;
@@ -532,20 +532,20 @@ void MainWindow::bulkPost() {
 }
 
 void MainWindow::print() {
-    StoreEdits();
-    ShowPrintWindow(m_project, m_state, this);
+    storeEdits();
+    showPrintWindow(m_project, m_state, this);
 }
 
 void MainWindow::openHelp() {
-    ShowHelpContents(this);
+    showHelpContents(this);
 }
 
 void MainWindow::about() {
-    ShowAbout(this);
+    showAbout(this);
 }
 
 void MainWindow::openWebPage() {
-    ShowMakerWebPage(this);
+    showMakerWebPage(this);
 }
 
 void MainWindow::postMessage(int day) {
@@ -567,11 +567,11 @@ void MainWindow::postBatch(int day) {
 Message MainWindow::currentMessage(int day) const {
     const DayTab* tab = m_days[day];
     return {tab->newsgroupsBox()->text(), tab->subjectBox()->text(),
-            BodyForProject(tab->bodyBox()->toPlainText())};
+            bodyForProject(tab->bodyBox()->toPlainText())};
 }
 
 void MainWindow::runPosting(const PostingRequest& request) {
-    StoreEdits();
+    storeEdits();
     PostingWindow window(
         m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
     window.exec();

@@ -36,27 +36,27 @@ public:
     // Starts the start-up sequence from the running event loop; startedUp follows
     // once the project "default" is shown. False when the data folder cannot be
     // used; the user has been told why.
-    bool StartUp();
+    bool startUp();
 
     // The shutdown without a user (a termination signal): see ProjectLife.
-    void RequestTermination() { m_life.Terminate(); }
+    void requestTermination() { m_life.terminate(); }
     ProjectLife& life() { return m_life; }
 
     // ProjectView
     void FillDayTabs() override;
-    void SelectDay(int day) override;
+    void selectDay(int day) override;
     void SetStatusText(const QString& text) override;
     void ShowLoadProgress(const QString& text) override;
     void ShowProjectName() override;
     // Every body edit that the day tabs still hold back, into the project; also
     // before posting and printing, which read the project's bodies.
-    void StoreEdits() override;
-    void SetBusy(bool busy) override;
+    void storeEdits() override;
+    void setBusy(bool busy) override;
     std::optional<QString> AskProjectName(const QString& caption) override;
-    std::optional<QString> ChooseProject() override;
-    FailedExitSaveChoice AskAfterFailedExitSave(const QString& reason) override;
-    void ShowSaveError(const QString& reason) override;
-    void CloseDialogs() override;
+    std::optional<QString> chooseProject() override;
+    FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) override;
+    void showSaveError(const QString& reason) override;
+    void closeDialogs() override;
 
     // What the other windows need.
     Project& project() const { return m_project; }

@@ -7,6 +7,6 @@
 // though the project it replaced has just been freed. One heap for all threads
 // lets every load reuse that memory (measured: a 245 MB project opens in a tenth
 // of the time). Call once at the start of the program.
-inline void UseOneMemoryArena() {
+inline void useOneMemoryArena() {
     mallopt(M_ARENA_MAX, 1);
 }

@@ -1,7 +1,6 @@
 #include "SplashWindow.h"
 
 #include "common/ui/WindowFrame.h"
-#include "common/ui/WindowFrame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,7 +43,7 @@ SplashWindow::SplashWindow(QWidget* parent)
     layout->addWidget(m_progress);
 
     setFixedSize(380, 170);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
 }
 
 void SplashWindow::setProgress(const QString& text) {

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
-QString NamedCharacters(const QString& characters) {
+QString namedCharacters(const QString& characters) {
     QStringList named;
     for (qsizetype i = 0; i < characters.size(); ++i) {
         char32_t code = characters[i].unicode();
@@ -25,10 +25,10 @@ QString NamedCharacters(const QString& characters) {
 QString UnencodableText(const QString& characters) {
     return QStringLiteral("Tarnwell's files cannot hold these characters: %1.\n\nPlease use "
                           "other characters.")
-        .arg(NamedCharacters(characters));
+        .arg(namedCharacters(characters));
 }
 
-bool AcceptSingleByteText(QWidget* parent, const QString& title, const QString& text) {
+bool acceptSingleByteText(QWidget* parent, const QString& title, const QString& text) {
     const QString lost = cp1252::unencodable(text);
     if (lost.isEmpty())
         return true;

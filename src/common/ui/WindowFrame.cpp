@@ -27,7 +27,7 @@ protected:
         if (event->type() == QEvent::Show) {
             auto* window = static_cast<QWidget*>(watched);
             window->removeEventFilter(this);
-            FitOnScreen(*window, m_preferred);
+            fitOnScreen(*window, m_preferred);
             deleteLater();
         }
         return false;
@@ -61,13 +61,13 @@ private:
 
 } // namespace
 
-QRect AvailableArea(const QWidget& window) {
+QRect availableArea(const QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void CentreOnScreen(QWidget& window) {
-    const QRect area = AvailableArea(window);
+void centreOnScreen(QWidget& window) {
+    const QRect area = availableArea(window);
     if (area.isEmpty())
         return;
     const QSize outer = window.frameGeometry().size();
@@ -76,19 +76,19 @@ void CentreOnScreen(QWidget& window) {
     window.move(x, y);
 }
 
-void FitOnScreen(QWidget& window, QSize preferred) {
+void fitOnScreen(QWidget& window, QSize preferred) {
     if (QLayout* layout = window.layout())
         layout->activate();
     if (preferred.isEmpty())
         preferred = window.sizeHint();
-    const QRect area = AvailableArea(window);
+    const QRect area = availableArea(window);
     if (!area.isEmpty())
         preferred = preferred.boundedTo(area.size() - frameExtra(window));
     window.resize(preferred.expandedTo(window.minimumSize()));
-    CentreOnScreen(window);
+    centreOnScreen(window);
 }
 
-QSize NaturalSizeWith(QWidget& window, QWidget& part, QSize partSize) {
+QSize naturalSizeWith(QWidget& window, QWidget& part, QSize partSize) {
     const QSize least = part.minimumSize();
     const QSize most = part.maximumSize();
     part.setFixedSize(partSize);
@@ -102,20 +102,20 @@ QSize NaturalSizeWith(QWidget& window, QWidget& part, QSize partSize) {
     return natural;
 }
 
-void FitOnFirstShow(QWidget& window, QSize preferred) {
+void fitOnFirstShow(QWidget& window, QSize preferred) {
     window.installEventFilter(new FirstShowFit(window, preferred));
 }
 
-void MakeSecondaryWindow(QWidget* window) {
+void makeSecondaryWindow(QWidget* window) {
     window->setWindowModality(Qt::ApplicationModal);
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
-void LeaveOnEscape(QWidget& window, QAbstractButton* leavingButton) {
+void leaveOnEscape(QWidget& window, QAbstractButton* leavingButton) {
     window.installEventFilter(new EscapeClicks(window, leavingButton));
 }
 
-QPushButton* NamedButton(const QString& caption, const QString& objectName, QWidget* parent) {
+QPushButton* namedButton(const QString& caption, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);

@@ -21,7 +21,7 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const {
 
 bool BatchListModel::addToBatch(int p, const QString& subject, const QString& newsgroups) {
     DaySlot& day = slot();
-    if (!CanAddToBatch(day, p))
+    if (!canAddToBatch(day, p))
         return false;
     const int row = int(day.Batch.size());
     beginInsertRows({}, row, row);

@@ -45,13 +45,13 @@ template <typename Box, typename TextOf> void watchLoss(Box* box, TextOf textOf)
         if (!fresh.isEmpty())
             showTip(box, QStringLiteral("The project file cannot hold %1: it will keep \"?\" "
                                         "in its place. Posting sends the character itself.")
-                             .arg(NamedCharacters(lost)));
+                             .arg(namedCharacters(lost)));
     });
 }
 
 } // namespace
 
-void RefuseUnencodable(QLineEdit* box) {
+void refuseUnencodable(QLineEdit* box) {
     auto* validator = new SingleByteValidator(box);
     box->setValidator(validator);
     QObject::connect(box, &QLineEdit::inputRejected, box, [box, validator] {
@@ -60,10 +60,10 @@ void RefuseUnencodable(QLineEdit* box) {
     });
 }
 
-void WarnUnencodable(QLineEdit* box) {
+void warnUnencodable(QLineEdit* box) {
     watchLoss(box, [](QLineEdit* b) { return b->text(); });
 }
 
-void WarnUnencodable(QPlainTextEdit* box) {
+void warnUnencodable(QPlainTextEdit* box) {
     watchLoss(box, [](QPlainTextEdit* b) { return b->toPlainText(); });
 }

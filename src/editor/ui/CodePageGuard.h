@@ -8,10 +8,10 @@ class QPlainTextEdit;
 
 // The box refuses them, typed or pasted, and a tip under it names them: for texts
 // that would otherwise change on saving, such as the newsgroups line.
-void RefuseUnencodable(QLineEdit* box);
+void refuseUnencodable(QLineEdit* box);
 
 // The box takes them, and a tip under it names those that the project file will
 // store as "?", whenever a new one arrives: for subjects and bodies, which go out
 // with every character, but come back from the project file without them.
-void WarnUnencodable(QLineEdit* box);
-void WarnUnencodable(QPlainTextEdit* box);
+void warnUnencodable(QLineEdit* box);
+void warnUnencodable(QPlainTextEdit* box);

@@ -68,9 +68,9 @@ QLayout* DayTab::buildPaging() {
     m_number = new QLabel(QStringLiteral("Message:1"), this);
     m_number->setObjectName(QStringLiteral("Label4"));
     m_number->setMinimumWidth(100);
-    m_new = NamedButton(QStringLiteral("&New"), QStringLiteral("Command7"), this);
-    m_clear = NamedButton(QStringLiteral("&Clear"), QStringLiteral("Command4"), this);
-    m_delete = NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+    m_new = namedButton(QStringLiteral("&New"), QStringLiteral("Command7"), this);
+    m_clear = namedButton(QStringLiteral("&Clear"), QStringLiteral("Command4"), this);
+    m_delete = namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
     auto* paging = new QHBoxLayout;
@@ -92,9 +92,9 @@ QLayout* DayTab::buildFields() {
     m_body->setObjectName(QStringLiteral("RichTextBox1"));
     m_body->setTabChangesFocus(true);
     m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 3 + 12);
-    m_pickGroups = NamedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
+    m_pickGroups = namedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
     m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
-    m_pickSubject = NamedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
+    m_pickSubject = namedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
     m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
     for (QPushButton* pick : {m_pickGroups, m_pickSubject}) {
         pick->setFixedWidth(32);
@@ -122,9 +122,9 @@ QLayout* DayTab::buildFields() {
 }
 
 QLayout* DayTab::buildPostingRow() {
-    m_post = NamedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
+    m_post = namedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
     m_add =
-        NamedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
+        namedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
     auto* posting = new QHBoxLayout;
     posting->addStretch(1);
     posting->addWidget(m_post);
@@ -143,8 +143,8 @@ QWidget* DayTab::buildBatchFrame() {
     m_batch->setMinimumHeight(m_batch->fontMetrics().lineSpacing() * 3 + 8);
     m_model = new BatchListModel(m_project, m_day, this);
     m_batch->setModel(m_model);
-    m_remove = NamedButton(QStringLiteral("Remo&ve"), QStringLiteral("Command5"), m_frame);
-    m_postBatch = NamedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
+    m_remove = namedButton(QStringLiteral("Remo&ve"), QStringLiteral("Command5"), m_frame);
+    m_postBatch = namedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
     auto* batchButtons = new QVBoxLayout;
@@ -160,9 +160,9 @@ QWidget* DayTab::buildBatchFrame() {
 void DayTab::connectControls() {
     m_newsgroups->installEventFilter(new KeystrokeFilter(QStringLiteral("<>"), this));
     m_subject->installEventFilter(new KeystrokeFilter(QString(), this));
-    RefuseUnencodable(m_newsgroups);
-    WarnUnencodable(m_subject);
-    WarnUnencodable(m_body);
+    refuseUnencodable(m_newsgroups);
+    warnUnencodable(m_subject);
+    warnUnencodable(m_body);
 
     connect(m_scroll, &QScrollBar::valueChanged, this, &DayTab::showMessage);
     connect(m_newsgroups, &QLineEdit::textChanged, this, &DayTab::storeNewsgroups);
@@ -227,14 +227,14 @@ void DayTab::fillBoxes(int p) {
     m_filling = true;
     m_newsgroups->setText(message.Newsgroups);
     m_subject->setText(message.Subject);
-    const QString body = BodyForEditor(message.Body);
+    const QString body = bodyForEditor(message.Body);
     setBodyWrapping(body);
-    m_body->setPlainText(BodyForBox(body));
+    m_body->setPlainText(bodyForBox(body));
     m_filling = false;
 }
 
 void DayTab::rememberSubject(SubjectLeft how) {
-    if (RemembersSubjectOn(how))
+    if (remembersSubjectOn(how))
         RememberSubject(m_project.RecentSubjects, m_subject->text());
 }
 
@@ -289,7 +289,7 @@ void DayTab::storePendingBody() {
         return;
     const QString shown = m_body->toPlainText();
     setBodyWrapping(shown);
-    slot().Messages[m_shownIndex].Body = BodyForProject(shown);
+    slot().Messages[m_shownIndex].Body = bodyForProject(shown);
 }
 
 QString DayTab::storedBody() {
@@ -313,7 +313,7 @@ void DayTab::replaceBody(QTextDocument* shown, const QString& body) {
 }
 
 void DayTab::setBodyWrapping(const QString& shown) {
-    m_body->setLineWrapMode(HasOversizedLine(shown) ? QPlainTextEdit::NoWrap
+    m_body->setLineWrapMode(hasOversizedLine(shown) ? QPlainTextEdit::NoWrap
                                                     : QPlainTextEdit::WidgetWidth);
 }
 
@@ -322,7 +322,7 @@ void DayTab::newMessage() {
     if (slot().LastIndex() >= MaxLastIndex)
         return;
     rememberSubject(SubjectLeft::Paging);
-    AppendMessage(slot());
+    appendMessage(slot());
     const int last = slot().LastIndex();
     m_scroll->setMaximum(last);
     m_scroll->setValue(last);
@@ -379,7 +379,7 @@ void DayTab::goToBatchEntry() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    const int index = BatchEntryIndex(slot(), slot().Batch.at(row));
+    const int index = batchEntryIndex(slot(), slot().Batch.at(row));
     if (index < 0)
         return; // a hand-edited entry naming no message of this day
     m_scroll->setValue(index);
@@ -400,7 +400,7 @@ void DayTab::pickSubject() {
 void DayTab::updateButtons() {
     const bool complete = !m_newsgroups->text().isEmpty() && !m_subject->text().isEmpty() &&
                           !m_body->document()->isEmpty();
-    const DayControls enabled = EnabledDayControls(slot(), complete, selectedRow() >= 0);
+    const DayControls enabled = enabledDayControls(slot(), complete, selectedRow() >= 0);
     m_new->setEnabled(enabled.newMessage);
     m_post->setEnabled(enabled.post);
     m_add->setEnabled(enabled.addToBatch);

@@ -19,7 +19,7 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     , m_target(newsgroupsBox) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Post message to which newsgroup(s)?"));
-    MakeSecondaryWindow(this);
+    makeSecondaryWindow(this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
@@ -28,15 +28,15 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     m_list->setMinimumSize(160, 80);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Label1"));
-    auto* paste = NamedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
-    auto* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    auto* paste = namedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     auto* frame = new QGroupBox(QStringLiteral("Add newsgroup"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("Text1"));
     m_name->setAccessibleName(QStringLiteral("Add newsgroup"));
-    auto* add = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), frame);
+    auto* add = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), frame);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->addWidget(m_name, 1);
     frameLayout->addWidget(add);
@@ -59,12 +59,12 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     connect(exit, &QPushButton::clicked, this, &NewsgroupPicker::exitWindow);
 
     // The list box sorts what it is given, so a hand-ordered list shows sorted too.
-    m_groups = SortedWorkGroups(m_project.WorkGroups);
+    m_groups = sortedWorkGroups(m_project.WorkGroups);
     m_list->addItems(m_groups);
     showCount();
 
-    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list, QSize(320, 260)));
-    LeaveOnEscape(*this, exit);
+    fitOnFirstShow(*this, naturalSizeWith(*this, *m_list, QSize(320, 260)));
+    leaveOnEscape(*this, exit);
 }
 
 void NewsgroupPicker::showCount() {
@@ -75,7 +75,7 @@ void NewsgroupPicker::pasteGroup() {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    m_target->setText(JoinNewsgroup(m_target->text(), selected.first()->text()));
+    m_target->setText(joinNewsgroup(m_target->text(), selected.first()->text()));
     m_target->repaint();
 }
 
@@ -83,8 +83,8 @@ void NewsgroupPicker::addWorkGroup() {
     const QString name = m_name->text();
     if (name.isEmpty())
         return;
-    if (CanAddWorkGroup(m_groups, name)) {
-        const int row = WorkGroupInsertRow(m_groups, name);
+    if (canAddWorkGroup(m_groups, name)) {
+        const int row = workGroupInsertRow(m_groups, name);
         m_groups.insert(row, name);
         m_list->insertItem(row, name);
         showCount();

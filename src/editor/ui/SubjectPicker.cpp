@@ -13,15 +13,15 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     , m_target(subjectBox) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Recently used subjects:"));
-    MakeSecondaryWindow(this);
+    makeSecondaryWindow(this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(QStringLiteral("Recently used subjects"));
     m_list->setMinimumSize(160, 80);
-    auto* paste = NamedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
-    auto* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    auto* paste = namedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -40,8 +40,8 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     connect(m_list, &QListWidget::itemDoubleClicked, this, &SubjectPicker::pasteSubject);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
-    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list, QSize(380, 260)));
-    LeaveOnEscape(*this, exit);
+    fitOnFirstShow(*this, naturalSizeWith(*this, *m_list, QSize(380, 260)));
+    leaveOnEscape(*this, exit);
 }
 
 void SubjectPicker::pasteSubject() {

@@ -19,11 +19,11 @@ const QString DefaultWebPage = QStringLiteral("https://tarnwell.example.org/");
 
 } // namespace
 
-QUrl HelpPageUrl() {
+QUrl helpPageUrl() {
     return QUrl(QStringLiteral("qrc:/help/index.html"));
 }
 
-void ShowHelpContents(QWidget* parent) {
+void showHelpContents(QWidget* parent) {
     QDialog window(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window.setObjectName(QStringLiteral("helpWindow"));
     window.setWindowTitle(QStringLiteral("Tarnwell Help"));
@@ -31,11 +31,11 @@ void ShowHelpContents(QWidget* parent) {
     browser->setObjectName(QStringLiteral("helpText"));
     browser->setAccessibleName(QStringLiteral("Help text"));
     browser->setOpenExternalLinks(true);
-    browser->setSource(HelpPageUrl());
+    browser->setSource(helpPageUrl());
     auto* close = new QPushButton(QStringLiteral("&Close"), &window);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setDefault(true);
-    LeaveOnEscape(window, close);
+    leaveOnEscape(window, close);
     QObject::connect(close, &QPushButton::clicked, &window, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -43,7 +43,7 @@ void ShowHelpContents(QWidget* parent) {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(browser, 1);
     layout->addLayout(buttons);
-    FitOnFirstShow(window, QSize(640, 520));
+    fitOnFirstShow(window, QSize(640, 520));
     window.exec();
 }
 
@@ -54,7 +54,7 @@ QString AboutText() {
         .arg(QStringLiteral(TARNWELL_VERSION), QString::fromLatin1(TarnwellLicence));
 }
 
-void ShowAbout(QWidget* parent) {
+void showAbout(QWidget* parent) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("About Tarnwell"), AboutText(),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("aboutBox"));
@@ -62,15 +62,15 @@ void ShowAbout(QWidget* parent) {
     box.exec();
 }
 
-QUrl MakerWebPage() {
+QUrl makerWebPage() {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     const QUrl url = QUrl::fromUserInput(
         settings.value(QStringLiteral("web/homepage"), DefaultWebPage).toString());
     return url.isValid() ? url : QUrl(DefaultWebPage);
 }
 
-bool OpenMakerWebPage() {
-    return QDesktopServices::openUrl(MakerWebPage());
+bool openMakerWebPage() {
+    return QDesktopServices::openUrl(makerWebPage());
 }
 
 QString NoBrowserText(const QUrl& page) {
@@ -79,10 +79,10 @@ QString NoBrowserText(const QUrl& page) {
         .arg(page.toString());
 }
 
-void ShowMakerWebPage(QWidget* parent) {
-    if (OpenMakerWebPage())
+void showMakerWebPage(QWidget* parent) {
+    if (openMakerWebPage())
         return;
-    const QUrl page = MakerWebPage();
+    const QUrl page = makerWebPage();
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell on the web"),
                     NoBrowserText(page), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("noBrowserBox"));

@@ -16,7 +16,7 @@
 
 namespace {
 
-QRadioButton* MakeOption(const QString& objectName, const QString& caption, QWidget* parent) {
+QRadioButton* makeOption(const QString& objectName, const QString& caption, QWidget* parent) {
     auto* option = new QRadioButton(caption, parent);
     option->setObjectName(objectName);
     option->setAccessibleName(caption);
@@ -42,11 +42,11 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     static const char* const shortNames[DayCount] = {"&Mon", "&Tue", "&Wed", "T&hu",
                                                      "&Fri", "&Sat", "S&un"};
     for (int d = 0; d < DayCount; ++d) {
-        m_dayOptions[d] = MakeOption(QStringLiteral("Option%1").arg(3 + d),
+        m_dayOptions[d] = makeOption(QStringLiteral("Option%1").arg(3 + d),
                                      QString::fromLatin1(shortNames[d]), dayFrame);
         dayGrid->addWidget(m_dayOptions[d], 0, d);
     }
-    m_everyDay = MakeOption(QStringLiteral("Option10"),
+    m_everyDay = makeOption(QStringLiteral("Option10"),
                             QStringLiteral("Print data for &every day of the week"), dayFrame);
     dayGrid->addWidget(m_everyDay, 1, 0, 1, DayCount);
 
@@ -54,8 +54,8 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     kindFrame->setObjectName(QStringLiteral("Frame1"));
     auto* kindColumn = new QVBoxLayout(kindFrame);
     m_batchOption =
-        MakeOption(QStringLiteral("Option1"), QStringLiteral("Print &batch data only"), kindFrame);
-    m_messageOption = MakeOption(QStringLiteral("Option2"),
+        makeOption(QStringLiteral("Option1"), QStringLiteral("Print &batch data only"), kindFrame);
+    m_messageOption = makeOption(QStringLiteral("Option2"),
                                  QStringLiteral("Print message data &only"), kindFrame);
     kindColumn->addWidget(m_batchOption);
     kindColumn->addWidget(m_messageOption);
@@ -81,8 +81,8 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     layout->addWidget(dayFrame);
     layout->addWidget(kindFrame);
     layout->addLayout(buttons);
-    FitOnFirstShow(*this);
-    LeaveOnEscape(*this, cancelButton);
+    fitOnFirstShow(*this);
+    leaveOnEscape(*this, cancelButton);
 
     m_dayOptions[qBound(0, todayIndex, DayCount - 1)]->setChecked(true);
     m_batchOption->setChecked(true);
@@ -101,8 +101,8 @@ ReportKind PrintDialog::chosenKind() const {
 }
 
 QStringList PrintDialog::reportLines() const {
-    return ReportLines(m_project, m_dayNames, chosenDay(), chosenKind(),
-                       QDateTime::currentDateTime());
+    return buildReportLines(m_project, m_dayNames, chosenDay(), chosenKind(),
+                            QDateTime::currentDateTime());
 }
 
 void PrintDialog::printReport() {
@@ -138,7 +138,7 @@ void PrintDialog::previewReport() {
     preview.exec();
 }
 
-void ShowPrintWindow(const Project& project, const ProgramState& state, QWidget* parent) {
+void showPrintWindow(const Project& project, const ProgramState& state, QWidget* parent) {
     PrintDialog window(project, state.DayNames, state.TodayIndex, parent);
     window.exec();
 }

@@ -19,7 +19,7 @@ class PrintDialog : public QDialog {
     Q_OBJECT
 public:
     PrintDialog(const Project& project, const QStringList& dayNames, int todayIndex,
-                QWidget* parent = nullptr, ReportPrinterSource printers = DefaultReportPrinter);
+                QWidget* parent = nullptr, ReportPrinterSource printers = defaultReportPrinter);
 
     std::optional<int> chosenDay() const; // nullopt: every day
     ReportKind chosenKind() const;
@@ -42,4 +42,4 @@ private:
 };
 
 // "Print" on the main window: Form14, modal, over the open project.
-void ShowPrintWindow(const Project& project, const ProgramState& state, QWidget* parent);
+void showPrintWindow(const Project& project, const ProgramState& state, QWidget* parent);

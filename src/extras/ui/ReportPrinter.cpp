@@ -6,13 +6,13 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 
-QFont ReportFont() {
+QFont reportFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
     return font;
 }
 
-std::unique_ptr<QPrinter> DefaultReportPrinter() {
+std::unique_ptr<QPrinter> defaultReportPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
@@ -53,7 +53,7 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
                        QStringLiteral("The printer \"%1\" could not start the document")
                            .arg(printerLabel(printer)));
 
-    const QFont font = ReportFont();
+    const QFont font = reportFont();
     painter.setFont(font);
     painter.setPen(Qt::black);
     const qreal pageWidth = printer.width();

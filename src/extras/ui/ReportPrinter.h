@@ -25,13 +25,13 @@ struct PrintResult {
 
 // The report's font: Arial 9 points (font matching picks its metric twin where
 // Arial itself is missing).
-QFont ReportFont();
+QFont reportFont();
 
 // Hands out the printer for one report; nullptr when the system has none.
 using ReportPrinterSource = std::function<std::unique_ptr<QPrinter>()>;
 
 // The system's default printer, or nullptr when no default printer is set up.
-std::unique_ptr<QPrinter> DefaultReportPrinter();
+std::unique_ptr<QPrinter> defaultReportPrinter();
 
 // The least margin on every side of a report page, in millimetres.
 inline constexpr double ReportMarginMm = 15;

@@ -19,7 +19,7 @@
 #include <atomic>
 #include <climits>
 
-QString UueFilterPairs() {
+QString uueFilterPairs() {
     return QStringLiteral(
         "All Files (*.*)|*.*|Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|Text Files "
         "(*.txt, *.doc)|*.txt; *.doc|Picture Files (*.bmp,*.jpg,*.gif,*.tif,*.mic)|*.jpg; *.gif; "
@@ -27,7 +27,7 @@ QString UueFilterPairs() {
         "(*.avi,*.mov)|*.avi; *.mov|HTML Files (*.htm,*.html)|*.htm; *.html");
 }
 
-QStringList UueNameFilters(const QString& pairs) {
+QStringList uueNameFilters(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -43,14 +43,14 @@ QStringList UueNameFilters(const QString& pairs) {
     return filters;
 }
 
-QString ChooseUueFile(QWidget* parent) {
+QString chooseUueFile(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("uueFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog, so that the descriptions show exactly as written.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    const QStringList filters = UueNameFilters();
+    const QStringList filters = uueNameFilters();
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.constFirst());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -70,7 +70,7 @@ struct ProgressScale {
     int operator()(qint64 value) const { return int(value / divisor); }
 };
 
-bool ConfirmLargePaste(QWidget* parent, qint64 chars) {
+bool confirmLargePaste(QWidget* parent, qint64 chars) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Paste UUE"),
                     QStringLiteral("The encoded file is %1 MB long. Most news servers refuse "
                                    "articles of that size.\n\nPaste it anyway?")
@@ -90,7 +90,7 @@ struct DocumentLook {
 // The document the box will show, filled on the worker thread as the text comes,
 // where nothing else knows it yet, then handed to the GUI thread. It takes the
 // body as the project keeps it and shows it the way the box shows a large body:
-// lines in paragraphs of BodyParagraphLines (see BodyForBox).
+// lines in paragraphs of BodyParagraphLines (see bodyForBox).
 class DocumentBuilder {
 public:
     explicit DocumentBuilder(const DocumentLook& look)
@@ -192,10 +192,10 @@ void UuePaste::start(const UuePasteTarget& target, const UueFileChooser& choose)
     }
     // The name travels in the body, which the project file keeps one byte a
     // character: a name it cannot hold is refused before any work is done.
-    if (!AcceptSingleByteText(window, QStringLiteral("Paste UUE"), UuencodeName(path)))
+    if (!acceptSingleByteText(window, QStringLiteral("Paste UUE"), uuencodeName(path)))
         return;
-    const qint64 chars = UuencodedLength(QFileInfo(path).size(), UuencodeName(path).size());
-    if (chars > UueWarningChars && !ConfirmLargePaste(window, chars))
+    const qint64 chars = uuencodedLength(QFileInfo(path).size(), uuencodeName(path).size());
+    if (chars > UueWarningChars && !confirmLargePaste(window, chars))
         return;
     startJob(target, path);
 }
@@ -224,7 +224,7 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
     job->thread.reset(QThread::create([this, job, path, look, gui] {
         DocumentBuilder shown(look);
         shown.appendStored(job->target.body);
-        UuencodedBody made = AppendUuencodedFile(
+        UuencodedBody made = appendUuencodedFile(
             job->target.body, path,
             [this](qint64 done, qint64 total) {
                 QMetaObject::invokeMethod(

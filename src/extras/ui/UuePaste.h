@@ -16,19 +16,19 @@ class QWidget;
 
 // The filter list of the file dialog, as pairs of description and patterns
 // separated by "|", the way the program has always listed them.
-QString UueFilterPairs();
+QString uueFilterPairs();
 
 // The same list in the form the file dialog takes: "description (patterns)"
 // items joined by ";;". The description stays as written; the patterns travel in
 // a second pair of brackets that the dialog hides, and "*.*" becomes "*" so that
 // "All Files" also lists names without a dot.
-QStringList UueNameFilters(const QString& pairs = UueFilterPairs());
+QStringList uueNameFilters(const QString& pairs = uueFilterPairs());
 
 // Asks for the file to paste; the empty text when the user cancels.
 using UueFileChooser = std::function<QString(QWidget* parent)>;
 
 // The file-open dialog with the filter list, the first filter selected.
-QString ChooseUueFile(QWidget* parent);
+QString chooseUueFile(QWidget* parent);
 
 // The body a paste appends to. The paste hands back the new body twice: as a
 // document for the box, built off the GUI thread so that the window never waits
@@ -66,7 +66,7 @@ public:
 
     bool isRunning() const;
     // Returns once the paste runs (or did nothing); the target is served later.
-    void start(const UuePasteTarget& target, const UueFileChooser& choose = ChooseUueFile);
+    void start(const UuePasteTarget& target, const UueFileChooser& choose = chooseUueFile);
     void stop();
 
 signals:

@@ -15,7 +15,7 @@ namespace listwindow {
 void makeSecondaryWindow(QDialog* window, const QString& caption, const QString& objectName) {
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
-    MakeSecondaryWindow(window);
+    makeSecondaryWindow(window);
 }
 
 QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,

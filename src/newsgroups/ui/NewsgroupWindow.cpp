@@ -58,7 +58,7 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
     connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
     connect(
         m_download, &DownloadWorker::certificateRefused, this,
-        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        [this](const CertificateProblem& problem) { showCertificateProblem(this, problem); },
         Qt::QueuedConnection);
 
     buildControls();
@@ -85,8 +85,8 @@ void NewsgroupWindow::buildControls() {
     layout->addLayout(buildStatusRow());
     setTabOrderOfControls();
     connectControls();
-    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
-    LeaveOnEscape(*this, m_exitButton);
+    fitOnFirstShow(*this, naturalSizeWith(*this, *m_list1, QSize(300, 320)));
+    leaveOnEscape(*this, m_exitButton);
 }
 
 QLayout* NewsgroupWindow::buildListArea() {
@@ -103,13 +103,13 @@ QLayout* NewsgroupWindow::buildListArea() {
     label2->setBuddy(m_list2);
 
     m_deleteMaster =
-        NamedButton(QStringLiteral("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
-    m_searchButton = NamedButton(QStringLiteral("&Search"), QStringLiteral("Command6"), this);
+        namedButton(QStringLiteral("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = namedButton(QStringLiteral("&Search"), QStringLiteral("Command6"), this);
     m_copyButton =
-        NamedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command4"), this);
+        namedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command4"), this);
     m_deleteAllWork =
-        NamedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
-    m_deleteWork = NamedButton(QStringLiteral("Delete se&lected work groups"),
+        namedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
+    m_deleteWork = namedButton(QStringLiteral("Delete se&lected work groups"),
                                QStringLiteral("Command7"), this);
 
     auto* lists = new QGridLayout;
@@ -164,9 +164,9 @@ QLayout* NewsgroupWindow::buildBoundsRow() {
 }
 
 QLayout* NewsgroupWindow::buildCommandRow() {
-    m_getButton = NamedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = NamedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
-    m_exitButton = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    m_getButton = namedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = namedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
+    m_exitButton = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(m_getButton);
     row->addWidget(m_stopButton);
@@ -206,7 +206,7 @@ void NewsgroupWindow::connectControls() {
     connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
     connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
-    connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::Stop);
+    connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::stop);
     connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
     connect(m_copyButton, &QPushButton::clicked, this, &NewsgroupWindow::CopyToWorkGroups);
     connect(m_deleteMaster, &QPushButton::clicked, this,
@@ -233,9 +233,9 @@ void NewsgroupWindow::OpenGroupWindow() {
     // A master list of a hundred thousand groups takes a while to read and sort: it
     // happens on a worker thread, while the window shows and the buttons wait.
     EnableAllGroupButtons(false);
-    const QString path = m_state.DataFile(MasterListFileName);
-    RunInBackground<SortedTextModel::SortedItems>(
-        this, [path] { return SortedTextModel::sortedItems(ReadMasterList(path)); },
+    const QString path = m_state.dataFile(MasterListFileName);
+    runInBackground<SortedTextModel::SortedItems>(
+        this, [path] { return SortedTextModel::sortedItems(readMasterList(path)); },
         [this](SortedTextModel::SortedItems&& sorted) {
             m_master->setSortedItems(std::move(sorted));
             m_masterReady = true;
@@ -246,15 +246,15 @@ void NewsgroupWindow::OpenGroupWindow() {
 
 void NewsgroupWindow::LeaveGroupWindow() {
     // The bounds and the work groups are stored first, so a failed write loses neither.
-    m_project.DownloadFilter.Minimum = WholeNumberValue(m_text1->text());
-    m_project.DownloadFilter.Maximum = WholeNumberValue(m_text2->text());
+    m_project.DownloadFilter.Minimum = wholeNumberValue(m_text1->text());
+    m_project.DownloadFilter.Maximum = wholeNumberValue(m_text2->text());
     m_project.WorkGroups = m_work->items();
 
     // The file is written on a worker thread; the window closes when it is done.
     EnableAllGroupButtons(false);
-    const QString path = m_state.DataFile(MasterListFileName);
-    RunInBackground<SafeWriteResult>(
-        this, [path, items = m_master->items()] { return WriteMasterList(path, items); },
+    const QString path = m_state.dataFile(MasterListFileName);
+    runInBackground<SafeWriteResult>(
+        this, [path, items = m_master->items()] { return writeMasterList(path, items); },
         [this](SafeWriteResult&& written) {
             if (!written.ok) {
                 QMessageBox::warning(this, windowTitle(),
@@ -292,13 +292,13 @@ void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
 }
 
 void NewsgroupWindow::keepLowerBelowUpper() {
-    if (TextValue(m_text2->text()) <= TextValue(m_text1->text()))
+    if (textValue(m_text2->text()) <= textValue(m_text1->text()))
         setTextIfDifferent(m_text1, m_text2->text());
     passBoundsOn();
 }
 
 void NewsgroupWindow::keepUpperAboveLower() {
-    if (TextValue(m_text1->text()) >= TextValue(m_text2->text()))
+    if (textValue(m_text1->text()) >= textValue(m_text2->text()))
         setTextIfDifferent(m_text2, m_text1->text());
     passBoundsOn();
 }
@@ -306,7 +306,7 @@ void NewsgroupWindow::keepUpperAboveLower() {
 namespace {
 
 DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
-    return {WholeNumberValue(lower->text()), WholeNumberValue(upper->text())};
+    return {wholeNumberValue(lower->text()), wholeNumberValue(upper->text())};
 }
 
 } // namespace
@@ -334,7 +334,7 @@ void NewsgroupWindow::CopyToWorkGroups() {
     qsizetype notCopied = 0;
     if (!master.isEmpty() && rows.size() == master.size()) {
         SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));
-        QStringList names = WorkGroupNamesOf(master);
+        QStringList names = workGroupNamesOf(master);
         if (names.size() > WorkGroupLimit) {
             notCopied = names.size() - WorkGroupLimit;
             names.resize(WorkGroupLimit);
@@ -343,7 +343,7 @@ void NewsgroupWindow::CopyToWorkGroups() {
     } else {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QString name = GroupNameOf(master[rows[i]]);
-            if (name.isEmpty() || IsDuplicateByWalk(m_work->items(), name))
+            if (name.isEmpty() || isDuplicateByWalk(m_work->items(), name))
                 continue;
             if (m_work->size() >= WorkGroupLimit) {
                 ++notCopied;

@@ -24,8 +24,8 @@ SearchResultsWindow::SearchResultsWindow(const QStringList& results, SortedTextM
     m_results->setItems(results);
     m_list1 = listwindow::sortedListBox(m_results, QStringLiteral("List1"), windowTitle(), this);
     QPushButton* copy =
-        NamedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command2"), this);
-    QPushButton* cancel = NamedButton(QStringLiteral("C&ancel"), QStringLiteral("Command1"), this);
+        namedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command2"), this);
+    QPushButton* cancel = namedButton(QStringLiteral("C&ancel"), QStringLiteral("Command1"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copy);
     buttons->addWidget(cancel);
@@ -35,8 +35,8 @@ SearchResultsWindow::SearchResultsWindow(const QStringList& results, SortedTextM
 
     connect(copy, &QPushButton::clicked, this, &SearchResultsWindow::CopyResultsToWorkGroups);
     connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
-    FitOnFirstShow(*this, NaturalSizeWith(*this, *m_list1, QSize(300, 320)));
-    LeaveOnEscape(*this, cancel);
+    fitOnFirstShow(*this, naturalSizeWith(*this, *m_list1, QSize(300, 320)));
+    leaveOnEscape(*this, cancel);
 }
 
 void SearchResultsWindow::reject() {}

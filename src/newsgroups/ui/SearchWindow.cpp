@@ -26,8 +26,8 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(frame->title());
     m_text1->setMinimumWidth(280);
-    QPushButton* search = NamedButton(QStringLiteral("&Search"), QStringLiteral("Command1"), frame);
-    QPushButton* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command3"), frame);
+    QPushButton* search = namedButton(QStringLiteral("&Search"), QStringLiteral("Command1"), frame);
+    QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command3"), frame);
 
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(m_text1);
@@ -45,8 +45,8 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
         m_results.clear();
         accept();
     });
-    FitOnFirstShow(*this);
-    LeaveOnEscape(*this, exit);
+    fitOnFirstShow(*this);
+    leaveOnEscape(*this, exit);
 }
 
 void SearchWindow::reject() {}

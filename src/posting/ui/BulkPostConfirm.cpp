@@ -46,7 +46,7 @@ QString BulkPostWarningText(qsizetype workGroupCount, double recentIndex) {
     return lines.join(u'\n');
 }
 
-BulkChoice ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex) {
+BulkChoice confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No;
     QMessageBox warning(QMessageBox::Warning, BulkPostTitle,
                         BulkPostWarningText(workGroupCount, recentIndex), buttons, parent);

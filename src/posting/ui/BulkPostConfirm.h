@@ -18,4 +18,4 @@ enum class BulkChoice { Cancel, PostEach, CrossPost };
 // both times. Yes at both posts one copy to each work group; above the threshold the
 // warning also offers "Cross-post", which (after the final check) posts one article
 // to all of them.
-BulkChoice ConfirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex = 0);
+BulkChoice confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex = 0);

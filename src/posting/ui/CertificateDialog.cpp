@@ -67,10 +67,10 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     form->addRow(QStringLiteral("Reason:"), reason);
     layout->addLayout(form);
 
-    auto* trust = NamedButton(QStringLiteral("Trust this certificate for this server"),
+    auto* trust = namedButton(QStringLiteral("Trust this certificate for this server"),
                               QStringLiteral("trustButton"), this);
     auto* close =
-        NamedButton(QStringLiteral("Do not trust it"), QStringLiteral("closeButton"), this);
+        namedButton(QStringLiteral("Do not trust it"), QStringLiteral("closeButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(trust);
@@ -79,17 +79,17 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     close->setFocus();
 
     connect(trust, &QPushButton::clicked, this, [this] {
-        TrustCertificate(m_problem.hostName, m_problem.fingerprint);
+        trustCertificate(m_problem.hostName, m_problem.fingerprint);
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    FitOnFirstShow(*this);
-    LeaveOnEscape(*this, close);
+    fitOnFirstShow(*this);
+    leaveOnEscape(*this, close);
 }
 
-void ShowCertificateProblem(QWidget* window, const CertificateProblem& problem) {
+void showCertificateProblem(QWidget* window, const CertificateProblem& problem) {
     auto* dialog = new CertificateDialog(problem, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    CentreOnScreen(*dialog);
+    centreOnScreen(*dialog);
     dialog->open();
 }

@@ -20,4 +20,4 @@ private:
 
 // Opens the dialog over the window without waiting for it (nothing runs a nested
 // event loop); the dialog stores the trust itself and goes away when closed.
-void ShowCertificateProblem(QWidget* window, const CertificateProblem& problem);
+void showCertificateProblem(QWidget* window, const CertificateProblem& problem);

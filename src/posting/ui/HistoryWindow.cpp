@@ -23,7 +23,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     , m_table(new QTableView(this)) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Post History"));
-    MakeSecondaryWindow(this);
+    makeSecondaryWindow(this);
 
     m_projectFilter->setObjectName(QStringLiteral("projectFilter"));
     m_dayFilter->setObjectName(QStringLiteral("dayFilter"));
@@ -68,8 +68,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     filters->addWidget(m_dayFilter);
 
     QPushButton* details =
-        NamedButton(QStringLiteral("De&tails"), QStringLiteral("detailsButton"), this);
-    QPushButton* exit = NamedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
+        namedButton(QStringLiteral("De&tails"), QStringLiteral("detailsButton"), this);
+    QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(details);
@@ -79,8 +79,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     layout->addLayout(filters);
     layout->addWidget(m_table, 1);
     layout->addLayout(buttons);
-    FitOnFirstShow(*this, QSize(900, 480));
-    LeaveOnEscape(*this, exit);
+    fitOnFirstShow(*this, QSize(900, 480));
+    leaveOnEscape(*this, exit);
 
     connect(m_projectFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     connect(m_dayFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
@@ -108,7 +108,7 @@ void HistoryWindow::showDetails(const QModelIndex& index) {
     if (!index.isValid())
         return;
     QMessageBox box(QMessageBox::Information, QStringLiteral("Post"),
-                    PostRowDetails(m_model->row(index.row()), m_dayNames), QMessageBox::Ok, this);
+                    postRowDetails(m_model->row(index.row()), m_dayNames), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("postDetails"));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();

@@ -22,7 +22,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_expires->setSpecialValueText(QStringLiteral("never"));
     m_expires->setSuffix(QStringLiteral(" days"));
 
-    const PostingSettings s = LoadPostingSettings(projectName);
+    const PostingSettings s = loadPostingSettings(projectName);
     m_supersede->setChecked(s.supersede);
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
@@ -46,5 +46,5 @@ PostingSettings PeriodicPostingBox::settings() const {
 }
 
 void PeriodicPostingBox::store() {
-    SavePostingSettings(m_projectName, settings());
+    savePostingSettings(m_projectName, settings());
 }

@@ -14,16 +14,16 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
                              std::function<void()> requireHostConfigured, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_project(project)
-    , m_logPath(state.DataFile(LogFileName))
+    , m_logPath(state.dataFile(LogFileName))
     , m_recordPath(state.DataDirectory.isEmpty() ? QString()
                                                  : PostRecord::pathIn(state.DataDirectory))
     , m_request(request)
     , m_requireHost(std::move(requireHostConfigured))
     , m_run(nullptr)
     , m_list(new QListWidget(this))
-    , m_stopButton(NamedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
-    , m_exitButton(NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
-    , m_resumeButton(NamedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_stopButton(namedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
+    , m_exitButton(namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
+    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
@@ -47,8 +47,8 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     layout->addWidget(label);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    FitOnFirstShow(*this, QSize(560, 360));
-    LeaveOnEscape(*this, m_exitButton);
+    fitOnFirstShow(*this, QSize(560, 360));
+    leaveOnEscape(*this, m_exitButton);
     m_stopButton->setEnabled(false); // until the run is going
 
     // Lines reach the list in bundles, ten times a second: painting the list after
@@ -56,7 +56,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(100);
     connect(&m_flushTimer, &QTimer::timeout, this, &PostingWindow::flushLines);
-    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run->Stop(); });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run->stop(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
     m_run = makeRun(std::move(request));
@@ -65,7 +65,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
 PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
-    run->setSettings(LoadPostingSettings(m_project.Name));
+    run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLine, this, &PostingWindow::queueLine);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
         flushLines();
@@ -79,7 +79,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     });
     connect(
         run, &PostingWorker::certificateRefused, this,
-        [this](const CertificateProblem& problem) { ShowCertificateProblem(this, problem); },
+        [this](const CertificateProblem& problem) { showCertificateProblem(this, problem); },
         Qt::QueuedConnection);
     return run;
 }
@@ -93,7 +93,7 @@ void PostingWindow::offerResume() {
         PostRecord record(m_recordPath);
         left =
             record.isOpen() && (!record.unresolved(m_project.Name, m_request.batchDay).isEmpty() ||
-                                !ResumePosts(m_project, m_request.batchDay, record).isEmpty());
+                                !resumePosts(m_project, m_request.batchDay, record).isEmpty());
     }
     m_resumeButton->setVisible(left);
 }
@@ -138,7 +138,7 @@ void PostingWindow::flushLines() {
 
 void PostingWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
     if (!m_startQueued) {
         m_startQueued = true;
         // One queued start: the window is drawn first, and later activations (after a

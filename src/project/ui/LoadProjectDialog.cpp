@@ -18,9 +18,9 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
 
-    m_okButton = NamedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
+    m_okButton = namedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = NamedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_list, 0, 0, 1, 2);
@@ -29,7 +29,7 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     setTabOrder(m_list, m_okButton);
     setTabOrder(m_okButton, cancelButton);
 
-    m_list->addItems(ListProjectNames(projectsFolder));
+    m_list->addItems(listProjectNames(projectsFolder));
 
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_okButton->setEnabled(!m_list->selectedItems().isEmpty()); });
@@ -39,7 +39,7 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    FitOnFirstShow(*this, QSize(260, 240));
+    fitOnFirstShow(*this, QSize(260, 240));
 }
 
 QString LoadProjectDialog::chosenName() const {
@@ -49,10 +49,10 @@ QString LoadProjectDialog::chosenName() const {
 
 void LoadProjectDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
 }
 
-std::optional<QString> ChooseProject(QWidget* parent, const QString& projectsFolder) {
+std::optional<QString> chooseProject(QWidget* parent, const QString& projectsFolder) {
     LoadProjectDialog dialog(projectsFolder, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenName().isEmpty())
         return std::nullopt;

@@ -26,4 +26,4 @@ private:
 };
 
 // Opens Form13: the picked name ("chosen"), or nothing ("cancelled").
-std::optional<QString> ChooseProject(QWidget* parent, const QString& projectsFolder);
+std::optional<QString> chooseProject(QWidget* parent, const QString& projectsFolder);

@@ -24,9 +24,9 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     m_nameBox->setAccessibleName(QStringLiteral("Project name"));
     m_nameBox->installEventFilter(this);
 
-    m_okButton = NamedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
+    m_okButton = namedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = NamedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
 
     auto* note = new QLabel(QStringLiteral("By naming the project (default) it will be loaded "
                                            "automatically when the program is run."),
@@ -46,21 +46,21 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     setTabOrder(m_okButton, cancelButton);
 
     connect(m_nameBox, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_okButton->setEnabled(IsNameLongEnough(text)); });
+            [this](const QString& text) { m_okButton->setEnabled(isNameLongEnough(text)); });
     connect(m_okButton, &QPushButton::clicked, this, &ProjectNameDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumWidth(300);
-    FitOnFirstShow(*this);
+    fitOnFirstShow(*this);
 }
 
 QString ProjectNameDialog::projectName() const {
-    return ProjectNameFromTyped(m_nameBox->text());
+    return projectNameFromTyped(m_nameBox->text());
 }
 
 void ProjectNameDialog::confirm() {
     // A name no file can have is refused here, before anything relies on it.
-    const QString reason = RefusedNameReason(m_nameBox->text());
+    const QString reason = refusedNameReason(m_nameBox->text());
     if (reason.isEmpty()) {
         accept();
         return;
@@ -74,7 +74,7 @@ bool ProjectNameDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            IsSwallowedInName(key->text()))
+            isSwallowedInName(key->text()))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -82,7 +82,7 @@ bool ProjectNameDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void ProjectNameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CentreOnScreen(*this);
+    centreOnScreen(*this);
     m_nameBox->setFocus();
 }
 

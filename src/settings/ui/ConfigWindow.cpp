@@ -35,7 +35,7 @@ QLineEdit* addLabelledBox(QWidget* window, QVBoxLayout* layout, const QString& n
     layout->addWidget(caption);
     layout->addWidget(box);
     // Enter in a box neither closes the window nor stores half an edit.
-    OnEnterKey(box);
+    onEnterKey(box);
     return box;
 }
 
@@ -51,14 +51,14 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     // The host box shows the stored text as it is, unless a port or "nntps://" in it
     // has a box of its own.
-    const ServerChoices server = ReadServerChoices(config.Host);
+    const ServerChoices server = readServerChoices(config.Host);
     const bool split =
         server.address.valid && (server.address.portGiven || server.address.tlsScheme);
     m_shownHost = split ? server.address.name : config.Host;
     m_shownPort = server.address.valid ? server.address.port : NntpPort;
     m_shownSecurity = server.security;
-    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"), QStringLiteral("Newsgroup &Host"),
-                            m_shownHost);
+    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"),
+                            QStringLiteral("Newsgroup &Host"), m_shownHost);
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("portBox"));
     m_port->setRange(1, 65535);
@@ -106,11 +106,11 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     m_randomCharacters = new QCheckBox(
         QStringLiteral("&Add random characters to the end of each message posted"), this);
     m_randomCharacters->setObjectName(QStringLiteral("Check1"));
-    m_randomCharacters->setChecked(IsFlagOn(config.AddRandomCharacters));
+    m_randomCharacters->setChecked(isFlagOn(config.AddRandomCharacters));
     m_randomLists =
         new QCheckBox(QStringLiteral("Use &random email && organization lists when posting"), this);
     m_randomLists->setObjectName(QStringLiteral("Check2"));
-    m_randomLists->setChecked(IsFlagOn(config.UseRandomLists));
+    m_randomLists->setChecked(isFlagOn(config.UseRandomLists));
     layout->addWidget(m_randomCharacters);
     layout->addWidget(m_randomLists);
     auto* periodic = new PeriodicPostingBox(project.Name, this);
@@ -152,7 +152,7 @@ void ConfigWindow::onSecurityChosen() {
 }
 
 void ConfigWindow::splitHostBox() {
-    const ServerAddress typed = ParseServerAddress(m_host->text());
+    const ServerAddress typed = parseServerAddress(m_host->text());
     if (!typed.valid || (!typed.portGiven && !typed.tlsScheme))
         return;
     m_host->setText(typed.name);
@@ -167,8 +167,8 @@ void ConfigWindow::store() {
     const bool serverUnchanged = m_host->text() == m_shownHost && m_port->value() == m_shownPort &&
                                  security() == m_shownSecurity;
     if (!serverUnchanged)
-        config.Host = ComposeHostText(m_host->text(), quint16(m_port->value()), security());
-    WriteServerChoices(config.Host, security(), m_plainLogOn->isChecked());
+        config.Host = composeHostText(m_host->text(), quint16(m_port->value()), security());
+    writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
     config.UserName = m_userName->text();
     config.Password = m_password->text();
     config.SenderAddress = m_senderAddress->text();

@@ -42,18 +42,18 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(QStringLiteral("New log entry"));
-    QPushButton* addButton = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
+    QPushButton* addButton = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
     QPushButton* resetButton =
-        NamedButton(QStringLiteral("&Reset Log"), QStringLiteral("Command5"), this);
+        namedButton(QStringLiteral("&Reset Log"), QStringLiteral("Command5"), this);
     QPushButton* deleteButton =
-        NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+        namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     QPushButton* exitButton =
-        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(resetButton);
     buttonRow->addWidget(deleteButton);
@@ -62,12 +62,12 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     layout->addLayout(buttonRow);
 
     connect(addButton, &QPushButton::clicked, this, &LogWindow::add);
-    OnEnterKey(m_entry, [this] { add(); });
+    onEnterKey(m_entry, [this] { add(); });
     connect(deleteButton, &QPushButton::clicked, this, &LogWindow::removeSelected);
     connect(resetButton, &QPushButton::clicked, this, &LogWindow::reset);
     connect(exitButton, &QPushButton::clicked, this, &LogWindow::exit);
     m_entry->setFocus();
-    finishLayout(exitButton, NaturalSizeWith(*this, *m_entries, QSize(520, 260)));
+    finishLayout(exitButton, naturalSizeWith(*this, *m_entries, QSize(520, 260)));
     load();
 }
 
@@ -85,7 +85,7 @@ QListWidgetItem* entryItem(const QString& text, int baseLine) {
 } // namespace
 
 void LogWindow::load() {
-    const LogLines log = ReadLog(m_path);
+    const LogLines log = readLog(m_path);
     if (!log.ok) {
         reset(); // a log that cannot be read starts anew with its heading
         return;
@@ -98,7 +98,7 @@ void LogWindow::load() {
 void LogWindow::add() {
     if (m_entry->text().isEmpty())
         return;
-    m_entries->addItem(entryItem(TimeStamped(m_entry->text()), -1));
+    m_entries->addItem(entryItem(timeStamped(m_entry->text()), -1));
     m_entries->scrollToBottom();
     m_entry->clear();
     m_entry->setFocus();
@@ -109,20 +109,20 @@ void LogWindow::removeSelected() {
     if (selected.isEmpty())
         return;
     const int row = m_entries->row(selected.first());
-    if (IsLogEntryDeletable(row))
+    if (isLogEntryDeletable(row))
         m_entries->model()->removeRow(row);
 }
 
 void LogWindow::reset() {
     LogResult written;
-    const QString heading = ResetLog(m_path, &written);
+    const QString heading = resetLog(m_path, &written);
     showHeadingAlone(heading, written.ok);
 }
 
 void LogWindow::showHeadingAlone(const QString& heading, bool written) {
     // The entry shows the heading without quotes and is written back so; the file
     // holds it quoted until then.
-    m_base = written ? ReadLog(m_path).lines.mid(0, 1) : QStringList();
+    m_base = written ? readLog(m_path).lines.mid(0, 1) : QStringList();
     m_entries->clear();
     m_entries->addItem(entryItem(heading, m_base.isEmpty() ? -1 : 0));
 }
@@ -134,8 +134,8 @@ void LogWindow::exit() {
         const QListWidgetItem* item = m_entries->item(row);
         rows.append({item->text(), item->data(BaseLineRole).toInt()});
     }
-    const LogResult written = RewriteLog(
-        m_path, [&](const QStringList& current) { return MergeLogEdits(m_base, rows, current); });
+    const LogResult written = rewriteLog(
+        m_path, [&](const QStringList& current) { return mergeLogEdits(m_base, rows, current); });
     if (!written.ok) {
         // The window stays open, so the entries are still there to try again.
         QMessageBox::warning(this, windowTitle(),

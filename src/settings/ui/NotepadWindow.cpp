@@ -66,7 +66,7 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     label->setObjectName(QStringLiteral("Label1"));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QPushButton* exitButton =
-        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
+        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
     bottom->addWidget(label, 1);
     bottom->addWidget(exitButton);
     layout->addLayout(bottom);
@@ -93,9 +93,9 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     });
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &NotepadWindow::showFormat);
     connect(exitButton, &QPushButton::clicked, this, &NotepadWindow::exit);
-    finishLayout(exitButton, NaturalSizeWith(*this, *m_editor, QSize(560, 340)));
+    finishLayout(exitButton, naturalSizeWith(*this, *m_editor, QSize(560, 340)));
 
-    ShowRichDocument(*m_editor->document(), LoadNotepad(m_path));
+    showRichDocument(*m_editor->document(), loadNotepad(m_path));
     m_editor->moveCursor(QTextCursor::Start);
     showFormat(m_editor->currentCharFormat());
     m_editor->setFocus();
@@ -131,7 +131,7 @@ void NotepadWindow::showFormat(const QTextCharFormat& format) {
 }
 
 void NotepadWindow::exit() {
-    const SafeWriteResult saved = SaveNotepad(m_path, ToRichDocument(*m_editor->document()));
+    const SafeWriteResult saved = saveNotepad(m_path, toRichDocument(*m_editor->document()));
     if (!saved.ok) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("The notes could not be saved to \"%1\".\n\n%2")

@@ -49,7 +49,7 @@ RichFormat fromCharFormat(const QTextCharFormat& format) {
 
 } // namespace
 
-void ShowRichDocument(QTextDocument& target, const RichDocument& document) {
+void showRichDocument(QTextDocument& target, const RichDocument& document) {
     target.clear();
     QTextCursor cursor(&target);
     cursor.beginEditBlock();
@@ -65,7 +65,7 @@ void ShowRichDocument(QTextDocument& target, const RichDocument& document) {
     target.setModified(false);
 }
 
-RichDocument ToRichDocument(const QTextDocument& source) {
+RichDocument toRichDocument(const QTextDocument& source) {
     RichDocument out;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
         RichParagraph paragraph;

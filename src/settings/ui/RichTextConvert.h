@@ -6,5 +6,5 @@ class QTextDocument;
 
 // Between the notepad's plain document model and the editor's QTextDocument. Only
 // what the file keeps crosses: bold, italic, underline, font family and size, colour.
-void ShowRichDocument(QTextDocument& target, const RichDocument& document);
-RichDocument ToRichDocument(const QTextDocument& source);
+void showRichDocument(QTextDocument& target, const RichDocument& document);
+RichDocument toRichDocument(const QTextDocument& source);

@@ -40,14 +40,14 @@ SecondaryWindow::SecondaryWindow(QWidget* parent)
 }
 
 void SecondaryWindow::finishLayout(QAbstractButton* leavingButton, QSize preferred) {
-    FitOnFirstShow(*this, preferred);
-    LeaveOnEscape(*this, leavingButton);
+    fitOnFirstShow(*this, preferred);
+    leaveOnEscape(*this, leavingButton);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
 }
 
-void OnEnterKey(QLineEdit* box, std::function<void()> action) {
+void onEnterKey(QLineEdit* box, std::function<void()> action) {
     box->installEventFilter(new EnterFilter(box, std::move(action)));
 }

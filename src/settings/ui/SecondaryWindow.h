@@ -26,4 +26,4 @@ protected:
 };
 
 // An Enter typed into the box is swallowed; action (when given) runs instead.
-void OnEnterKey(QLineEdit* box, std::function<void()> action = {});
+void onEnterKey(QLineEdit* box, std::function<void()> action = {});

@@ -61,16 +61,16 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(texts.boxName);
-    QPushButton* addButton = NamedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
+    QPushButton* addButton = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
     QPushButton* deleteButton =
-        NamedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+        namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
     QPushButton* exitButton =
-        NamedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(deleteButton);
     buttonRow->addStretch();
@@ -78,7 +78,7 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
     layout->addLayout(buttonRow);
 
     connect(addButton, &QPushButton::clicked, this, &UserListWindow::add);
-    OnEnterKey(m_entry, [this] { add(); });
+    onEnterKey(m_entry, [this] { add(); });
     connect(deleteButton, &QPushButton::clicked, this, &UserListWindow::removeSelected);
     connect(exitButton, &QPushButton::clicked, this, [this] {
         store();
@@ -104,16 +104,16 @@ void UserListWindow::tell(const QString& text) {
 void UserListWindow::add() {
     const QString text = m_entry->text();
     const QStringList present = entries();
-    switch (CheckListEntry(present, text)) {
+    switch (checkListEntry(present, text)) {
     case ListEntryVerdict::Empty:
         return;
     case ListEntryVerdict::Unencodable:
-        AcceptSingleByteText(this, windowTitle(), text);
+        acceptSingleByteText(this, windowTitle(), text);
         m_entry->setFocus();
         return;
     case ListEntryVerdict::Duplicate:
         tell(QStringLiteral("\u201C%1\u201D is already in the list.")
-                 .arg(present.at(DuplicateIndex(present, text))));
+                 .arg(present.at(duplicateIndex(present, text))));
         m_entry->setFocus();
         return;
     case ListEntryVerdict::ListFull:
@@ -176,7 +176,7 @@ OrganizationsWindow::OrganizationsWindow(Project& project, QWidget* parent)
                      parent) {}
 
 bool AddressesWindow::confirmEntry(const QString& address) {
-    if (LooksLikeAddress(address))
+    if (looksLikeAddress(address))
         return true;
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     QStringLiteral("\u201C%1\u201D does not look like an email address "
