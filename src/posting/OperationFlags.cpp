@@ -1,5 +1,6 @@
 #include "OperationFlags.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
@@ -15,6 +16,16 @@ void OperationFlags::begin(OperationKind operation) {
 }
 
 void OperationFlags::waitWhilePending() {
+    // The loop below is the run's own thread turning its client's socket; on the
+    // window's thread it would let input and signals re-enter the work that waits.
+    const bool windowThread = QCoreApplication::instance() &&
+                              QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (windowThread && m_state == OperationState::Pending) {
+        qWarning("Tarnwell: a news request was waited for on the window's thread; ended as failed");
+        LastReplyText = QStringLiteral("Interrupted: a request cannot be waited for here.");
+        setState(OperationState::Failed);
+        return;
+    }
     if (m_state == OperationState::Pending &&
         !QThread::currentThread()->isInterruptionRequested()) {
         QEventLoop loop;

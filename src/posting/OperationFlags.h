@@ -22,10 +22,11 @@ public:
 
     // Starts a request: state pending, the operation named, the reply text emptied.
     void begin(OperationKind operation);
-    // Runs a local event loop until the state leaves Pending. No time-out: only the
-    // client's events or the user's "Stop" end a wait, or an interruption of the
-    // thread (see ClientThread), which ends it as failed. Never called on the
-    // window's thread.
+    // Turns the run thread's event loop, which drives the client that lives there,
+    // until the state leaves Pending. No time-out: only the client's events or the
+    // user's "Stop" end a wait, or an interruption of the thread (see ClientThread),
+    // which ends it as failed. On the application's main thread it refuses to wait
+    // and ends the request as failed at once.
     void waitWhilePending();
 
 signals:

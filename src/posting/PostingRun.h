@@ -61,6 +61,16 @@ bool isDuplicateRefusal(int code, const QString& text);
 // steps that waits on the client through the operation flags, so it runs on the
 // client's own thread (PostingWorker); the posting window and the command-line
 // poster show its status lines their own way.
+// What a run ended with, as its window and tarnwell-post report it.
+struct PostingTally {
+    bool connectFailed = false;
+    int accepted = 0;
+    int refused = 0;
+    bool arrivalChecked = false; // the arrival check ran
+    int arrived = 0;
+    int arrivalTotal = 0; // accepted articles looked for
+};
+
 class PostingRun : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +103,10 @@ public:
     bool arrivalChecked() const { return m_arrivalChecked; }
     int arrivedCount() const { return m_arrived; }
     int arrivalCheckedCount() const { return m_arrivalTotal; }
+    PostingTally tally() const {
+        return {m_connectFailed,  m_accepted, m_refused,
+                m_arrivalChecked, m_arrived,  m_arrivalTotal};
+    }
     bool nothingToResume() const { return m_nothingToResume; }
 
     OperationFlags& flags() { return m_flags; }

@@ -28,23 +28,16 @@ void PostingWorker::start(Project project) {
             connect(m_run, &PostingRun::postFinished, this, &PostingWorker::postFinished,
                     Qt::DirectConnection);
             m_run->RunPosting();
-            const Outcome outcome{m_run->connectFailed(), m_run->acceptedCount(),
-                                  m_run->refusedCount(),  m_run->arrivalChecked(),
-                                  m_run->arrivedCount(),  m_run->arrivalCheckedCount()};
+            const PostingTally tally = m_run->tally();
             QMetaObject::invokeMethod(
-                this, [this, outcome] { onFinished(outcome); }, Qt::QueuedConnection);
+                this, [this, tally] { onFinished(tally); }, Qt::QueuedConnection);
             emit finished();
         });
 }
 
-void PostingWorker::onFinished(Outcome outcome) {
+void PostingWorker::onFinished(const PostingTally& tally) {
     m_ended = true;
-    m_connectFailed = outcome.connectFailed;
-    m_accepted = outcome.accepted;
-    m_refused = outcome.refused;
-    m_arrivalChecked = outcome.arrivalChecked;
-    m_arrived = outcome.arrived;
-    m_arrivalTotal = outcome.arrivalTotal;
+    m_tally = tally;
 }
 
 void PostingWorker::stop() {

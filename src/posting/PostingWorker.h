@@ -35,12 +35,12 @@ public:
 
     bool hasStarted() const { return m_started; }
     bool hasEnded() const { return m_ended; }
-    bool connectFailed() const { return m_connectFailed; }
-    int acceptedCount() const { return m_accepted; }
-    int refusedCount() const { return m_refused; }
-    bool arrivalChecked() const { return m_arrivalChecked; }
-    int arrivedCount() const { return m_arrived; }
-    int arrivalCheckedCount() const { return m_arrivalTotal; }
+    bool connectFailed() const { return m_tally.connectFailed; }
+    int acceptedCount() const { return m_tally.accepted; }
+    int refusedCount() const { return m_tally.refused; }
+    bool arrivalChecked() const { return m_tally.arrivalChecked; }
+    int arrivedCount() const { return m_tally.arrived; }
+    int arrivalCheckedCount() const { return m_tally.arrivalTotal; }
 
     // The thread the run and its client live on.
     const QThread& runThread() const { return m_thread.thread(); }
@@ -55,15 +55,7 @@ signals:
     void finished();
 
 private:
-    struct Outcome {
-        bool connectFailed = false;
-        int accepted = 0;
-        int refused = 0;
-        bool arrivalChecked = false;
-        int arrived = 0;
-        int arrivalTotal = 0;
-    };
-    void onFinished(Outcome outcome);
+    void onFinished(const PostingTally& tally);
 
     PostingRequest m_request;
     QString m_logPath;
@@ -72,12 +64,7 @@ private:
     PostingSettings m_settings;
     bool m_started = false;
     bool m_ended = false;
-    bool m_connectFailed = false;
-    int m_accepted = 0;
-    int m_refused = 0;
-    bool m_arrivalChecked = false;
-    int m_arrived = 0;
-    int m_arrivalTotal = 0;
+    PostingTally m_tally;
     PostingRun* m_run = nullptr; // lives on the run's thread; touched only there
     ClientThread m_thread;       // last: joined before anything above goes
 };
