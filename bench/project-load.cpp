@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
     const QString path = projectFilePath(folder, QStringLiteral("large"));
     const qint64 fileSize = QFileInfo(path).size();
 
+    // Each side's best of three runs: the first load, like the first copy, also
+    // pays for fresh memory, which a busy machine hands out slowly.
     bool ok = true;
-    const double ours = bestOf(2, [&] {
+    const double ours = bestOf(3, [&] {
         Project project;
         project.Name = QStringLiteral("large");
         ok = LoadProject(project, folder, quiet).ok && ok &&

@@ -97,7 +97,7 @@ PasteTimes pasteOnce(const QString& path) {
     times.seconds = clock.nsecsElapsed() / 1e9;
     QCoreApplication::processEvents();
     measuring = false;
-    if (!project.Days[0].Messages[0].Body.endsWith(QStringLiteral("`\r\nend\r\n")))
+    if (!project.Days[0].Messages[0].Body.toString().endsWith(QStringLiteral("`\r\nend\r\n")))
         times.seconds = -1;
     return times;
 }

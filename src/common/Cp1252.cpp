@@ -1,6 +1,7 @@
 #include "Cp1252.h"
 
 #include <array>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -66,6 +67,19 @@ void appendEncoded(QByteArray& out, QStringView text) {
 QByteArray encode(QStringView text) {
     QByteArray out;
     appendEncoded(out, text);
+    return out;
+}
+
+std::optional<QByteArray> encodeExactly(QStringView text) {
+    QByteArray out = encode(text);
+    // A character without a code was written as "?": look at the few "?" only.
+    const char* begin = out.constData();
+    const char* end = begin + out.size();
+    for (const char* q = begin;
+         (q = static_cast<const char*>(std::memchr(q, '?', size_t(end - q)))); ++q) {
+        if (text[q - begin] != u'?')
+            return std::nullopt;
+    }
     return out;
 }
 

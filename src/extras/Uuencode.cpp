@@ -157,30 +157,32 @@ UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
     return {true, false, {}};
 }
 
-UuencodedBody appendUuencodedFile(const QString& body, const QString& path,
+UuencodedBody appendUuencodedFile(const MessageText& body, const QString& path,
                                   const UuencodeProgress& progress, const std::atomic<bool>* stop,
                                   const UuencodeTextSink& onAppended) {
-    const bool needsBreak = !body.isEmpty() && !body.endsWith(QLatin1Char('\n'));
-    QString text;
-    text.reserve(body.size() + 2 +
-                 uuencodedLength(QFileInfo(path).size(), uuencodeName(path).size()));
-    text += body;
-    auto append = [&](auto&& piece) {
-        const qsizetype before = text.size();
-        text += piece;
+    const bool needsBreak = !body.isEmpty() && !body.endsWith('\n');
+    // Built in the project's own form, a byte a character: a block is megabytes.
+    MessageText text = body;
+    text.reserveMore(2 + uuencodedLength(QFileInfo(path).size(), uuencodeName(path).size()));
+    auto appendAscii = [&](QByteArrayView piece) {
+        text.appendAscii(piece);
         if (onAppended)
-            onAppended(QStringView(text).mid(before));
+            onAppended(QString::fromLatin1(piece));
     };
     if (needsBreak)
-        append(QStringLiteral("\r\n"));
+        appendAscii("\r\n");
     int pieces = 0;
     const UuencodeResult result = UuencodeFile(
         path,
         [&](QByteArrayView piece) {
-            if (pieces++ == NamePiece)
-                append(QString::fromUtf8(piece));
-            else
-                append(QLatin1StringView(piece));
+            if (pieces++ != NamePiece) {
+                appendAscii(piece);
+                return;
+            }
+            const QString name = QString::fromUtf8(piece);
+            text.append(name);
+            if (onAppended)
+                onAppended(name);
         },
         progress, stop);
     if (!result.ok)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/MessageText.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -53,12 +55,12 @@ UuencodeResult UuencodeFile(const QString& path, const UuencodeSink& sink,
 // break gets CR LF first. Nothing when the encoding failed or was stopped.
 struct UuencodedBody {
     UuencodeResult result;
-    QString body;
+    MessageText body;
 };
 // onAppended, when given, sees each text appended to the body as it comes, so that
 // a caller can build its own form of the result alongside.
 using UuencodeTextSink = std::function<void(QStringView appended)>;
-UuencodedBody appendUuencodedFile(const QString& body, const QString& path,
+UuencodedBody appendUuencodedFile(const MessageText& body, const QString& path,
                                   const UuencodeProgress& progress = {},
                                   const std::atomic<bool>* stop = nullptr,
                                   const UuencodeTextSink& onAppended = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/MessageText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,9 @@ inline constexpr int MaxLastIndex = 32767; // the 16-bit limit of a day's last i
 inline constexpr int MaxListCount = 32767; // the 16-bit limit of the three user lists
 
 struct Message {
-    QString Newsgroups; // newsgroup names separated by ","
-    QString Subject;
-    QString Body; // plain text, CR LF line breaks as stored in the project file
+    MessageText Newsgroups; // newsgroup names separated by ","
+    MessageText Subject;
+    MessageText Body; // plain text, CR LF line breaks as stored in the project file
 
     bool operator==(const Message&) const = default;
 };

@@ -39,6 +39,18 @@ public:
         writeString(m_buffer, value);
         flushIfFull();
     }
+    void text(const MessageText& value) {
+        const QByteArray bytes = value.fileBytes();
+        appendLittleEndian(qint32(bytes.size()), 4);
+        if (bytes.size() >= kBufferSize) { // a very large body goes out as it is
+            flush();
+            if (!m_failed && m_device.write(bytes) != bytes.size())
+                m_failed = true;
+            return;
+        }
+        m_buffer.append(bytes);
+        flushIfFull();
+    }
     bool failed() const { return m_failed; }
     bool finish() {
         flush();
@@ -115,7 +127,7 @@ bool writeProject(QIODevice& device, const Project& project, const ProgressFn& s
     if (out.failed())
         return false;
 
-    const QString empty;
+    const MessageText empty;
     for (int day = 0; day < DayCount; ++day) {
         status(QStringLiteral("Saving %1's posts...").arg(kDayNames[day]));
         const QList<Message>& messages = project.Days[day].Messages;
@@ -176,63 +188,59 @@ public:
 
     bool longValue(qint32& value) { return number(4, value); }
 
-    // A text that tends to repeat the one read before it through the same Repeat
-    // (the newsgroups line of message after message) shares that one's storage.
-    struct Repeat {
-        QByteArray bytes;
-        QString text;
-    };
-
     // On failure the text is left empty.
-    bool text(QString& value, Repeat* repeat = nullptr) {
+    bool text(QString& value) {
+        QByteArray bytes;
+        const bool ok = fileBytes(bytes);
+        value = cp1252::decode(bytes);
+        return ok;
+    }
+
+    // A message text is kept in the file's bytes. One that tends to repeat the one
+    // read before it (the newsgroups line of message after message) passes that one
+    // as previous and shares its storage when equal.
+    bool text(MessageText& value, const MessageText* previous = nullptr) {
+        QByteArray bytes;
+        const bool ok = fileBytes(bytes, previous);
+        value = MessageText::fromFileBytes(std::move(bytes));
+        return ok;
+    }
+
+private:
+    // The bytes of the next text; on failure, none.
+    bool fileBytes(QByteArray& bytes, const MessageText* previous = nullptr) {
         qint32 length = 0;
-        if (!longValue(length)) {
-            value = QString();
+        if (!longValue(length))
             return false;
-        }
-        if (length <= 0) {
-            value = QString();
+        if (length <= 0)
             return true;
-        }
-        if (length > m_left) {
-            value = QString();
+        if (length > m_left)
             return false;
-        }
         if (length <= kBufferSize) {
-            if (!fill(length)) {
-                value = QString();
+            if (!fill(length))
                 return false;
-            }
-            const QByteArrayView bytes(m_buffer.constData() + m_pos, length);
-            if (!repeat) {
-                value = cp1252::decode(bytes);
-            } else if (bytes == repeat->bytes) {
-                value = repeat->text;
-            } else {
-                value = cp1252::decode(bytes);
-                repeat->bytes.resize(length);
-                std::memcpy(repeat->bytes.data(), bytes.data(), size_t(length));
-                repeat->text = value;
-            }
+            const QByteArrayView view(m_buffer.constData() + m_pos, length);
+            if (previous && !previous->isEmpty() && previous->fileBytes() == view)
+                bytes = previous->fileBytes();
+            else
+                bytes = view.toByteArray();
             consume(length);
             return true;
         }
         // Longer than the buffer: bounded by the file's remaining size.
-        QByteArray bytes(length, Qt::Uninitialized);
+        bytes = QByteArray(length, Qt::Uninitialized);
         const qsizetype fromBuffer = m_end - m_pos;
         std::memcpy(bytes.data(), m_buffer.constData() + m_pos, size_t(fromBuffer));
         consume(fromBuffer);
         const qint64 rest = length - fromBuffer;
         if (m_file.read(bytes.data() + fromBuffer, rest) != rest) {
-            value = QString();
+            bytes.clear();
             return false;
         }
         m_left -= rest;
-        value = cp1252::decode(bytes);
         return true;
     }
 
-private:
     bool number(int size, qint32& value) {
         value = 0;
         if (m_left < size) {
@@ -343,13 +351,14 @@ bool readFields(Reader& in, Project& project, const ProgressFn& progress) {
     for (int day = 0; day < DayCount; ++day) {
         progress(QStringLiteral("Loading %1's posts...").arg(kDayNames[day]));
         DaySlot& slot = project.Days[day];
-        Reader::Repeat groups;
         Message* messages = slot.Messages.data();
+        const MessageText* previousGroups = nullptr;
         for (int index = 0; index <= lastIndex[day]; ++index) {
             Message& message = messages[index];
-            if (!in.text(message.Newsgroups, &groups) || !in.text(message.Subject) ||
+            if (!in.text(message.Newsgroups, previousGroups) || !in.text(message.Subject) ||
                 !in.text(message.Body))
                 return false;
+            previousGroups = &message.Newsgroups;
         }
     }
 

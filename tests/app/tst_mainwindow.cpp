@@ -330,6 +330,21 @@ private slots:
         QVERIFY2(QToolTip::text().contains(QStringLiteral("(U+041F)")),
                  qPrintable(QToolTip::text()));
         QToolTip::hideText();
+        // Kept whole in the project while it is open, so it posts as typed.
+        QCOMPARE(project.Days[state.TodayIndex].Messages[0].Subject.toString(),
+                 QStringLiteral("\u041F\u0440\u0438"));
+
+        // The body names only what a change brings in, once.
+        QPlainTextEdit* body = today->bodyBox();
+        body->setFocus();
+        typeText(body, QStringLiteral("ok \u03bb"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("(U+03BB)")),
+                 qPrintable(QToolTip::text()));
+        QVERIFY2(!QToolTip::text().contains(QStringLiteral("(U+041F)")),
+                 qPrintable(QToolTip::text()));
+        QCOMPARE(today->storedBody(), QStringLiteral("ok \u03bb"));
+        QToolTip::hideText();
     }
 
     void exitSavesANamedProjectWithoutAsking() {

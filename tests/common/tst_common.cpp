@@ -34,6 +34,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("lost");
         QTest::newRow("all encodable") << QStringLiteral("caf\u00e9 \u20ac? ok") << QString();
+        QTest::newRow("question marks only") << QStringLiteral("??") << QString();
+        QTest::newRow("empty") << QString() << QString();
         QTest::newRow("cyrillic repeated")
             << QStringLiteral("\u0416\u0416a\u0431") << QStringLiteral("\u0416\u0431");
         QTest::newRow("greek and han")
@@ -48,6 +50,10 @@ private slots:
         QCOMPARE(cp1252::unencodable(text), lost);
         // Exactly those characters turn into "?" when written.
         QCOMPARE(cp1252::encode(text).count('?') > text.count(u'?'), !lost.isEmpty());
+        const std::optional<QByteArray> exact = cp1252::encodeExactly(text);
+        QCOMPARE(exact.has_value(), lost.isEmpty());
+        if (exact)
+            QCOMPARE(*exact, cp1252::encode(text));
     }
     void everyByteRoundTrips() {
         QByteArray all;

@@ -166,7 +166,7 @@ private slots:
         auto* document = new QTextDocument;
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
         document->setPlainText(QStringLiteral("a\nbegin 644 x\n`\nend\n"));
-        tab->replaceBody(document, QStringLiteral("a\r\nbegin 644 x\r\n`\r\nend\r\n"));
+        tab->replaceBody(document, QStringLiteral("a\r\nbegin 644 x\r\n`\r\nend\r\n"), false);
         QCOMPARE(body()->document(), document);
         QCOMPARE(document->parent(), body());
         QCOMPARE(project.Days[0].Messages[0].Body,
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, result);
         setMessages(project, 0, {""});
-        project.Days[0].Messages[0].Newsgroups.clear();
+        project.Days[0].Messages[0].Newsgroups = {};
         open();
         auto* edit = find<QLineEdit>(tab.get(), box);
         edit->setFocus();
@@ -438,7 +438,7 @@ private slots:
 
     void newsgroupPicker() {
         setMessages(project, 0, {"s"});
-        project.Days[0].Messages[0].Newsgroups.clear();
+        project.Days[0].Messages[0].Newsgroups = {};
         project.Days[0].Batch = {QStringLiteral("1<s>")};
         project.WorkGroups = {QStringLiteral("misc.test"), QStringLiteral("alt.test"),
                               QStringLiteral("b.group")};

@@ -209,6 +209,8 @@ void TestUuencode::appendsTheBlockOnALineOfItsOwn_data() {
     QTest::newRow("ends with a line break")
         << QStringLiteral("See:\r\n") << QStringLiteral("See:\r\n");
     QTest::newRow("no final line break") << QStringLiteral("See:") << QStringLiteral("See:\r\n");
+    QTest::newRow("a character the project file cannot hold")
+        << QStringLiteral("\u03a9") << QStringLiteral("\u03a9\r\n");
 }
 
 void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
@@ -218,7 +220,8 @@ void TestUuencode::appendsTheBlockOnALineOfItsOwn() {
     const QString path = writeTestFile(dir, QStringLiteral("cat.bin"), "Cat");
     const UuencodedBody made = appendUuencodedFile(body, path);
     QVERIFY(made.result.ok);
-    QCOMPARE(made.body, before + QStringLiteral("begin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+    QCOMPARE(made.body.toString(),
+             before + QStringLiteral("begin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
 }
 
 void TestUuencode::namesTheFileInUtf8() {
@@ -228,7 +231,8 @@ void TestUuencode::namesTheFileInUtf8() {
     const Encoded e = Encode(path);
     QVERIFY(e.block.startsWith("begin 644 " + name.toUtf8() + "\r\n"));
     const UuencodedBody made = appendUuencodedFile(QString(), path);
-    QVERIFY(made.body.startsWith(QStringLiteral("begin 644 ") + name + QStringLiteral("\r\n")));
+    QVERIFY(made.body.toString().startsWith(QStringLiteral("begin 644 ") + name +
+                                            QStringLiteral("\r\n")));
 }
 
 QTEST_GUILESS_MAIN(TestUuencode)

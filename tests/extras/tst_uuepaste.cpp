@@ -43,10 +43,10 @@ struct PasteWindow {
         stored = storedBody;
         body->setPlainText(bodyForEditor(storedBody));
         paste->start({body, storedBody,
-                      [this](QTextDocument* shown, const QString& text) {
+                      [this](QTextDocument* shown, const MessageText& text, bool) {
                           shown->setParent(body);
                           body->setDocument(shown);
-                          stored = text;
+                          stored = text.toString();
                       }},
                      [chosen](QWidget*) { return chosen; });
     }

@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 
+#include "common/Cp1252.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +209,71 @@ private slots:
         QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
         QCOMPARE(loaded, p);
         QVERIFY(!isFlagOn(loaded.Config.UseRandomLists)); // 2 means off, and is kept
+    }
+
+    // A message text is held in the file's bytes when it can be, else whole: both
+    // compare by their characters, and the file gets "?" for what it cannot hold.
+    void messageTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("fileBytes");
+        QTest::newRow("single-byte")
+            << QStringLiteral("caf\u00e9 \u20ac") << QByteArray("caf\xe9 \x80");
+        QTest::newRow("undefined byte") << QStringLiteral("\u0081") << QByteArray("\x81");
+        QTest::newRow("han") << QStringLiteral("a\u4e2db") << QByteArray("a?b");
+        QTest::newRow("outside 16 bits")
+            << QStringLiteral("x\U0001F600") << QByteArray("x??"); // one "?" per UTF-16 unit
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void messageTexts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, fileBytes);
+        const MessageText held(text);
+        QCOMPARE(held.toString(), text);
+        QCOMPARE(QString(held), text);
+        QVERIFY(held == text);
+        QCOMPARE(held.isEmpty(), text.isEmpty());
+        QCOMPARE(held.left(2), text.left(2));
+        QCOMPARE(held.fileBytes(), fileBytes);
+        const bool singleByte = cp1252::decode(fileBytes) == text;
+        QCOMPARE(held == MessageText::fromFileBytes(fileBytes), singleByte);
+
+        Project p;
+        p.Name = QStringLiteral("texts");
+        p.Days[4].Messages = {{text, text, text}};
+        QVERIFY(SaveProject(p, m_folder, m_record).ok);
+        Bytes expected;
+        expected.data = emptyProjectBytes();
+        const QByteArray emptyMessage = Bytes().text({}).text({}).text({}).data;
+        const QByteArray friday = Bytes().text(fileBytes).text(fileBytes).text(fileBytes).data;
+        const qsizetype fridayAt = 5 * 4 + 10 + 8 + 50 * 4 + 7 * 2 + 4 * emptyMessage.size();
+        expected.data.replace(fridayAt, emptyMessage.size(), friday);
+        QCOMPARE(readAll(pathOf("texts")), expected.data);
+
+        Project loaded;
+        loaded.Name = p.Name;
+        QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
+        QCOMPARE(loaded.Days[4].Messages[0].Body.toString(), cp1252::decode(fileBytes));
+    }
+
+    // Bodies past the read and write buffers, holding every byte value, and the
+    // texts after them, come back byte for byte.
+    void bodiesLargerThanTheBuffers() {
+        QByteArray every;
+        for (int b = 0; b < 256; ++b)
+            every.append(char(b));
+        Project p;
+        p.Name = QStringLiteral("big");
+        p.Days[1].Messages = {
+            {"alt.test", "Big", MessageText::fromFileBytes(every.repeated(3 * 4096 + 7))},
+            {"alt.test", "After", "small"},
+            {"misc.test", "Bigger", MessageText::fromFileBytes(every.repeated(9 * 4096))}};
+        p.Days[1].Batch = {QStringLiteral("2<After>alt.test")};
+        QVERIFY(SaveProject(p, m_folder, m_record).ok);
+        Project loaded;
+        loaded.Name = p.Name;
+        QVERIFY(LoadProject(loaded, m_folder, m_record).ok);
+        QCOMPARE(loaded, p);
+        QCOMPARE(loaded.Days[1].Messages[2].Body.fileBytes(), every.repeated(9 * 4096));
     }
 
     void savingShorterProjectLeavesNoOldBytes() {

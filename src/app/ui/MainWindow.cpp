@@ -499,9 +499,10 @@ void MainWindow::openHistory() {
 
 void MainWindow::pasteUue() {
     DayTab* tab = m_days[activeDay()];
-    m_paste->start(
-        {tab->bodyBox(), tab->storedBody(),
-         [tab](QTextDocument* shown, const QString& body) { tab->replaceBody(shown, body); }});
+    m_paste->start({tab->bodyBox(), tab->storedBody(),
+                    [tab](QTextDocument* shown, const MessageText& body, bool oversizedLine) {
+                        tab->replaceBody(shown, body, oversizedLine);
+                    }});
 }
 
 // While a paste runs, the body under it stays where it is: no typing, paging or

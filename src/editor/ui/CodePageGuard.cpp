@@ -5,10 +5,14 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QValidator>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,22 +35,23 @@ private:
     mutable QString m_refused;
 };
 
-// Warns when the text gains a character the project file cannot hold.
-template <typename Box, typename TextOf> void watchLoss(Box* box, TextOf textOf) {
-    auto known = std::make_shared<QString>(cp1252::unencodable(textOf(box)));
-    QObject::connect(box, &Box::textChanged, box, [box, textOf, known] {
-        const QString lost = cp1252::unencodable(textOf(box));
-        QString fresh;
-        for (const QChar c : lost) {
-            if (!known->contains(c))
-                fresh += c;
-        }
-        *known = lost;
-        if (!fresh.isEmpty())
-            showTip(box, QStringLiteral("The project file cannot hold %1: it will keep \"?\" "
-                                        "in its place. Posting sends the character itself.")
-                             .arg(namedCharacters(lost)));
-    });
+// The characters of lost not yet in known, which holds them too afterwards.
+QString addedOnly(const QString& lost, QString& known) {
+    QString fresh;
+    for (const QChar c : lost) {
+        if (!known.contains(c))
+            fresh += c;
+    }
+    known += fresh;
+    return fresh;
+}
+
+// Names the characters lost in a tip under the box when some of them are new.
+void warnOfLoss(QWidget* box, const QString& fresh, const QString& lost) {
+    if (!fresh.isEmpty())
+        showTip(box, QStringLiteral("The project file cannot hold %1: it will keep \"?\" "
+                                    "in its place. Posting sends the character itself.")
+                         .arg(namedCharacters(lost)));
 }
 
 } // namespace
@@ -61,9 +66,30 @@ void refuseUnencodable(QLineEdit* box) {
 }
 
 void warnUnencodable(QLineEdit* box) {
-    watchLoss(box, [](QLineEdit* b) { return b->text(); });
+    auto known = std::make_shared<QString>(cp1252::unencodable(box->text()));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, known](const QString& text) {
+        const QString lost = cp1252::unencodable(text);
+        QString before = std::exchange(*known, lost); // deleted and typed again is news again
+        warnOfLoss(box, addedOnly(lost, before), lost);
+    });
 }
 
 void warnUnencodable(QPlainTextEdit* box) {
-    watchLoss(box, [](QPlainTextEdit* b) { return b->toPlainText(); });
+    // A body can be megabytes long: only what each change adds is looked at, and a
+    // character is named once for this document.
+    QTextDocument* document = box->document();
+    auto known = std::make_shared<QString>();
+    QObject::connect(document, &QTextDocument::contentsChange, box,
+                     [box, document, known](int position, int, int added) {
+                         if (added <= 0 || box->document() != document)
+                             return;
+                         QTextCursor range(document);
+                         const int end = std::min(position + added, document->characterCount() - 1);
+                         range.setPosition(std::min(position, end));
+                         range.setPosition(end, QTextCursor::KeepAnchor);
+                         QString text = range.selectedText();
+                         text.replace(QChar::ParagraphSeparator, u'\n');
+                         const QString lost = cp1252::unencodable(text);
+                         warnOfLoss(box, addedOnly(lost, *known), lost);
+                     });
 }

@@ -14,4 +14,5 @@ void refuseUnencodable(QLineEdit* box);
 // store as "?", whenever a new one arrives: for subjects and bodies, which go out
 // with every character, but come back from the project file without them.
 void warnUnencodable(QLineEdit* box);
+// Watches the box's present document: call again after giving the box another.
 void warnUnencodable(QPlainTextEdit* box);

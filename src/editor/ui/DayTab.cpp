@@ -292,29 +292,33 @@ void DayTab::storePendingBody() {
     slot().Messages[m_shownIndex].Body = bodyForProject(shown);
 }
 
-QString DayTab::storedBody() {
+MessageText DayTab::storedBody() {
     storePendingBody();
     return slot().Messages.at(m_shownIndex).Body;
 }
 
-void DayTab::replaceBody(QTextDocument* shown, const QString& body) {
+void DayTab::replaceBody(QTextDocument* shown, const MessageText& body, bool oversizedLine) {
     const QPointer<QTextDocument> old = m_body->document();
     m_filling = true;
     shown->setParent(m_body); // owned by the box, like the one it replaces
     m_body->setDocument(shown);
+    warnUnencodable(m_body);
     shown->setUndoRedoEnabled(true);
     m_filling = false;
     if (old && old != shown && old->parent() == m_body)
         old->deleteLater();
     m_bodyPending = false;
     m_bodyTimer->stop();
-    setBodyWrapping(body);
+    setBodyWrapping(oversizedLine);
     slot().Messages[m_shownIndex].Body = body;
 }
 
 void DayTab::setBodyWrapping(const QString& shown) {
-    m_body->setLineWrapMode(hasOversizedLine(shown) ? QPlainTextEdit::NoWrap
-                                                    : QPlainTextEdit::WidgetWidth);
+    setBodyWrapping(hasOversizedLine(shown));
+}
+
+void DayTab::setBodyWrapping(bool oversizedLine) {
+    m_body->setLineWrapMode(oversizedLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }
 
 void DayTab::newMessage() {

@@ -54,10 +54,11 @@ public:
     // bodies (saving, posting, printing) calls first.
     void storePendingBody();
     // The body of the message shown, as the project keeps it (pending edit included).
-    QString storedBody();
+    MessageText storedBody();
     // Puts a finished document into the body box (the box takes it over) and body,
-    // the same text as the project keeps it, into the message shown.
-    void replaceBody(QTextDocument* shown, const QString& body);
+    // the same text as the project keeps it, into the message shown; oversizedLine
+    // says whether it has a line too long to wrap (see hasOversizedLine).
+    void replaceBody(QTextDocument* shown, const MessageText& body, bool oversizedLine);
 
 signals:
     void postMessageRequested(int day);
@@ -88,6 +89,7 @@ private:
     Message& current() const;
     void fillBoxes(int p);
     void setBodyWrapping(const QString& shown);
+    void setBodyWrapping(bool oversizedLine);
     void refreshEntries();
     int selectedRow() const;
 

@@ -150,7 +150,8 @@ struct UuePaste::Job {
     std::unique_ptr<QThread> thread;
     // Written by the worker; read once it has ended.
     UuencodeResult result;
-    QString body;
+    MessageText body;
+    bool oversizedLine = false;
     std::unique_ptr<QTextDocument> shown;
 };
 
@@ -223,7 +224,8 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
     QThread* gui = thread();
     job->thread.reset(QThread::create([this, job, path, look, gui] {
         DocumentBuilder shown(look);
-        shown.appendStored(job->target.body);
+        const QString start = job->target.body.toString();
+        shown.appendStored(start);
         UuencodedBody made = appendUuencodedFile(
             job->target.body, path,
             [this](qint64 done, qint64 total) {
@@ -234,6 +236,8 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
         if (made.result.ok && !job->stop)
             job->shown = shown.take(gui);
         job->result = made.result;
+        // The block's lines are short, and it starts on a line of its own.
+        job->oversizedLine = hasOversizedLine(start);
         job->body = std::move(made.body);
     }));
     connect(job->thread.get(), &QThread::finished, this, &UuePaste::jobEnded, Qt::QueuedConnection);
@@ -265,7 +269,7 @@ void UuePaste::jobEnded() {
                         QMessageBox::Ok, m_controls.window);
         box.exec();
     } else if (job->target.replace) {
-        job->target.replace(job->shown.release(), job->body);
+        job->target.replace(job->shown.release(), job->body, job->oversizedLine);
     }
     emit finished();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extras/Uuencode.h"
+#include "project/MessageText.h"
 
 #include <QObject>
 #include <QString>
@@ -35,8 +36,9 @@ QString chooseUueFile(QWidget* parent);
 // for it, and as the text the project keeps (CR LF line breaks).
 struct UuePasteTarget {
     QPlainTextEdit* box = nullptr; // its font and layout settings carry over
-    QString body;                  // the body as the project keeps it, when the paste starts
-    std::function<void(QTextDocument* shown, const QString& body)> replace;
+    MessageText body;              // the body as the project keeps it, when the paste starts
+    // The new body, with whether it has a line too long to wrap (see hasOversizedLine).
+    std::function<void(QTextDocument* shown, const MessageText& body, bool oversizedLine)> replace;
 };
 
 // The window's part in a paste.
