@@ -8,6 +8,7 @@
 #include "newsgroups/DownloadWorker.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
+#include "posting/ServerSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
     project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
     NewsgroupWindow window(project, state);
     window.download().clientOptions().timeoutMs = 5000; // a stall shows as a failure, quickly
+    // Plain text, like the peer's socket: the list, not the encryption, is measured.
+    window.download().clientOptions().serverSettingsReader = [](const QString&) {
+        ServerSettings plain;
+        plain.security = ServerSecurity::None;
+        return plain;
+    };
     window.show();
     QEventLoop untilRead;
     QObject::connect(&window, &NewsgroupWindow::masterListReady, &untilRead, &QEventLoop::quit);
