@@ -97,6 +97,8 @@ QString outcomeName(PostOutcome outcome) {
         return QStringLiteral("refused");
     case PostOutcome::Failed:
         return QStringLiteral("failed");
+    case PostOutcome::Planned:
+        return QStringLiteral("planned");
     case PostOutcome::Unknown:
         break;
     }
@@ -168,7 +170,7 @@ bool PostRecord::createSchema() {
         m_error = mode.lastError().text();
         return false;
     }
-    return exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
+    return setDurable(false) &&
            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
                                "id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
                                "project TEXT NOT NULL, day INTEGER NOT NULL, "
@@ -214,32 +216,73 @@ std::optional<PostRecord::RunStart> PostRecord::latestRun(const QString& project
     return RunStart{q.value(0).toLongLong(), timeFrom(q.value(1).toString())};
 }
 
-qint64 PostRecord::addPost(const PostRow& row) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+bool PostRecord::setDurable(bool durable) {
+    // In WAL mode FULL syncs the log at each commit, and with it every commit before.
+    return exec(durable ? QStringLiteral("PRAGMA synchronous=FULL")
+                        : QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QList<qint64> ids;
+    if (!setDurable(true))
+        return ids;
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        setDurable(false);
+        return ids;
+    }
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
                              "subject, message_id, server_id, outcome, code, reply, arrival, "
                              "body_key, article) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                              "?, ?)"));
-    q.addBindValue(row.run);
-    q.addBindValue(timeText(row.time.isValid() ? row.time : QDateTime::currentDateTimeUtc()));
-    q.addBindValue(text(row.project));
-    q.addBindValue(row.day);
-    q.addBindValue(row.message);
-    q.addBindValue(text(row.newsgroups));
-    q.addBindValue(text(row.subject));
-    q.addBindValue(text(row.messageId));
-    q.addBindValue(text(row.serverId));
-    q.addBindValue(int(row.outcome));
-    q.addBindValue(row.code);
-    q.addBindValue(text(row.reply));
-    q.addBindValue(int(row.arrival));
-    q.addBindValue(text(row.bodyKey));
-    q.addBindValue(fieldsText(row.article));
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        return 0;
+    const QString now = timeText(QDateTime::currentDateTimeUtc());
+    for (const PostRow& row : rows) {
+        q.addBindValue(row.run);
+        q.addBindValue(row.time.isValid() ? timeText(row.time) : now);
+        q.addBindValue(text(row.project));
+        q.addBindValue(row.day);
+        q.addBindValue(row.message);
+        q.addBindValue(text(row.newsgroups));
+        q.addBindValue(text(row.subject));
+        q.addBindValue(text(row.messageId));
+        q.addBindValue(text(row.serverId));
+        q.addBindValue(int(row.outcome));
+        q.addBindValue(row.code);
+        q.addBindValue(text(row.reply));
+        q.addBindValue(int(row.arrival));
+        q.addBindValue(text(row.bodyKey));
+        q.addBindValue(fieldsText(row.article));
+        if (!q.exec())
+            break;
+        ids.append(q.lastInsertId().toLongLong());
     }
-    return q.lastInsertId().toLongLong();
+    if (ids.size() != rows.size() || !db.commit()) {
+        m_error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+        db.rollback();
+        ids.clear();
+    }
+    setDurable(false);
+    return ids;
+}
+
+qint64 PostRecord::addPost(const PostRow& row) {
+    return addPosts({row}).value(0, 0);
+}
+
+bool PostRecord::markSent(qint64 id, const ArticleFields& article, const QDateTime& time) {
+    return exec(QStringLiteral("UPDATE posts SET outcome = ?, time = ?, article = ? WHERE id = ?"),
+                {int(PostOutcome::Unknown), timeText(time), fieldsText(article), id});
+}
+
+bool PostRecord::removePost(qint64 id) {
+    return exec(QStringLiteral("DELETE FROM posts WHERE id = ?"), {id});
+}
+
+bool PostRecord::removePlanned(qint64 run) {
+    return exec(QStringLiteral("DELETE FROM posts WHERE run = ? AND outcome = ?"),
+                {run, int(PostOutcome::Planned)});
 }
 
 bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
@@ -309,8 +352,9 @@ QStringList PostRecord::projects() {
 }
 
 QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
-    return select(QStringLiteral("project = ? AND day = ? AND outcome = ?"),
-                  {project, day, int(PostOutcome::Unknown)}, QStringLiteral("id"));
+    return select(QStringLiteral("project = ? AND day = ? AND outcome IN (?, ?)"),
+                  {project, day, int(PostOutcome::Unknown), int(PostOutcome::Planned)},
+                  QStringLiteral("id"));
 }
 
 QList<PostRow> PostRecord::acceptedInRun(qint64 run) {

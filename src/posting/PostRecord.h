@@ -12,13 +12,20 @@
 
 // The record of every article sent: one SQLite file in the data folder, written by the
 // window and by tarnwell-post, often at the same time. Every change is one short
-// statement (its own transaction) in WAL mode, and a writer that finds the file busy
-// waits for it; a row is written before its article goes out, so a program killed
-// mid-post leaves an "unknown" row that the next run looks up on the server.
+// transaction in WAL mode, and a writer that finds the file busy waits for it.
+//
+// A run writes the rows of all its articles, "planned", in one transaction that is on
+// the disk before the first article goes out; each row turns "unknown" as its article
+// is sent and gets its outcome from the reply. Those later changes are not waited onto
+// the disk one by one: a crash of the program keeps them, a power cut may take the
+// last ones back to "planned" or "unknown", and the next run looks every such row up
+// on the server by its Message-ID. So no article that reached the server is forgotten.
 
 inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
 
-enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3 };
+// Planned: the row of an article that a run has not sent (yet); one that the run ends
+// without sending goes.
+enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3, Planned = 4 };
 enum class Arrival { NotChecked = 0, Arrived = 1, Missing = 2 };
 
 QString outcomeName(PostOutcome outcome);
@@ -84,19 +91,28 @@ public:
     };
     std::optional<RunStart> latestRun(const QString& project, int day, int mode);
 
-    // Writes a new row (its id, run and time are taken from the row; a null time is
-    // now); returns the new id, 0 on failure.
+    // Writes new rows in one transaction that is on the disk when this returns (each
+    // row's run and time are taken from it; a null time is now); returns their ids in
+    // order, or nothing on failure.
+    QList<qint64> addPosts(const QList<PostRow>& rows);
+    // One row the same way; its id, 0 on failure.
     qint64 addPost(const PostRow& row);
+    // The row's article goes out now, as given: the row becomes "unknown".
+    bool markSent(qint64 id, const ArticleFields& article, const QDateTime& time);
     bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
                     const QString& serverId);
     bool setArrival(qint64 id, Arrival arrival);
+    bool removePost(qint64 id);
+    // Removes the run's rows that are still planned: the articles it did not send.
+    bool removePlanned(qint64 run);
 
     // Newest first.
     QList<PostRow> posts(const PostFilter& filter = {});
     std::optional<PostRow> post(qint64 id);
     QStringList projects();
 
-    // Rows of the project's day whose outcome is still unknown, oldest first.
+    // Rows of the project's day whose outcome is still unknown or that are still
+    // planned (left by a run that did not end), oldest first.
     QList<PostRow> unresolved(const QString& project, int day);
     // The accepted rows of a run, oldest first.
     QList<PostRow> acceptedInRun(qint64 run);
@@ -114,6 +130,8 @@ public:
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
+    // Whether each commit waits until it is on the disk.
+    bool setDurable(bool durable);
     bool createSchema();
     QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order);
 

@@ -172,18 +172,19 @@ void PostingRun::RunPosting() {
         m_nothingToResume = true;
         stepLine(QStringLiteral("Nothing to resume."));
     } else {
+        const QList<Outgoing> outgoing = prepare(posts);
         switch (m_request.mode) {
         case PostingMode::Single:
-            PostArticle(posts.first());
+            PostArticle(outgoing.first());
             break;
         case PostingMode::DayBatch:
-            postEach(posts, QStringLiteral("Error during post! "),
+            postEach(outgoing, QStringLiteral("Error during post! "),
                      QStringLiteral("Batch completed."));
             break;
         case PostingMode::Bulk:
             // No work groups: nothing is posted and no further line is shown.
-            if (!posts.isEmpty())
-                postEach(posts, QStringLiteral("Error during bulk post! "),
+            if (!outgoing.isEmpty())
+                postEach(outgoing, QStringLiteral("Error during bulk post! "),
                          QStringLiteral("BULK POST COMPLETED!!!"));
             break;
         }
@@ -196,18 +197,63 @@ void PostingRun::RunPosting() {
     m_client.setAction(NewsClient::Disconnect);
     m_flags.waitWhilePending();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
+    if (m_record && m_runId > 0)
+        m_record->removePlanned(m_runId);
     // The record's connection belongs to the thread that ran the run.
     m_record.reset();
     setWorking(false);
 }
 
-void PostingRun::postEach(const QList<PlannedPost>& posts, const QString& errorText,
-                          const QString& completedText) {
+QList<PostingRun::Outgoing> PostingRun::prepare(const QList<PlannedPost>& posts) {
+    QList<Outgoing> outgoing;
+    QList<PostRow> rows;
+    const QDateTime now = QDateTime::currentDateTime();
     for (const PlannedPost& post : posts) {
+        Outgoing out{post, {}, 0};
         if (post.error.isEmpty()) {
-            PostArticle(post);
+            // Everything drawn for the article, its Message-ID included; the body itself
+            // joins it when it is sent (the trailer, if any, waits in Body).
+            out.article =
+                composeArticleFields(m_project, post.message.Newsgroups, post.message.Subject,
+                                     QString(), m_draw, now, uniqueIdPart());
+            if (m_record)
+                rows.append(plannedRow(post, out.article.MessageId));
+        }
+        outgoing.append(out);
+    }
+    if (rows.isEmpty())
+        return outgoing;
+    const QList<qint64> ids = m_record->addPosts(rows);
+    if (ids.isEmpty())
+        return outgoing; // no record of this run: it posts all the same
+    auto id = ids.cbegin();
+    for (Outgoing& out : outgoing)
+        if (out.post.error.isEmpty())
+            out.rowId = *id++;
+    return outgoing;
+}
+
+PostRow PostingRun::plannedRow(const PlannedPost& post, const QString& messageId) const {
+    PostRow row;
+    row.run = m_runId;
+    row.project = m_project.Name;
+    row.day = m_request.batchDay;
+    row.message = post.messageNumber;
+    row.newsgroups = post.message.Newsgroups;
+    row.subject = post.message.Subject;
+    row.messageId = messageId;
+    row.outcome = PostOutcome::Planned;
+    row.bodyKey = bodyKey(post.message.Body);
+    return row;
+}
+
+void PostingRun::postEach(const QList<Outgoing>& posts, const QString& errorText,
+                          const QString& completedText) {
+    for (const Outgoing& out : posts) {
+        if (out.post.error.isEmpty()) {
+            PostArticle(out);
         } else {
-            m_flags.LastReplyText = post.error;
+            m_flags.LastReplyText = out.post.error;
             m_flags.setState(OperationState::Failed);
             ++m_refused;
         }
@@ -225,47 +271,32 @@ void PostingRun::countLine() {
     stepLine(QStringLiteral("Articles accepted: %1, refused: %2.").arg(m_accepted).arg(m_refused));
 }
 
-void PostingRun::PostArticle(const PlannedPost& post) {
+void PostingRun::PostArticle(const Outgoing& out) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
         failOnLog();
         ++m_refused;
         return;
     }
-    const Message& message = post.message;
+    const PlannedPost& post = out.post;
     const QDateTime now = QDateTime::currentDateTime();
-    m_client.Article = composeArticleFields(m_project, message.Newsgroups, message.Subject,
-                                            message.Body, m_draw, now, uniqueIdPart());
-    const int day = m_request.batchDay;
+    ArticleFields& article = m_client.Article;
+    article = out.article;
+    article.Body.prepend(post.message.Body.toString());
+    article.Date = articleDateText(now);
     if (m_settings.supersede && m_record) {
-        const QString last =
-            m_record->lastAcceptedId(m_project.Name, day, post.messageNumber, message.Newsgroups);
+        const QString last = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
+                                                      post.messageNumber, post.message.Newsgroups);
         if (!last.isEmpty())
-            m_client.Article.ExtraHeaders << QStringLiteral("Supersedes: ") + last;
+            article.ExtraHeaders << QStringLiteral("Supersedes: ") + last;
     }
     if (m_settings.expiresDays > 0)
-        m_client.Article.ExtraHeaders
-            << QStringLiteral("Expires: ") + articleDateText(now.addDays(m_settings.expiresDays));
+        article.ExtraHeaders << QStringLiteral("Expires: ") +
+                                    articleDateText(now.addDays(m_settings.expiresDays));
     if (!post.followupTo.isEmpty())
-        m_client.Article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
+        article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
 
-    qint64 rowId = 0;
-    if (m_record) {
-        // Written before the article goes out: a run that dies now leaves an unknown
-        // outcome behind, which the next run looks up.
-        PostRow row;
-        row.run = m_runId;
-        row.project = m_project.Name;
-        row.day = day;
-        row.message = post.messageNumber;
-        row.newsgroups = message.Newsgroups;
-        row.subject = message.Subject;
-        row.messageId = m_client.Article.MessageId;
-        row.bodyKey = bodyKey(message.Body);
-        row.article = m_client.Article;
-        rowId = m_record->addPost(row);
-    }
-    const bool accepted = sendArticle(rowId);
+    const bool accepted = sendArticle(out.rowId, true);
     emit postFinished(m_client.Article, accepted);
     if (accepted) {
         ++m_accepted;
@@ -276,12 +307,18 @@ void PostingRun::PostArticle(const PlannedPost& post) {
     }
 }
 
-bool PostingRun::sendArticle(qint64 rowId) {
+bool PostingRun::sendArticle(qint64 rowId, bool planned) {
     m_postRefused = false;
     m_postCode = 0;
     m_postReply.clear();
     m_flags.begin(OperationKind::Post);
     m_client.post();
+    if (planned && m_record && rowId > 0) {
+        // POST is on its way; the article follows the server's go-ahead, which this
+        // thread reads only after the row says the article is sent: a run that dies
+        // from here on leaves an unknown outcome behind, which the next run looks up.
+        m_record->markSent(rowId, m_client.Article, QDateTime::currentDateTimeUtc());
+    }
     m_flags.waitWhilePending();
 
     const QString sentId = m_client.Article.MessageId;
@@ -373,11 +410,17 @@ void PostingRun::settleUnknownPosts() {
             stepLine(QStringLiteral("Found on the server: ") + title);
             continue;
         }
+        if (row.outcome == PostOutcome::Planned) {
+            // Its run ended before sending it (or a power cut took back its mark of
+            // being sent, and it did not arrive): there is nothing to settle.
+            m_record->removePost(row.id);
+            continue;
+        }
         // Sent again unchanged, Message-ID included, so that a server that did get it
         // after all refuses the copy.
         stepLine(QStringLiteral("Posting again: ") + title);
         m_client.Article = row.article;
-        if (sendArticle(row.id)) {
+        if (sendArticle(row.id, false)) {
             ++m_accepted;
             stepLine(QStringLiteral("Article posted: ") + title);
         } else {

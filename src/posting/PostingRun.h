@@ -126,12 +126,22 @@ private:
     // (naming the log) becomes the text that the step's failure line shows.
     void stepLine(const QString& text);
     void failOnLog();
-    void PostArticle(const PlannedPost& post);
-    // Sends the client's article and records what became of it in the given row; true
-    // when the server took it.
-    bool sendArticle(qint64 rowId);
+    // A planned post ready to go: what was drawn for its article and its row.
+    struct Outgoing {
+        PlannedPost post;
+        ArticleFields article; // without the message body: see prepare()
+        qint64 rowId = 0;
+    };
+    // Draws every article's sender, trailer and Message-ID and writes their rows, as
+    // planned, in one transaction on the disk before anything is sent.
+    QList<Outgoing> prepare(const QList<PlannedPost>& posts);
+    PostRow plannedRow(const PlannedPost& post, const QString& messageId) const;
+    void PostArticle(const Outgoing& out);
+    // Sends the client's article and records what became of it in the given row (a
+    // planned row first becomes unknown); true when the server took it.
+    bool sendArticle(qint64 rowId, bool planned);
     // The batch and bulk loop: ends at the first failed or stopped post.
-    void postEach(const QList<PlannedPost>& posts, const QString& errorText,
+    void postEach(const QList<Outgoing>& posts, const QString& errorText,
                   const QString& completedText);
     // Whether the server has the article; nothing when it could not be asked.
     std::optional<bool> statArticle(const QString& messageId);

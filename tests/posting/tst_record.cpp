@@ -301,6 +301,66 @@ private slots:
         QCOMPARE(record.unresolved("weekly", 2).size(), 0);
     }
 
+    // Every row is written, planned, before the first article goes out; a batch that
+    // ends early drops the rows of the articles it never sent.
+    void unsentRowsGoWithTheRun() {
+        const QString path = freshPath();
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        // The rule added last answers first.
+        server.on("POST", Reply{"340 send it\r\n", true, false, {}, true});
+        server.on("POST", Reply{"340 send it\r\n", true, false, "240 Article received\r\n"});
+        Project project = fakeProject(server);
+        project.Days[2].Messages = {Message{"alt.test", "One", "1\r\n"},
+                                    Message{"alt.test", "Two", "2\r\n"},
+                                    Message{"alt.test", "Three", "3\r\n"}};
+        project.Days[2].Batch = {QStringLiteral("1<One>alt.test"), QStringLiteral("2<Two>alt.test"),
+                                 QStringLiteral("3<Three>alt.test")};
+
+        const QStringList lines = runBatch(project, path);
+        QVERIFY(lines.contains("Error during post! The server closed the connection."));
+        PostRecord record(path);
+        const QList<PostRow> rows = record.posts();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last().subject, QStringLiteral("One"));
+        QCOMPARE(rows.last().outcome, PostOutcome::Accepted);
+        QCOMPARE(rows.first().subject, QStringLiteral("Two"));
+        QCOMPARE(rows.first().outcome, PostOutcome::Unknown);
+        // What went out is what the row keeps, to be sent again unchanged.
+        QVERIFY(server.lastBlock.contains("Message-ID: " + rows.first().messageId.toUtf8()));
+        QCOMPARE(rows.first().article.Body, QStringLiteral("2\r\n"));
+    }
+
+    // Rows a run left planned (it died, or a power cut took back their marks of being
+    // sent) are looked up: one the server has counts as accepted; one it lacks never
+    // went out and goes, unsent.
+    void plannedRowsOfADeadRun() {
+        const QString path = freshPath();
+        {
+            PostRecord record(path);
+            PostRow arrived = row("weekly", 2, 1, "alt.test", PostOutcome::Planned);
+            PostRow lost = row("weekly", 2, 1, "alt.test", PostOutcome::Planned);
+            lost.messageId = QStringLiteral("<lost@record.test>");
+            QCOMPARE(record.addPosts({arrived, lost}).size(), 2);
+        }
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.on("STAT <weekly.2.1@record.test>", Reply{"223 0 <weekly.2.1@record.test>\r\n"});
+        server.on("STAT <lost@record.test>", Reply{"430 No such article\r\n"});
+        Project project = fakeProject(server);
+        project.Days[2].Batch.clear();
+
+        const QStringList lines = runBatch(project, path);
+        QVERIFY(lines.contains("Found on the server: Subject 1<alt.test>"));
+        QVERIFY(!server.commands.contains("POST"));
+        PostRecord record(path);
+        const QList<PostRow> rows = record.posts();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().messageId, QStringLiteral("<weekly.2.1@record.test>"));
+        QCOMPARE(rows.first().outcome, PostOutcome::Accepted);
+        QVERIFY(record.unresolved("weekly", 2).isEmpty());
+    }
+
     // Absent from the server: the same article goes out again, Message-ID and all. A
     // 441 that says "duplicate" counts as accepted when STAT finds the article.
     void lostArticleSentAgainUnchanged() {
