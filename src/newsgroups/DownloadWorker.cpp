@@ -20,6 +20,14 @@ GroupDownload& DownloadWorker::downloadOn(NewsClient& client) {
                 &DownloadWorker::masterListCleared, Qt::DirectConnection);
         connect(m_download, &GroupDownload::groupsArrived, this, &DownloadWorker::groupsArrived,
                 Qt::DirectConnection);
+        connect(
+            m_download, &GroupDownload::finished, this,
+            [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { m_running = false; }, Qt::QueuedConnection);
+                emit finished();
+            },
+            Qt::DirectConnection);
     }
     return *m_download;
 }
@@ -32,9 +40,6 @@ void DownloadWorker::start(const PostingConfig& config, bool hostSet, DownloadBo
         GroupDownload& download = downloadOn(client);
         download.setBounds(bounds);
         download.DownloadNewsgroups(config, hostSet);
-        QMetaObject::invokeMethod(
-            this, [this] { m_running = false; }, Qt::QueuedConnection);
-        emit finished();
     });
 }
 

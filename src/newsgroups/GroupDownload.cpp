@@ -31,7 +31,14 @@ void GroupDownload::stop() {
     m_flags.setState(OperationState::Done);
 }
 
-DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, bool hostSet) {
+void GroupDownload::DownloadNewsgroups(const PostingConfig& config, bool hostSet) {
+    if (!m_sequence.done())
+        return;
+    m_sequence = downloadSequence(config, hostSet);
+    m_sequence.start();
+}
+
+Task<> GroupDownload::downloadSequence(PostingConfig config, bool hostSet) {
     m_flags.LastReplyText.clear();
     m_client.UserName = config.UserName;
     m_client.Password = config.Password;
@@ -45,7 +52,7 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
         m_client.setAction(NewsClient::Connect);
     else
         m_flags.setState(OperationState::Failed); // nothing to connect to
-    m_flags.waitWhilePending();
+    co_await m_flags.settled();
 
     if (m_flags.state() == OperationState::Failed) {
         SetGroupStatus(QStringLiteral("Connection failed! Check config settings. ") +
@@ -63,7 +70,7 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
         m_listing = true;
         m_client.setAction(NewsClient::ListGroups);
         m_flags.LastReplyText.clear();
-        m_flags.waitWhilePending();
+        co_await m_flags.settled();
 
         m_lineHandlerBusy = false;
         // Lines that still come in after the wait has ended (a "Stop" while the
@@ -82,7 +89,7 @@ DownloadOutcome GroupDownload::DownloadNewsgroups(const PostingConfig& config, b
 
     // Nothing waits for the disconnection.
     m_client.setAction(NewsClient::Disconnect);
-    return outcome;
+    emit finished(outcome);
 }
 
 void GroupDownload::ProcessGroupLines() {

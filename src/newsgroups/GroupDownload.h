@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Task.h"
 #include "posting/OperationFlags.h"
 #include "project/Project.h"
 
@@ -19,9 +20,10 @@ struct DownloadBounds {
 enum class DownloadOutcome { ConnectionFailed, Done, ListFailed };
 
 // Fetches the server's newsgroup list into the master list, keeping the groups
-// whose count lies within the bounds. Runs on its client's own thread
-// (DownloadWorker), where it waits for the client in local event loops; the window
-// gets the status texts and the groups that pass through queued signals.
+// whose count lies within the bounds. A sequence (coroutine) on its client's own
+// thread (DownloadWorker) that awaits the client's replies without holding the
+// thread; the window gets the status texts and the groups that pass through queued
+// signals.
 class GroupDownload : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +33,10 @@ public:
     // during a download apply from the next run on.
     void setBounds(DownloadBounds bounds) { m_bounds = bounds; }
 
-    // The whole download, from the connect to the disconnect request; returns once
-    // it has ended. hostSet: the caller's host check found a host to connect to.
-    DownloadOutcome DownloadNewsgroups(const PostingConfig& config, bool hostSet);
+    // Starts the whole download, from the connect to the disconnect request, unless
+    // one is going; finished() tells its end. hostSet: the caller's host check found
+    // a host to connect to.
+    void DownloadNewsgroups(const PostingConfig& config, bool hostSet);
     // Ends the running wait as if its request had succeeded.
     void stop();
 
@@ -45,8 +48,10 @@ signals:
     void masterListCleared();
     // Items that passed the filter since the last signal, in arrival order.
     void groupsArrived(const QStringList& items);
+    void finished(DownloadOutcome outcome);
 
 private:
+    Task<> downloadSequence(PostingConfig config, bool hostSet);
     void SetGroupStatus(const QString& text);
     void ProcessGroupLines();
     void onErrorReply();
@@ -61,4 +66,5 @@ private:
     bool m_lineHandlerBusy = false;
     bool m_listing = false;
     bool m_runQueued = false;
+    Task<> m_sequence; // last: its frame goes before anything it uses
 };

@@ -23,9 +23,6 @@ ClientThread::ClientThread(QObject* parent)
 }
 
 ClientThread::~ClientThread() {
-    m_thread.requestInterruption();
-    // quit() also ends any local event loop the thread is waiting in, and every loop
-    // it starts afterwards returns at once: the running job hurries to its end.
     m_thread.quit();
     m_thread.wait();
 }

@@ -25,14 +25,13 @@ struct ClientOptions {
 };
 
 // A news client on a thread of its own, with the objects that talk through it. A
-// conversation with the server is a straight sequence of steps that waits for each
-// reply in a local event loop; on this thread that wait holds up nobody, while the
+// conversation with the server is a straight sequence of steps (a coroutine, see
+// Task) that the client's replies resume from this thread's event loop, while the
 // window's thread stays free to paint and take input.
 //
 // Work reaches the thread only through post(), in order; its results travel back
-// as queued signals. Destroying this object interrupts any wait on the thread
-// (OperationFlags::waitWhilePending then ends as failed), ends the thread and
-// joins it; the objects made on the thread die there.
+// as queued signals. Destroying this object ends the thread and joins it; the
+// objects made on the thread die there, a sequence still waiting with them.
 class ClientThread : public QObject {
     Q_OBJECT
 public:

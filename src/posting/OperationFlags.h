@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
-// The shared flags through which the news client's events reach the code that
-// waits for them (posting run, newsgroup download). One set per window that owns
-// a client.
+#ifndef Q_MOC_RUN // moc cannot read the standard library's concepts
+#include <coroutine>
+#endif
+
+// The shared flags through which the news client's events reach the sequence that
+// waits for them (posting run, newsgroup download). One set per sequence.
 enum class OperationState { Pending = 0, Done = 1, Failed = 2 };
 enum class OperationKind { None = 0, Connect = 1, Disconnect = 2, Post = 3, ListGroups = 4 };
 
@@ -22,16 +25,42 @@ public:
 
     // Starts a request: state pending, the operation named, the reply text emptied.
     void begin(OperationKind operation);
-    // Turns the run thread's event loop, which drives the client that lives there,
-    // until the state leaves Pending. No time-out: only the client's events or the
-    // user's "Stop" end a wait, or an interruption of the thread (see ClientThread),
-    // which ends it as failed. On the application's main thread it refuses to wait
-    // and ends the request as failed at once.
-    void waitWhilePending();
+
+    // The wait for the current request, to co_await in a sequence (Task): it goes on at
+    // once when the state is no longer Pending; otherwise it is resumed from this
+    // object's thread's event loop once the client's events or the user's "Stop" have
+    // ended it, never from inside the call that ended it. No time-out: the client has
+    // its own.
+    class Settled {
+    public:
+        explicit Settled(OperationFlags& flags)
+            : m_flags(flags) {}
+        Settled(const Settled&) = delete;
+        Settled& operator=(const Settled&) = delete;
+        // A sequence destroyed while it waits leaves nothing behind to resume.
+        ~Settled() {
+            if (m_waiting && m_flags.m_waiting == m_waiting)
+                m_flags.m_waiting = {};
+        }
+        bool await_ready() const noexcept { return m_flags.m_state != OperationState::Pending; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept {
+            m_waiting = waiting;
+            m_flags.m_waiting = waiting;
+        }
+        void await_resume() const noexcept {}
+
+    private:
+        OperationFlags& m_flags;
+        std::coroutine_handle<> m_waiting;
+    };
+    Settled settled() { return Settled(*this); }
 
 signals:
     void stateChanged(OperationState state);
 
 private:
+    void resumeWaiting();
+
     OperationState m_state = OperationState::Done;
+    std::coroutine_handle<> m_waiting;
 };

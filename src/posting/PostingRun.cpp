@@ -121,7 +121,11 @@ void PostingRun::RunPosting() {
     if (m_started)
         return;
     m_started = true;
+    m_sequence = runSequence();
+    m_sequence.start();
+}
 
+Task<> PostingRun::runSequence() {
     switch (m_request.mode) {
     case PostingMode::Single:
         stepLine(QStringLiteral("Posting single message."));
@@ -142,7 +146,7 @@ void PostingRun::RunPosting() {
     stepLine(QStringLiteral("Logging on to newsgroup host."));
     m_flags.begin(OperationKind::Connect);
     m_client.setAction(NewsClient::Connect);
-    m_flags.waitWhilePending();
+    co_await m_flags.settled();
 
     if (m_flags.state() == OperationState::Failed) {
         m_connectFailed = true;
@@ -150,12 +154,13 @@ void PostingRun::RunPosting() {
             stepLine(QStringLiteral("Connection failed! Check config settings. ") +
                      m_flags.LastReplyText);
         setWorking(false);
-        return;
+        emit finished();
+        co_return;
     }
 
     stepLine(QStringLiteral("Connected to newsgroup host!"));
     openRecord();
-    settleUnknownPosts();
+    co_await settleUnknownPosts();
     QList<PlannedPost> posts = plannedPosts(m_project, m_request);
     const int day = m_request.batchDay;
     if (m_record && m_request.mode == PostingMode::DayBatch && m_request.resume) {
@@ -175,33 +180,34 @@ void PostingRun::RunPosting() {
         const QList<Outgoing> outgoing = prepare(posts);
         switch (m_request.mode) {
         case PostingMode::Single:
-            PostArticle(outgoing.first());
+            co_await PostArticle(outgoing.first());
             break;
         case PostingMode::DayBatch:
-            postEach(outgoing, QStringLiteral("Error during post! "),
-                     QStringLiteral("Batch completed."));
+            co_await postEach(outgoing, QStringLiteral("Error during post! "),
+                              QStringLiteral("Batch completed."));
             break;
         case PostingMode::Bulk:
             // No work groups: nothing is posted and no further line is shown.
             if (!outgoing.isEmpty())
-                postEach(outgoing, QStringLiteral("Error during bulk post! "),
-                         QStringLiteral("BULK POST COMPLETED!!!"));
+                co_await postEach(outgoing, QStringLiteral("Error during bulk post! "),
+                                  QStringLiteral("BULK POST COMPLETED!!!"));
             break;
         }
     }
     if (m_settings.checkArrival && !m_stopped)
-        checkArrivals();
+        co_await checkArrivals();
 
     stepLine(QStringLiteral("Disconnecting..."));
     m_flags.begin(OperationKind::Disconnect);
     m_client.setAction(NewsClient::Disconnect);
-    m_flags.waitWhilePending();
+    co_await m_flags.settled();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
     if (m_record && m_runId > 0)
         m_record->removePlanned(m_runId);
     // The record's connection belongs to the thread that ran the run.
     m_record.reset();
     setWorking(false);
+    emit finished();
 }
 
 QList<PostingRun::Outgoing> PostingRun::prepare(const QList<PlannedPost>& posts) {
@@ -247,11 +253,10 @@ PostRow PostingRun::plannedRow(const PlannedPost& post, const QString& messageId
     return row;
 }
 
-void PostingRun::postEach(const QList<Outgoing>& posts, const QString& errorText,
-                          const QString& completedText) {
+Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {
     for (const Outgoing& out : posts) {
         if (out.post.error.isEmpty()) {
-            PostArticle(out);
+            co_await PostArticle(out);
         } else {
             m_flags.LastReplyText = out.post.error;
             m_flags.setState(OperationState::Failed);
@@ -260,7 +265,7 @@ void PostingRun::postEach(const QList<Outgoing>& posts, const QString& errorText
         if (m_flags.state() == OperationState::Failed) {
             stepLine(errorText + m_flags.LastReplyText);
             countLine();
-            return;
+            co_return;
         }
     }
     stepLine(completedText);
@@ -271,12 +276,12 @@ void PostingRun::countLine() {
     stepLine(QStringLiteral("Articles accepted: %1, refused: %2.").arg(m_accepted).arg(m_refused));
 }
 
-void PostingRun::PostArticle(const Outgoing& out) {
+Task<> PostingRun::PostArticle(Outgoing out) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
         failOnLog();
         ++m_refused;
-        return;
+        co_return;
     }
     const PlannedPost& post = out.post;
     const QDateTime now = QDateTime::currentDateTime();
@@ -296,7 +301,7 @@ void PostingRun::PostArticle(const Outgoing& out) {
     if (!post.followupTo.isEmpty())
         article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
 
-    const bool accepted = sendArticle(out.rowId, true);
+    const bool accepted = co_await sendArticle(out.rowId, true);
     emit postFinished(m_client.Article, accepted);
     if (accepted) {
         ++m_accepted;
@@ -307,7 +312,7 @@ void PostingRun::PostArticle(const Outgoing& out) {
     }
 }
 
-bool PostingRun::sendArticle(qint64 rowId, bool planned) {
+Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     m_postRefused = false;
     m_postCode = 0;
     m_postReply.clear();
@@ -319,7 +324,7 @@ bool PostingRun::sendArticle(qint64 rowId, bool planned) {
         // from here on leaves an unknown outcome behind, which the next run looks up.
         m_record->markSent(rowId, m_client.Article, QDateTime::currentDateTimeUtc());
     }
-    m_flags.waitWhilePending();
+    co_await m_flags.settled();
 
     const QString sentId = m_client.Article.MessageId;
     auto record = [this, rowId](PostOutcome outcome, int code, const QString& reply,
@@ -337,44 +342,44 @@ bool PostingRun::sendArticle(qint64 rowId, bool planned) {
         const QString serverId = messageIdInReply(reply);
         record(PostOutcome::Accepted, 240, reply.mid(4), serverId);
         accept(serverId.isEmpty() ? sentId : serverId);
-        return true;
+        co_return true;
     }
     if (m_flags.state() == OperationState::Done && isDuplicateRefusal(m_postCode, m_postReply)) {
         // The server has an article of this id: ours, sent before, when it is there.
         const int code = m_postCode;
         const QString reply = m_postReply;
-        const std::optional<bool> found = statArticle(sentId);
+        const std::optional<bool> found = co_await statArticle(sentId);
         if (found && *found) {
             m_flags.setState(OperationState::Done);
             record(PostOutcome::Accepted, code, reply, sentId);
             accept(sentId);
-            return true;
+            co_return true;
         }
         if (found)
             m_flags.setState(OperationState::Done);
         record(PostOutcome::Refused, code, reply, QString());
-        return false;
+        co_return false;
     }
     if (m_postCode != 0) {
         const bool refused = m_flags.state() == OperationState::Done;
         record(refused ? PostOutcome::Refused : PostOutcome::Failed, m_postCode, m_postReply,
                QString());
-        return false;
+        co_return false;
     }
     // No answer to the article: it may or may not have reached the server. The row
     // stays unknown until the next run looks for it.
     record(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
-    return false;
+    co_return false;
 }
 
-std::optional<bool> PostingRun::statArticle(const QString& messageId) {
+Task<std::optional<bool>> PostingRun::statArticle(QString messageId) {
     m_postRefused = false;
     m_flags.begin(OperationKind::Post);
     m_client.stat(messageId);
-    m_flags.waitWhilePending();
+    co_await m_flags.settled();
     if (m_flags.state() != OperationState::Done || m_postRefused)
-        return std::nullopt;
-    return m_client.statFound();
+        co_return std::nullopt;
+    co_return m_client.statFound();
 }
 
 void PostingRun::openRecord() {
@@ -390,19 +395,19 @@ void PostingRun::openRecord() {
         m_record->prune(keepDays);
 }
 
-void PostingRun::settleUnknownPosts() {
+Task<> PostingRun::settleUnknownPosts() {
     if (!m_record)
-        return;
+        co_return;
     const QList<PostRow> rows = m_record->unresolved(m_project.Name, m_request.batchDay);
     if (rows.isEmpty())
-        return;
+        co_return;
     stepLine(QStringLiteral("Looking up %1 earlier article(s) whose posting was not confirmed.")
                  .arg(rows.size()));
     for (const PostRow& row : rows) {
         const QString title = row.subject + u'<' + row.newsgroups + u'>';
-        const std::optional<bool> found = statArticle(row.messageId);
+        const std::optional<bool> found = co_await statArticle(row.messageId);
         if (!found || m_stopped)
-            return; // the rest stay unknown for the run after this one
+            co_return; // the rest stay unknown for the run after this one
         if (*found) {
             m_record->setOutcome(row.id, PostOutcome::Accepted, 223,
                                  QStringLiteral("found on the server"), QString());
@@ -420,18 +425,18 @@ void PostingRun::settleUnknownPosts() {
         // after all refuses the copy.
         stepLine(QStringLiteral("Posting again: ") + title);
         m_client.Article = row.article;
-        if (sendArticle(row.id, false)) {
+        if (co_await sendArticle(row.id, false)) {
             ++m_accepted;
             stepLine(QStringLiteral("Article posted: ") + title);
         } else {
             ++m_refused;
         }
         if (m_flags.state() == OperationState::Failed)
-            return;
+            co_return;
     }
 }
 
-void PostingRun::checkArrivals() {
+Task<> PostingRun::checkArrivals() {
     m_arrivalChecked = true;
     // A resumed batch is checked whole: what its earlier part posted too.
     QList<QPair<qint64, QString>> rows = m_acceptedRows;
@@ -443,7 +448,7 @@ void PostingRun::checkArrivals() {
     }
     m_arrivalTotal = int(rows.size());
     for (const auto& [rowId, postedId] : std::as_const(rows)) {
-        const std::optional<bool> found = statArticle(postedId);
+        const std::optional<bool> found = co_await statArticle(postedId);
         if (!found)
             break; // what could not be asked counts as not arrived
         if (m_record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Task.h"
 #include "posting/ArticleComposer.h"
 #include "posting/NewsClient.h"
 #include "posting/OperationFlags.h"
@@ -58,8 +59,9 @@ bool isDuplicateRefusal(int code, const QString& text);
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
-// steps that waits on the client through the operation flags, so it runs on the
-// client's own thread (PostingWorker); the posting window and the command-line
+// steps (a coroutine) that awaits the client's replies through the operation flags,
+// on the client's own thread (PostingWorker), where it never holds the thread: each
+// wait returns to the thread's event loop. The posting window and the command-line
 // poster show its status lines their own way.
 // What a run ended with, as its window and tarnwell-post report it.
 struct PostingTally {
@@ -85,8 +87,9 @@ public:
     void setRecordPath(const QString& path) { m_recordPath = path; }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
 
-    // Runs the whole sequence; returns when the run has disconnected or failed to
-    // connect. Runs at most once.
+    // Starts the sequence, which goes on as the client's replies come in and emits
+    // finished() when it has disconnected or failed to connect. Runs at most once.
+    // Destroying the run mid-way abandons the sequence where it waits.
     void RunPosting();
     // The "Stop" button: ends the running wait as failed, once; nothing while no
     // run is going.
@@ -118,6 +121,8 @@ signals:
     void workingChanged(bool working);
     // A post has ended; accepted only when the server took the article.
     void postFinished(const ArticleFields& article, bool accepted);
+    // The sequence has ended: disconnected, or the connection failed.
+    void finished();
 
 private:
     // Shows and logs one line; false when the log could not be written.
@@ -136,20 +141,20 @@ private:
     // planned, in one transaction on the disk before anything is sent.
     QList<Outgoing> prepare(const QList<PlannedPost>& posts);
     PostRow plannedRow(const PlannedPost& post, const QString& messageId) const;
-    void PostArticle(const Outgoing& out);
+    Task<> runSequence();
+    Task<> PostArticle(Outgoing out);
     // Sends the client's article and records what became of it in the given row (a
     // planned row first becomes unknown); true when the server took it.
-    bool sendArticle(qint64 rowId, bool planned);
+    Task<bool> sendArticle(qint64 rowId, bool planned);
     // The batch and bulk loop: ends at the first failed or stopped post.
-    void postEach(const QList<Outgoing>& posts, const QString& errorText,
-                  const QString& completedText);
+    Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
     // Whether the server has the article; nothing when it could not be asked.
-    std::optional<bool> statArticle(const QString& messageId);
+    Task<std::optional<bool>> statArticle(QString messageId);
     void openRecord();
     // Looks up the posts of this project's day whose outcome is unknown; sends those
     // the server does not have again, under the same Message-ID.
-    void settleUnknownPosts();
-    void checkArrivals();
+    Task<> settleUnknownPosts();
+    Task<> checkArrivals();
     void countLine();
     void setWorking(bool working);
 
@@ -184,4 +189,5 @@ private:
     int m_arrivalTotal = 0;
     int m_accepted = 0;
     int m_refused = 0;
+    Task<> m_sequence; // last: its frame goes before anything it uses
 };

@@ -27,11 +27,16 @@ void PostingWorker::start(Project project) {
                     Qt::DirectConnection);
             connect(m_run, &PostingRun::postFinished, this, &PostingWorker::postFinished,
                     Qt::DirectConnection);
+            connect(
+                m_run, &PostingRun::finished, this,
+                [this] {
+                    const PostingTally tally = m_run->tally();
+                    QMetaObject::invokeMethod(
+                        this, [this, tally] { onFinished(tally); }, Qt::QueuedConnection);
+                    emit finished();
+                },
+                Qt::DirectConnection);
             m_run->RunPosting();
-            const PostingTally tally = m_run->tally();
-            QMetaObject::invokeMethod(
-                this, [this, tally] { onFinished(tally); }, Qt::QueuedConnection);
-            emit finished();
         });
 }
 

@@ -15,7 +15,7 @@ class PostingWorker : public QObject {
     Q_OBJECT
 public:
     PostingWorker(PostingRequest request, QString logPath, QObject* parent = nullptr);
-    // Ends a run still going (its waits fail at once) and joins the thread.
+    // Abandons a run still going where it waits, and joins the thread.
     ~PostingWorker() override;
 
     // Before start(): the draws of sender, organization and trailer, and the

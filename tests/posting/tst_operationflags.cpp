@@ -1,38 +1,85 @@
-// The wait of a news request turns an event loop only on the run's own thread.
+// A sequence awaits a news request without holding its thread: it goes on from the
+// event loop once the request has ended, never inside the call that ended it.
 
+#include "common/Task.h"
 #include "posting/OperationFlags.h"
 
-#include <QRegularExpression>
 #include <QTest>
-#include <QThread>
+
+namespace {
+
+// Sets its flag when the frame that holds it is destroyed.
+struct FrameGuard {
+    bool& gone;
+    ~FrameGuard() { gone = true; }
+};
+
+Task<int> answer(OperationFlags& flags, int value) {
+    flags.begin(OperationKind::Post);
+    co_await flags.settled();
+    co_return flags.state() == OperationState::Done ? value : -1;
+}
+
+Task<> sequence(OperationFlags& flags, QList<int>& seen, bool& gone) {
+    FrameGuard guard{gone};
+    seen << co_await answer(flags, 1);
+    seen << co_await answer(flags, 2);
+}
+
+} // namespace
 
 class TestOperationFlags : public QObject {
     Q_OBJECT
 private slots:
-    void theWindowThreadNeverWaits() {
+    void goesOnFromTheLoopOnly() {
         OperationFlags flags;
-        flags.begin(OperationKind::Connect);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("window's thread"));
-        flags.waitWhilePending(); // would never return if it turned the loop here
-        QCOMPARE(flags.state(), OperationState::Failed);
-        QVERIFY(!flags.LastReplyText.isEmpty());
+        QList<int> seen;
+        bool gone = false;
+        Task<> task = sequence(flags, seen, gone);
+        task.start();
+        QVERIFY(seen.isEmpty()); // waiting for the first answer
+
+        flags.setState(OperationState::Done);
+        QVERIFY(seen.isEmpty()); // not resumed inside setState
+        QTRY_COMPARE(seen, QList<int>{1});
+        QCOMPARE(flags.state(), OperationState::Pending); // the second request
+
+        // Two ends of one request (a "Stop", then the client's answer): the sequence
+        // goes on once.
+        flags.setState(OperationState::Failed);
+        flags.setState(OperationState::Done);
+        QTRY_VERIFY(task.done());
+        QCOMPARE(seen, (QList<int>{1, 2}));
+        QVERIFY(gone);
     }
 
-    void aRunThreadWaitsForTheAnswer() {
-        OperationState seen = OperationState::Pending;
-        QThread* run = QThread::create([&] {
-            OperationFlags local;
-            local.begin(OperationKind::Post);
-            // The answer arrives through this thread's own loop, as the client's does.
-            QMetaObject::invokeMethod(
-                &local, [&local] { local.setState(OperationState::Done); }, Qt::QueuedConnection);
-            local.waitWhilePending();
-            seen = local.state();
-        });
-        run->start();
-        QVERIFY(run->wait(30000));
-        delete run;
-        QCOMPARE(seen, OperationState::Done);
+    void anEndedRequestDoesNotWait() {
+        OperationFlags flags;
+        bool resumed = false;
+        auto afterEnd = [&]() -> Task<> {
+            flags.begin(OperationKind::Connect);
+            flags.setState(OperationState::Failed); // nothing to connect to
+            co_await flags.settled();
+            resumed = true;
+        };
+        Task<> task = afterEnd();
+        task.start();
+        QVERIFY(resumed);
+        QVERIFY(task.done());
+    }
+
+    void destroyingAWaitingSequenceEndsIt() {
+        OperationFlags flags;
+        QList<int> seen;
+        bool gone = false;
+        {
+            Task<> task = sequence(flags, seen, gone);
+            task.start();
+        }
+        QVERIFY(gone);
+        flags.setState(OperationState::Done); // nothing left to resume
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(seen.isEmpty());
     }
 };
 
