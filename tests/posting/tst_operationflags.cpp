@@ -6,8 +6,6 @@
 
 #include <QTest>
 
-namespace {
-
 // Sets its flag when the frame that holds it is destroyed.
 struct FrameGuard {
     bool& gone;
@@ -26,7 +24,12 @@ Task<> sequence(OperationFlags& flags, QList<int>& seen, bool& gone) {
     seen << co_await answer(flags, 2);
 }
 
-} // namespace
+Task<> connectToNothing(OperationFlags& flags, bool& resumed) {
+    flags.begin(OperationKind::Connect);
+    flags.setState(OperationState::Failed); // nothing to connect to
+    co_await flags.settled();
+    resumed = true;
+}
 
 class TestOperationFlags : public QObject {
     Q_OBJECT
@@ -56,13 +59,7 @@ private slots:
     void anEndedRequestDoesNotWait() {
         OperationFlags flags;
         bool resumed = false;
-        auto afterEnd = [&]() -> Task<> {
-            flags.begin(OperationKind::Connect);
-            flags.setState(OperationState::Failed); // nothing to connect to
-            co_await flags.settled();
-            resumed = true;
-        };
-        Task<> task = afterEnd();
+        Task<> task = connectToNothing(flags, resumed);
         task.start();
         QVERIFY(resumed);
         QVERIFY(task.done());
