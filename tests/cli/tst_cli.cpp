@@ -18,24 +18,12 @@
 
 namespace {
 
-const QString Program = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
-const QRegularExpression stampAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
-
 struct Outcome {
     int exitCode = -1;
     QStringList lines; // standard output, time stamps taken off
     QString out;
     QString err;
 };
-
-QStringList unstamped(const QString& out) {
-    QStringList lines;
-    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = stampAtEnd.match(line);
-        lines << (m.hasMatch() ? line.left(m.capturedStart()) : "NO STAMP: " + line);
-    }
-    return lines;
-}
 
 // Subject and Message-ID of every article of a group, in article-number order
 // (the order the server took them in), read over a plain anonymous session.
@@ -105,8 +93,8 @@ class TestCli : public QObject {
     }
 
     Outcome run(const QStringList& arguments) {
-        const ProgramOutcome p = runProgram(Program, arguments);
-        return {p.exitCode, unstamped(p.out), p.out, p.err};
+        const ProgramOutcome p = runProgram(PostProgram, arguments);
+        return {p.exitCode, unstampedLines(p.out, Stamps::Required), p.out, p.err};
     }
 
     QStringList common(const QString& project = QStringLiteral("weekly")) {
@@ -125,7 +113,7 @@ private slots:
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path())); // the child's too
         QVERIFY(QDir().mkpath(projectsFolder()));
-        QVERIFY(QFile::exists(Program));
+        QVERIFY(QFile::exists(PostProgram));
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
         m_tag = QStringLiteral("cli-%1").arg(QRandomGenerator::system()->generate(), 8, 16,

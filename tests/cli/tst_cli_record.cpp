@@ -1,3 +1,4 @@
+#include "support/ProgramRun.h"
 #include "support/TestServer.h"
 
 #include "posting/PostRecord.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,33 +18,15 @@
 // Expires, the arrival check and two programs writing the record at once.
 namespace {
 
-const QString Program = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
-const QRegularExpression stampAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
-
 struct Outcome {
     int exitCode = -1;
     QStringList lines; // standard output, time stamps taken off
     QString err;
 };
 
-QStringList unstamped(const QString& out) {
-    QStringList lines;
-    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
-        lines << line.left(stampAtEnd.match(line).hasMatch() ? line.size() - 20 : line.size());
-    return lines;
-}
-
 Outcome finished(QProcess& process) {
-    Outcome o;
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.lines = unstamped(QString::fromUtf8(process.readAllStandardOutput()));
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
+    const ProgramOutcome p = finishProgram(process);
+    return {p.exitCode, unstampedLines(p.out, Stamps::Optional), p.err};
 }
 
 // Removes an article from the server's spool, as the news user of the test instance.
@@ -102,7 +84,7 @@ class TestCliRecord : public QObject {
 
     Outcome run(const QString& name, const QStringList& more = {}) {
         QProcess process;
-        process.start(Program, arguments(name, more));
+        process.start(PostProgram, arguments(name, more));
         return finished(process);
     }
 
@@ -212,8 +194,8 @@ private slots:
         save(project("busy1", messages));
         save(project("busy2", messages));
         QProcess one, two;
-        one.start(Program, arguments("busy1"));
-        two.start(Program, arguments("busy2"));
+        one.start(PostProgram, arguments("busy1"));
+        two.start(PostProgram, arguments("busy2"));
         QVERIFY(one.waitForStarted() && two.waitForStarted());
         int written = 0;
         {

@@ -1,14 +1,18 @@
 #include "support/ProgramRun.h"
 
-#include <QProcess>
+#include <QRegularExpression>
 
 ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+    return finishProgram(process);
+}
+
+ProgramOutcome finishProgram(QProcess& process) {
     ProgramOutcome o;
-    if (!process.waitForFinished(120000)) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
         return o;
@@ -18,6 +22,20 @@ ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
     o.err = QString::fromUtf8(process.readAllStandardError());
     // A crash says why on stderr; show it, since the exit code alone does not.
     if (o.exitCode == -1)
-        qWarning("%s crashed:\n%s", qPrintable(program), qPrintable(o.err));
+        qWarning("%s crashed:\n%s", qPrintable(process.program()), qPrintable(o.err));
     return o;
+}
+
+QStringList unstampedLines(const QString& out, Stamps stamps) {
+    static const QRegularExpression stampAtEnd(
+        QStringLiteral(" \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}$"));
+    QStringList lines;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = stampAtEnd.match(line);
+        if (m.hasMatch())
+            lines << line.left(m.capturedStart());
+        else
+            lines << (stamps == Stamps::Required ? QStringLiteral("NO STAMP: ") + line : line);
+    }
+    return lines;
 }

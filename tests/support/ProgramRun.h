@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -15,3 +16,14 @@ struct ProgramOutcome {
 ProgramOutcome
 runProgram(const QString& program, const QStringList& arguments,
            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// Waits for a program started elsewhere (several at once) the same way.
+ProgramOutcome finishProgram(QProcess& process);
+
+// tarnwell-post as built beside the tests.
+inline const QString PostProgram = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
+
+// The lines of a program's output with the time stamp that ends each status line
+// (" hh:mm:ss dd-MM-yyyy") taken off. A line without one is kept as it is, or, where
+// every line must carry one, marked "NO STAMP: ".
+enum class Stamps { Optional, Required };
+QStringList unstampedLines(const QString& out, Stamps stamps);
