@@ -8,7 +8,9 @@
 namespace {
 
 // How often, at most, the groups that passed and the progress text travel to the
-// window: each bundle costs the window one merge into its sorted list.
+// window: each bundle costs the window one merge into its sorted list, as long as
+// the list so far. The bundles follow the clock, not the pieces the socket happens
+// to read in: thousands of small pieces made as many merges and froze the window.
 constexpr qint64 BundleMs = 50;
 
 } // namespace
@@ -68,6 +70,8 @@ Task<> GroupDownload::downloadSequence(PostingConfig config, bool hostSet) {
 
         m_lineHandlerBusy = false;
         m_listing = true;
+        m_passed.clear();
+        m_sinceBundle.start();
         m_client.setAction(NewsClient::ListGroups);
         m_flags.LastReplyText.clear();
         co_await m_flags.settled();
@@ -76,6 +80,7 @@ Task<> GroupDownload::downloadSequence(PostingConfig config, bool hostSet) {
         // Lines that still come in after the wait has ended (a "Stop" while the
         // server is sending) belong to no download and are not added.
         m_listing = false;
+        sendBundle();
         if (m_flags.state() == OperationState::Done) {
             SetGroupStatus(QStringLiteral("Done! ") + QString::number(m_groupsAdded) +
                            QStringLiteral(" newsgroups added."));
@@ -100,30 +105,26 @@ void GroupDownload::ProcessGroupLines() {
     m_lineHandlerBusy = true;
     const DownloadBounds range = m_bounds;
 
-    QStringList passed;
-    QElapsedTimer bundle;
-    bundle.start();
-    const auto flush = [&] {
-        if (!passed.isEmpty())
-            emit groupsArrived(std::exchange(passed, {}));
-        SetGroupStatus(QStringLiteral("Getting newsgroup ") + QString::number(m_nextGroupLine));
-    };
     while (m_listing && m_nextGroupLine < m_client.GroupCount()) {
         const std::optional<GroupLine> group = ParseGroupLine(m_client.GroupLine(m_nextGroupLine));
         if (group && range.lower <= group->count && group->count <= range.upper) {
-            passed.append(FormatMasterItem(group->name, group->count));
+            m_passed.append(FormatMasterItem(group->name, group->count));
             ++m_groupsAdded;
         }
         ++m_nextGroupLine;
         if (m_flags.state() == OperationState::Failed)
             break;
-        if (bundle.elapsed() >= BundleMs) {
-            flush();
-            bundle.restart();
-        }
+        if (m_sinceBundle.elapsed() >= BundleMs)
+            sendBundle();
     }
-    flush();
     m_lineHandlerBusy = false;
+}
+
+void GroupDownload::sendBundle() {
+    if (!m_passed.isEmpty())
+        emit groupsArrived(std::exchange(m_passed, {}));
+    SetGroupStatus(QStringLiteral("Getting newsgroup ") + QString::number(m_nextGroupLine));
+    m_sinceBundle.restart();
 }
 
 void GroupDownload::onErrorReply() {

@@ -4,6 +4,7 @@
 #include "posting/OperationFlags.h"
 #include "project/Project.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,8 @@ private:
     Task<> downloadSequence(PostingConfig config, bool hostSet);
     void SetGroupStatus(const QString& text);
     void ProcessGroupLines();
+    // The groups that passed since the last bundle, and the progress text.
+    void sendBundle();
     void onErrorReply();
     void onActionComplete(bool failed);
     void onDataArrived();
@@ -66,5 +69,7 @@ private:
     bool m_lineHandlerBusy = false;
     bool m_listing = false;
     bool m_runQueued = false;
+    QStringList m_passed; // not sent yet
+    QElapsedTimer m_sinceBundle;
     Task<> m_sequence; // last: its frame goes before anything it uses
 };
