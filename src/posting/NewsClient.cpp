@@ -6,6 +6,12 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include <optional>
 #include <vector>
 
@@ -129,6 +135,24 @@ struct NewsClient::Private {
 
     void status(const QString& text) { emit q->StatusText(scrub(text)); }
 
+    // Servers write many a reply in two pieces (a status line, then the rest; a TLS
+    // session ticket, then another). With Nagle's algorithm on their side the second
+    // waits for our ACK of the first, which the kernel holds back some 40 ms after we
+    // have sent a request, hoping to carry it with our next data: four such waits made
+    // a log-on take 0.2 s instead of 0.05 s. The kernel drops quick ACKs again by
+    // itself, so they are asked for after every command of the log-on. Not for the
+    // rest: an article's replies are one line, and a newsgroup list streaming in
+    // full segments needs no help.
+    void askForQuickAcks() {
+#ifdef Q_OS_LINUX
+        if (request != Request::Connect)
+            return;
+        const int on = 1;
+        if (const qintptr fd = socket->socketDescriptor(); fd >= 0)
+            ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+    }
+
     void send(const QByteArray& command) {
         socket->write(command + "\r\n");
         sendNow();
@@ -138,6 +162,7 @@ struct NewsClient::Private {
     // for the next turn of the event loop, and every reply waits on what we send.
     void sendNow() {
         socket->flush();
+        askForQuickAcks();
         expectReply();
     }
 
