@@ -6,6 +6,7 @@
 #include "support/TestServer.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -28,7 +29,8 @@ class FakeListServer : public QObject {
     Q_OBJECT
 public:
     // Bursts: 2000 lines every 5 ms, the closing line with the last of them.
-    enum class Mode { Slow, DropMidList, Bursts };
+    // Trickle: one line a millisecond, each sent on its own.
+    enum class Mode { Slow, DropMidList, Bursts, Trickle };
 
     FakeListServer(Mode mode, int lines)
         : m_mode(mode)
@@ -60,6 +62,8 @@ private:
     }
     void startList(QTcpSocket* socket) {
         socket->write("215 list follows\r\n");
+        if (m_mode == Mode::Trickle)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* timer = new QTimer(socket);
         timer->setInterval(m_mode == Mode::Slow ? 20 : m_mode == Mode::Bursts ? 5 : 1);
         connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
@@ -294,6 +298,26 @@ private slots:
         getNewsgroups(&window);
         QCOMPARE(statusOf(&window), QStringLiteral("Done! 40000 newsgroups added."));
         QCOMPARE(masterItems(window).size(), 40000);
+    }
+
+    // Every bundle costs the window a merge as long as its list: the groups reach it
+    // by the clock, at most one bundle per 50 ms (and the rest at the end), however
+    // many pieces the list arrives in.
+    void aTrickledListArrivesInFewBundles() {
+        FakeListServer server(FakeListServer::Mode::Trickle, 400);
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.show();
+        setBounds(&window, "0", "100");
+        int bundles = 0;
+        connect(&window.download(), &DownloadWorker::groupsArrived, this, [&] { ++bundles; });
+        QElapsedTimer clock;
+        clock.start();
+        getNewsgroups(&window);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(masterItems(window).size(), 400);
+        QVERIFY2(bundles <= elapsed / 50 + 2,
+                 qPrintable(QStringLiteral("%1 bundles in %2 ms").arg(bundles).arg(elapsed)));
     }
 
     void failureMidListKeepsWhatArrived() {
