@@ -96,7 +96,9 @@ std::optional<GroupLine> ParseGroupLine(QStringView line) {
             return std::nullopt;
         blanks[found++] = i;
     }
-    if (found != 3 || hasControlCharacter(line))
+    // A line that starts with a blank names no group: an item without a name could
+    // only be posted to as nothing.
+    if (found != 3 || blanks[0] == 0 || hasControlCharacter(line))
         return std::nullopt;
     const std::int64_t high =
         wholeNumberValue64(line.mid(blanks[0] + 1, blanks[1] - blanks[0] - 1));

@@ -21,9 +21,9 @@ std::int32_t wholeNumberValue(QStringView text);
 // The value of a text before rounding: the same number, 0 when there is none.
 double textValue(QStringView text);
 
-// A list line "name high low flag": exactly three blanks and no control character
-// (NUL included), or the line is rejected. The count is high + 1 - low, worked out in
-// 64 bits and then clamped to 32; zero and negative counts stand.
+// A list line "name high low flag": exactly three blanks, a name before the first,
+// and no control character (NUL included), or the line is rejected. The count is high + 1 - low,
+// worked out in 64 bits and then clamped to 32; zero and negative counts stand.
 std::optional<GroupLine> ParseGroupLine(QStringView line);
 
 // "name <count>", the text of a master list item.

@@ -46,6 +46,7 @@ private slots:
         QTest::newRow("two blanks, no flag") << "a.b 10 1" << false << "" << 0;
         QTest::newRow("four blanks") << "a.b 10 5 1 y" << false << "" << 0;
         QTest::newRow("trailing blank") << "a.b 10 1 y " << false << "" << 0;
+        QTest::newRow("no name") << " 10 1 y" << false << "" << 0;
         QTest::newRow("empty line") << "" << false << "" << 0;
         QTest::newRow("tabs are no blanks") << "a.b\t10\t1\ty" << false << "" << 0;
         QTest::newRow("tab inside a field") << "a.b \t10 1 y" << false << "" << 0;
