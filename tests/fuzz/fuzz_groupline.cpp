@@ -1,5 +1,6 @@
 // Group lines of a server's list and the numbers in texts: any line parses or is
-// refused without fault, and a parsed group's master list item gives its name back.
+// refused without fault, and a parsed group has a name, which its master list item
+// gives back.
 
 #include "FuzzSupport.h"
 #include "newsgroups/GroupLine.h"
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wholeNumberValue(line);
 
     if (const auto group = ParseGroupLine(line)) {
-        FUZZ_REQUIRE(line.startsWith(group->name + u' ') && !group->name.contains(u' '), shown);
+        FUZZ_REQUIRE(!group->name.isEmpty() && line.startsWith(group->name + u' ') &&
+                         !group->name.contains(u' '),
+                     shown);
         const QString item = FormatMasterItem(group->name, group->count);
         if (!group->name.contains(u'<'))
             FUZZ_REQUIRE(GroupNameOf(item) == group->name, item.toUtf8());
