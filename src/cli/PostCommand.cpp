@@ -73,7 +73,8 @@ QList<PostOption> postOptionTable(const QDate& today) {
          }},
         {{QStringLiteral("dry-run"),
           QStringLiteral("Print each article as it would go to the server (line breaks shown as "
-                         "such, no dot-stuffing); connect to nothing.")},
+                         "such, no dot-stuffing), with --resume, --supersede and --expires "
+                         "applied as a run would; connect to nothing.")},
          [](PostOptions& o, const QString&) {
              o.dryRun = true;
              return QString();
@@ -215,6 +216,46 @@ QByteArray forDisplay(const QByteArray& article) {
     return NntpArticle::wireText(article).replace("\r\n", "\n");
 }
 
+// The articles a run would send, with the same choices (what is left to resume, the
+// Supersedes of each, Expires), read from the post record without writing it.
+PostExit showDryRun(QTextStream& out, const Project& project, const PostingRequest& request,
+                    const PostingSettings& settings, const QString& recordPath) {
+    std::optional<PostRecord> record;
+    if (QFileInfo::exists(recordPath)) // a dry run creates no record
+        record.emplace(recordPath);
+    const bool recorded = record && record->isOpen();
+    const int day = request.batchDay;
+    const QList<PlannedPost> posts = request.resume && recorded ? resumePosts(project, day, *record)
+                                                                : plannedPosts(project, request);
+    if (request.resume && posts.isEmpty()) {
+        out << "Nothing to resume." << Qt::endl;
+        return PostExit::AllAccepted;
+    }
+    RandomDraw draw = RandomDraw::fromClock();
+    for (qsizetype i = 0; i < posts.size(); ++i) {
+        const PlannedPost& post = posts.at(i);
+        if (!post.error.isEmpty()) {
+            out << "Error during post! " << post.error << Qt::endl;
+            return PostExit::Refused;
+        }
+        const Message& m = post.message;
+        const QDateTime now = QDateTime::currentDateTime();
+        ArticleFields fields = composeArticleFields(project, m.Newsgroups, m.Subject, m.Body, draw,
+                                                    now, uniqueIdPart());
+        const QString superseded =
+            settings.supersede && recorded
+                ? record->lastAcceptedId(project.Name, day, post.messageNumber, m.Newsgroups)
+                : QString();
+        addSendHeaders(fields, settings, superseded, post, now);
+        out << "--- Article " << i + 1 << " of " << posts.size() << " (not sent) ---\n";
+        out.flush();
+        out.device()->write(
+            forDisplay(NntpArticle::composeArticle(fields, NewsClient::userAgent())));
+        out.flush();
+    }
+    return PostExit::AllAccepted;
+}
+
 } // namespace
 
 PostCommand::PostCommand(QTextStream& out, QTextStream& err)
@@ -265,32 +306,13 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         return usage(QStringLiteral("no news server host is configured in project \"%1\"")
                          .arg(options.project));
 
-    if (options.dryRun) {
-        RandomDraw draw = RandomDraw::fromClock();
-        const QList<PlannedPost> posts = plannedPosts(project, request);
-        for (qsizetype i = 0; i < posts.size(); ++i) {
-            if (!posts.at(i).error.isEmpty()) {
-                out << "Error during post! " << posts.at(i).error << Qt::endl;
-                return PostExit::Refused;
-            }
-            const Message& m = posts.at(i).message;
-            const ArticleFields fields =
-                composeArticleFields(project, m.Newsgroups, m.Subject, m.Body, draw,
-                                     QDateTime::currentDateTime(), uniqueIdPart());
-            out << "--- Article " << i + 1 << " of " << posts.size() << " (not sent) ---\n";
-            out.flush();
-            out.device()->write(
-                forDisplay(NntpArticle::composeArticle(fields, NewsClient::userAgent())));
-            out.flush();
-        }
-        return PostExit::AllAccepted;
-    }
-
     PostingSettings settings = loadPostingSettings(project.Name);
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
     const QString recordPath = PostRecord::pathIn(dataDir);
+    if (options.dryRun)
+        return showDryRun(out, project, request, settings, recordPath);
     if (options.resume) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(recordPath);

@@ -68,6 +68,17 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
     return postsLeft(batch, record.acceptedSince(project.Name, day, run->started));
 }
 
+void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
+                    const QString& supersededId, const PlannedPost& post, const QDateTime& now) {
+    if (!supersededId.isEmpty())
+        article.ExtraHeaders << QStringLiteral("Supersedes: ") + supersededId;
+    if (settings.expiresDays > 0)
+        article.ExtraHeaders << QStringLiteral("Expires: ") +
+                                    articleDateText(now.addDays(settings.expiresDays));
+    if (!post.followupTo.isEmpty())
+        article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
+}
+
 QString messageIdInReply(const QString& replyLine) {
     static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
     if (!replyLine.startsWith(QLatin1String("240")))
@@ -289,17 +300,12 @@ Task<> PostingRun::PostArticle(Outgoing out) {
     article = out.article;
     article.Body.prepend(post.message.Body.toString());
     article.Date = articleDateText(now);
-    if (m_settings.supersede && m_record) {
-        const QString last = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
-                                                      post.messageNumber, post.message.Newsgroups);
-        if (!last.isEmpty())
-            article.ExtraHeaders << QStringLiteral("Supersedes: ") + last;
-    }
-    if (m_settings.expiresDays > 0)
-        article.ExtraHeaders << QStringLiteral("Expires: ") +
-                                    articleDateText(now.addDays(m_settings.expiresDays));
-    if (!post.followupTo.isEmpty())
-        article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
+    const QString superseded =
+        m_settings.supersede && m_record
+            ? m_record->lastAcceptedId(m_project.Name, m_request.batchDay, post.messageNumber,
+                                       post.message.Newsgroups)
+            : QString();
+    addSendHeaders(article, m_settings, superseded, post, now);
 
     const bool accepted = co_await sendArticle(out.rowId, true);
     emit postFinished(m_client.Article, accepted);

@@ -52,6 +52,12 @@ QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> ac
 // outcome is still unknown: the run looks those up first).
 QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& record);
 
+// The headers a run adds to an article as it sends it: Supersedes naming an earlier
+// post (when there is one to name), Expires after the settings' days, Followup-To
+// for a cross-post.
+void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
+                    const QString& supersededId, const PlannedPost& post, const QDateTime& now);
+
 // The Message-ID that a 240 reply names, or the empty text.
 QString messageIdInReply(const QString& replyLine);
 // A 441 that says the server already has an article of that Message-ID.

@@ -133,6 +133,12 @@ private slots:
         QVERIFY(cancelOnServer(r.at(0).messageId));
         p.Days[2].Messages[1].Newsgroups = QStringLiteral("local.test");
         save(p);
+        // A dry run shows just what --resume would post, and writes nothing.
+        const Outcome preview = run("resume", {"--resume", "--dry-run"});
+        QCOMPARE(preview.exitCode, 0);
+        QCOMPARE(count(preview.lines, "--- Article 1 of 1 (not sent) ---"), 1);
+        QVERIFY(preview.lines.contains("Subject: " + m_tag + " second"));
+        QCOMPARE(rows("resume").size(), 3);
         const Outcome resumed = run("resume", {"--resume", "--check"});
         QCOMPARE(count(resumed.lines, "Attempting to post article..."), 1);
         QVERIFY(resumed.lines.contains("Article posted: " + m_tag + " second<local.test>"));
@@ -149,6 +155,7 @@ private slots:
         const Outcome nothing = run("resume", {"--resume"});
         QCOMPARE(nothing.exitCode, 0);
         QCOMPARE(nothing.lines, QStringList{"Nothing to resume."});
+        QCOMPARE(run("resume", {"--resume", "--dry-run"}).lines, QStringList{"Nothing to resume."});
         QCOMPARE(rows("resume").size(), 4);
     }
 
@@ -162,6 +169,16 @@ private slots:
         QCOMPARE(firstRun.size(), 2);
         for (const PostRow& row : firstRun) // nothing to supersede yet
             QVERIFY(row.article.ExtraHeaders.isEmpty());
+
+        // A dry run shows the headers the next run adds, and writes nothing.
+        const Outcome preview = run("super", {"--supersede", "--expires", "7", "--dry-run"});
+        QCOMPARE(preview.exitCode, 0);
+        for (const PostRow& row : firstRun)
+            QCOMPARE(count(preview.lines, "Supersedes: " + row.postedId()), 1);
+        QCOMPARE(std::count_if(preview.lines.cbegin(), preview.lines.cend(),
+                               [](const QString& line) { return line.startsWith("Expires: "); }),
+                 2);
+        QCOMPARE(rows("super").size(), 2);
 
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const Outcome second = run("super", {"--supersede", "--expires", "7"});
