@@ -4,7 +4,6 @@
 
 void OperationFlags::setState(OperationState state) {
     m_state = state;
-    emit stateChanged(state);
     // Resumed from the event loop: the sequence's next request must not start inside
     // the client's signal that ended this one.
     if (state != OperationState::Pending && m_waiting)

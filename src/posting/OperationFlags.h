@@ -55,9 +55,6 @@ public:
     };
     Settled settled() { return Settled(*this); }
 
-signals:
-    void stateChanged(OperationState state);
-
 private:
     void resumeWaiting();
 

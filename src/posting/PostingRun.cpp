@@ -185,7 +185,6 @@ Task<> PostingRun::runSequence() {
         m_runId = m_record->startRun(m_project.Name, day, int(m_request.mode));
 
     if (m_request.resume && posts.isEmpty()) {
-        m_nothingToResume = true;
         stepLine(QStringLiteral("Nothing to resume."));
     } else {
         const QList<Outgoing> outgoing = prepare(posts);

@@ -116,7 +116,6 @@ public:
         return {m_connectFailed,  m_accepted, m_refused,
                 m_arrivalChecked, m_arrived,  m_arrivalTotal};
     }
-    bool nothingToResume() const { return m_nothingToResume; }
 
     OperationFlags& flags() { return m_flags; }
 
@@ -190,7 +189,6 @@ private:
     int m_postCode = 0;
     QString m_postReply;
     bool m_arrivalChecked = false;
-    bool m_nothingToResume = false;
     int m_arrived = 0;
     int m_arrivalTotal = 0;
     int m_accepted = 0;

@@ -220,10 +220,8 @@ private:
             if (!fill(length))
                 return false;
             const QByteArrayView view(m_buffer.constData() + m_pos, length);
-            if (previous && !previous->isEmpty() && previous->fileBytes() == view)
-                bytes = previous->fileBytes();
-            else
-                bytes = view.toByteArray();
+            const QByteArray before = previous ? previous->fileBytes() : QByteArray();
+            bytes = !before.isEmpty() && before == view ? before : view.toByteArray();
             consume(length);
             return true;
         }

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using DialogHelper::find;
 
 namespace {
@@ -143,6 +145,15 @@ class TestGroupDownload : public QObject {
         window.download().clientOptions().caCertificates = TestServer::caCertificates();
     }
 
+    // A shown window whose project lists from the fake server, counts 0 to 100 let in.
+    std::unique_ptr<NewsgroupWindow> windowListingFrom(const FakeListServer& server) {
+        m_project.Config.Host = server.host();
+        auto window = std::make_unique<NewsgroupWindow>(m_project, m_state);
+        window->show();
+        setBounds(window.get(), "0", "100");
+        return window;
+    }
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -261,43 +272,37 @@ private slots:
 
     void stopWhileListing() {
         FakeListServer server(FakeListServer::Mode::Slow, 500);
-        m_project.Config.Host = server.host();
-        NewsgroupWindow window(m_project, m_state);
-        window.show();
-        setBounds(&window, "0", "100");
+        const auto window = windowListingFrom(server);
         bool stopped = false;
-        auto* stop = find<QPushButton>(&window, "Command3");
-        connect(&window.masterModel(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (window.masterModel().size() >= 3 && !stopped) {
+        auto* stop = find<QPushButton>(window.get(), "Command3");
+        connect(&window->masterModel(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (window->masterModel().size() >= 3 && !stopped) {
                 QVERIFY(stop->isEnabled());
                 stopped = true;
                 QTimer::singleShot(0, stop, &QPushButton::click);
             }
         });
-        getNewsgroups(&window);
+        getNewsgroups(window.get());
         QVERIFY(stopped);
         QVERIFY2(server.linesSent() < 500, "Stop ends the download before the list ends");
-        const qsizetype added = masterItems(window).size();
+        const qsizetype added = masterItems(*window).size();
         QVERIFY(added >= 3 && added < 500);
-        QCOMPARE(statusOf(&window), QStringLiteral("Done! %1 newsgroups added.").arg(added));
+        QCOMPARE(statusOf(window.get()), QStringLiteral("Done! %1 newsgroups added.").arg(added));
         // Lines still on their way are no part of the ended download.
         const int sent = server.linesSent();
         QTRY_VERIFY(server.linesSent() >= sent + 3);
-        QCOMPARE(masterItems(window).size(), added);
+        QCOMPARE(masterItems(*window).size(), added);
     }
 
     void longListArrivingInBursts() {
         // Lines keep arriving while the handler works through earlier ones; the
         // last of them and the list's end must still be seen.
         FakeListServer server(FakeListServer::Mode::Bursts, 40000);
-        m_project.Config.Host = server.host();
-        NewsgroupWindow window(m_project, m_state);
-        window.download().clientOptions().timeoutMs = 5000;
-        window.show();
-        setBounds(&window, "0", "100");
-        getNewsgroups(&window);
-        QCOMPARE(statusOf(&window), QStringLiteral("Done! 40000 newsgroups added."));
-        QCOMPARE(masterItems(window).size(), 40000);
+        const auto window = windowListingFrom(server);
+        window->download().clientOptions().timeoutMs = 5000;
+        getNewsgroups(window.get());
+        QCOMPARE(statusOf(window.get()), QStringLiteral("Done! 40000 newsgroups added."));
+        QCOMPARE(masterItems(*window).size(), 40000);
     }
 
     // Every bundle costs the window a merge as long as its list: the groups reach it
@@ -305,32 +310,26 @@ private slots:
     // many pieces the list arrives in.
     void aTrickledListArrivesInFewBundles() {
         FakeListServer server(FakeListServer::Mode::Trickle, 400);
-        m_project.Config.Host = server.host();
-        NewsgroupWindow window(m_project, m_state);
-        window.show();
-        setBounds(&window, "0", "100");
+        const auto window = windowListingFrom(server);
         int bundles = 0;
-        connect(&window.download(), &DownloadWorker::groupsArrived, this, [&] { ++bundles; });
+        connect(&window->download(), &DownloadWorker::groupsArrived, this, [&] { ++bundles; });
         QElapsedTimer clock;
         clock.start();
-        getNewsgroups(&window);
+        getNewsgroups(window.get());
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(masterItems(window).size(), 400);
+        QCOMPARE(masterItems(*window).size(), 400);
         QVERIFY2(bundles <= elapsed / 50 + 2,
                  qPrintable(QStringLiteral("%1 bundles in %2 ms").arg(bundles).arg(elapsed)));
     }
 
     void failureMidListKeepsWhatArrived() {
         FakeListServer server(FakeListServer::Mode::DropMidList, 40);
-        m_project.Config.Host = server.host();
-        NewsgroupWindow window(m_project, m_state);
-        window.show();
-        setBounds(&window, "0", "100");
-        getNewsgroups(&window);
-        QVERIFY2(statusOf(&window).startsWith("Error while getting newsgroups! "),
-                 qPrintable(statusOf(&window)));
-        QCOMPARE(masterItems(window).size(), 40);
-        QVERIFY(masterItems(window).contains("fake.group39 <10>"));
+        const auto window = windowListingFrom(server);
+        getNewsgroups(window.get());
+        QVERIFY2(statusOf(window.get()).startsWith("Error while getting newsgroups! "),
+                 qPrintable(statusOf(window.get())));
+        QCOMPARE(masterItems(*window).size(), 40);
+        QVERIFY(masterItems(*window).contains("fake.group39 <10>"));
     }
 };
 
