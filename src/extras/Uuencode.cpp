@@ -167,7 +167,7 @@ UuencodedBody appendUuencodedFile(const MessageText& body, const QString& path,
     auto appendAscii = [&](QByteArrayView piece) {
         text.appendAscii(piece);
         if (onAppended)
-            onAppended(QString::fromLatin1(piece));
+            onAppended(QLatin1StringView(piece));
     };
     if (needsBreak)
         appendAscii("\r\n");

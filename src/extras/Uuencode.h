@@ -2,6 +2,7 @@
 
 #include "project/MessageText.h"
 
+#include <QAnyStringView>
 #include <QByteArrayView>
 #include <QString>
 
@@ -58,8 +59,9 @@ struct UuencodedBody {
     MessageText body;
 };
 // onAppended, when given, sees each text appended to the body as it comes, so that
-// a caller can build its own form of the result alongside.
-using UuencodeTextSink = std::function<void(QStringView appended)>;
+// a caller can build its own form of the result alongside. The encoded lines come
+// as Latin-1 views of the encoder's own bytes, converted by nobody in between.
+using UuencodeTextSink = std::function<void(QAnyStringView appended)>;
 UuencodedBody appendUuencodedFile(const MessageText& body, const QString& path,
                                   const UuencodeProgress& progress = {},
                                   const std::atomic<bool>* stop = nullptr,

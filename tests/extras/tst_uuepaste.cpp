@@ -64,6 +64,7 @@ class TestUuePaste : public QObject {
     Q_OBJECT
 private slots:
     void appendsTheBlockOnALineOfItsOwn();
+    void longBlockShowsInParagraphsOfLines();
     void missingFileWithLongNameSaysFileNotFound();
     void shortOrEmptyNameDoesNothing_data();
     void shortOrEmptyNameDoesNothing();
@@ -112,6 +113,31 @@ void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
     QCOMPARE(w.busy, (QList<bool>{true, false}));
     // The new document is the box's own and takes edits as before.
     QCOMPARE(w.body->document()->parent(), w.body);
+}
+
+// The box gets a long block as paragraphs of BodyParagraphLines lines, the body
+// before it (with a character beyond Latin-1, in the file's name too) unchanged.
+void TestUuePaste::longBlockShowsInParagraphsOfLines() {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 45 * 70 + 7; ++i)
+        bytes += char(i * 7);
+    const QString path = writeTestFile(dir, QStringLiteral("caf\u20ac.bin"), bytes);
+    PasteWindow w;
+    const QString body = QStringLiteral("Price: 5 \u20ac\r\nsee below");
+    QVERIFY(w.pasteAndWait(path, body));
+
+    QString block = QStringLiteral("begin 644 caf\u20ac.bin\r\n");
+    for (qsizetype at = 0; at < bytes.size(); at += 45) {
+        const QByteArray line = bytes.mid(at, 45);
+        block += QChar(char16_t(32 + line.size())) + uuencodeBytes(line) + QStringLiteral("\r\n");
+    }
+    block += QStringLiteral("`\r\nend\r\n");
+    const QString stored = body + QStringLiteral("\r\n") + block;
+    QCOMPARE(w.stored, stored);
+    const QString shown = bodyForEditor(stored);
+    QCOMPARE(w.body->toPlainText(), shown);
+    QCOMPARE(w.body->blockCount(), shown.count(QLatin1Char('\n')) / BodyParagraphLines + 1);
 }
 
 void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {

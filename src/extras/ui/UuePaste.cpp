@@ -16,8 +16,10 @@
 #include <QTextOption>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 QString uueFilterPairs() {
     return QStringLiteral(
@@ -101,43 +103,81 @@ public:
         m_document->setDefaultTextOption(look.option);
         m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
         m_cursor = QTextCursor(m_document.get());
+        // One edit for the whole fill: the layout hears of the change once, and the
+        // cursor does not lay out the block it stands in after every piece.
+        m_cursor.beginEditBlock();
     }
 
-    void appendStored(QStringView text) {
+    // The text as the project keeps it, in pieces in any order of Latin-1 and
+    // UTF-16 views; a CR LF may be split between two pieces.
+    void appendStored(QAnyStringView text) {
         m_chunk.resize(text.size() + 1);
-        QChar* out = m_chunk.data();
-        if (m_pendingCr && !text.startsWith(QLatin1Char('\n')))
-            *out++ = QLatin1Char('\r');
-        m_pendingCr = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c == QLatin1Char('\r')) {
-                if (i + 1 == text.size())
-                    m_pendingCr = true; // its line feed may open the next text
-                else if (text[i + 1] != QLatin1Char('\n'))
-                    *out++ = c;
-            } else if (c == QLatin1Char('\n')) {
-                *out++ = ++m_lines % BodyParagraphLines ? QChar(QChar::LineSeparator) : c;
-            } else {
-                *out++ = c;
-            }
-        }
-        m_chunk.truncate(out - m_chunk.constData());
+        m_out = reinterpret_cast<char16_t*>(m_chunk.data());
+        text.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+                const QString utf16 = view.toString();
+                appendWithBoxBreaks(reinterpret_cast<const char16_t*>(utf16.constData()),
+                                    utf16.size());
+            } else if constexpr (std::is_same_v<decltype(view), QStringView>)
+                appendWithBoxBreaks(reinterpret_cast<const char16_t*>(view.data()), view.size());
+            else
+                appendWithBoxBreaks(view.data(), view.size());
+        });
+        m_chunk.truncate(m_out - reinterpret_cast<const char16_t*>(m_chunk.constData()));
         m_cursor.insertText(m_chunk);
     }
 
     std::unique_ptr<QTextDocument> take(QThread* owner) {
         if (m_pendingCr)
             m_cursor.insertText(QStringLiteral("\r"));
+        m_cursor.endEditBlock();
         m_cursor = QTextCursor();
         m_document->moveToThread(owner);
         return std::move(m_document);
     }
 
 private:
+    static char16_t unit(char c) { return uchar(c); }
+    static char16_t unit(char16_t c) { return c; }
+    static const char* findFeed(const char* from, const char* end) {
+        const void* feed = std::memchr(from, '\n', size_t(end - from));
+        return feed ? static_cast<const char*>(feed) : end;
+    }
+    static const char16_t* findFeed(const char16_t* from, const char16_t* end) {
+        return std::find(from, end, u'\n');
+    }
+
+    // Copies the text into m_out line by line, each plain run in one tight loop:
+    // a pasted block is tens of megabytes.
+    template <typename Char> void appendWithBoxBreaks(const Char* text, qsizetype size) {
+        const Char* end = text + size;
+        if (text == end)
+            return;
+        char16_t* out = m_out;
+        if (m_pendingCr && *text != '\n')
+            *out++ = u'\r';
+        m_pendingCr = false;
+        while (text != end) {
+            const Char* feed = findFeed(text, end);
+            const Char* runEnd = feed;
+            if (runEnd != text && runEnd[-1] == '\r') // CR LF is one break; a lone CR stays
+                --runEnd;
+            for (const Char* c = text; c != runEnd; ++c)
+                *out++ = unit(*c);
+            if (feed == end) {
+                m_pendingCr = runEnd != end; // its line feed may open the next piece
+                break;
+            }
+            *out++ = ++m_lines % BodyParagraphLines ? char16_t(QChar::LineSeparator) : u'\n';
+            text = feed + 1;
+        }
+        m_out = out;
+    }
+
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_cursor;
     QString m_chunk;
+    char16_t* m_out = nullptr;
     int m_lines = 0;
     bool m_pendingCr = false;
 };
@@ -232,7 +272,7 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
                 QMetaObject::invokeMethod(
                     this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
             },
-            &job->stop, [&shown](QStringView appended) { shown.appendStored(appended); });
+            &job->stop, [&shown](QAnyStringView appended) { shown.appendStored(appended); });
         if (made.result.ok && !job->stop)
             job->shown = shown.take(gui);
         job->result = made.result;
