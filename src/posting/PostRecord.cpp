@@ -139,6 +139,7 @@ PostRecord::PostRecord(const QString& path)
 }
 
 PostRecord::~PostRecord() {
+    m_statements.clear(); // before the connection they belong to
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -148,18 +149,23 @@ PostRecord::~PostRecord() {
 }
 
 bool PostRecord::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.prepare(sql)) {
-        m_error = q.lastError().text();
-        return false;
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!q.prepare(sql)) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        found = m_statements.emplace(sql, std::move(q)).first;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    QSqlQuery& q = found->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), values[i]);
+    const bool done = q.exec();
+    if (!done)
         m_error = q.lastError().text();
-        return false;
-    }
-    return true;
+    q.finish();
+    return done;
 }
 
 bool PostRecord::createSchema() {
@@ -170,7 +176,13 @@ bool PostRecord::createSchema() {
         m_error = mode.lastError().text();
         return false;
     }
-    return setDurable(false) &&
+    // A run writes some ten pages to the log for every article. SQLite copies the
+    // log into the file (a checkpoint, with two syncs of some 15 ms here) each
+    // time it has grown by wal_autocheckpoint pages: at its default of 1000, every
+    // hundred or so articles. So the log may grow to 40 MB first, and is cut back
+    // to 4 MB after each checkpoint.
+    return setDurable(false) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000")) &&
+           exec(QStringLiteral("PRAGMA journal_size_limit=4194304")) &&
            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
                                "id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
                                "project TEXT NOT NULL, day INTEGER NOT NULL, "

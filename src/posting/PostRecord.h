@@ -5,10 +5,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 // The record of every article sent: one SQLite file in the data folder, written by the
 // window and by tarnwell-post, often at the same time. Every change is one short
@@ -138,6 +140,9 @@ private:
     QString m_connection;
     bool m_open = false;
     QString m_error;
+    // The statements exec() has run, kept compiled: a run repeats the same few for
+    // every article.
+    std::unordered_map<QString, QSqlQuery> m_statements;
 };
 
 // How far back the index of a body's earlier copies reaches.
