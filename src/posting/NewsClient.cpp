@@ -627,6 +627,7 @@ void NewsClient::Private::onPostReply(int code, const QString& line) {
         socket->write(article); // headers, body and terminator in one piece
         article.clear();
         sendNow();
+        emit q->ArticleSent();
     } else if (code == AuthRequired) {
         authRequired(code, line);
     } else if (code == PostingNotPermitted) {

@@ -106,6 +106,8 @@ signals:
     void StatusText(const QString& text);
     void ErrorReply(int code, const QString& text);
     void ActionComplete(bool failed);
+    // The article of a post has gone out after the server's go-ahead; its reply follows.
+    void ArticleSent();
     void DataArrived();
     // The server's certificate failed verification (and is not the trusted one).
     void certificateRefused(const CertificateProblem& problem);

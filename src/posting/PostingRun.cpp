@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request) {
     QList<PlannedPost> posts;
@@ -101,6 +102,7 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
+    connect(&m_client, &NewsClient::ArticleSent, this, &PostingRun::writeOutcome);
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
@@ -108,8 +110,10 @@ bool PostingRun::AddStatusLine(const QString& text) {
     // shown as a blank, as the log writes it.
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    emit statusLine(timeStamped(line));
-    m_lastLogWrite = m_log.append(text);
+    // The log writes the same line: one time for both.
+    const QString stamped = timeStamped(line);
+    emit statusLine(stamped);
+    m_lastLogWrite = m_log.appendStamped(stamped);
     return m_lastLogWrite.ok;
 }
 
@@ -212,6 +216,7 @@ Task<> PostingRun::runSequence() {
     m_client.setAction(NewsClient::Disconnect);
     co_await m_flags.settled();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
+    writeOutcome();
     if (m_record && m_runId > 0)
         m_record->removePlanned(m_runId);
     // The record's connection belongs to the thread that ran the run.
@@ -299,6 +304,7 @@ Task<> PostingRun::PostArticle(Outgoing out) {
     article = out.article;
     article.Body.prepend(post.message.Body.toString());
     article.Date = articleDateText(now);
+    writeOutcome();
     const QString superseded =
         m_settings.supersede && m_record
             ? m_record->lastAcceptedId(m_project.Name, m_request.batchDay, post.messageNumber,
@@ -334,8 +340,7 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     const QString sentId = m_client.Article.MessageId;
     auto record = [this, rowId](PostOutcome outcome, int code, const QString& reply,
                                 const QString& serverId) {
-        if (m_record && rowId > 0)
-            m_record->setOutcome(rowId, outcome, code, reply, serverId);
+        recordOutcome(rowId, outcome, code, reply, serverId);
     };
     auto accept = [this, rowId](const QString& postedId) {
         if (rowId > 0)
@@ -375,6 +380,21 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     // stays unknown until the next run looks for it.
     record(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
     co_return false;
+}
+
+void PostingRun::recordOutcome(qint64 rowId, PostOutcome outcome, int code, const QString& reply,
+                               const QString& serverId) {
+    writeOutcome();
+    if (m_record && rowId > 0)
+        m_unwrittenOutcome = Outcome{rowId, outcome, code, reply, serverId};
+}
+
+void PostingRun::writeOutcome() {
+    if (!m_unwrittenOutcome)
+        return;
+    const Outcome o = *std::exchange(m_unwrittenOutcome, std::nullopt);
+    if (m_record)
+        m_record->setOutcome(o.rowId, o.outcome, o.code, o.reply, o.serverId);
 }
 
 Task<std::optional<bool>> PostingRun::statArticle(QString messageId) {
@@ -443,6 +463,7 @@ Task<> PostingRun::settleUnknownPosts() {
 
 Task<> PostingRun::checkArrivals() {
     m_arrivalChecked = true;
+    writeOutcome();
     // A resumed batch is checked whole: what its earlier part posted too.
     QList<QPair<qint64, QString>> rows = m_acceptedRows;
     if (m_record && m_runId > 0) {

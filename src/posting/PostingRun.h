@@ -163,6 +163,14 @@ private:
     void countLine();
     void setWorking(bool working);
 
+    // The outcome of a post is written while the server takes the next article,
+    // not between one reply and the next command; before anything reads the
+    // record; and at the end. A run dropped before that leaves the row unknown, for
+    // the next run to look up.
+    void recordOutcome(qint64 rowId, PostOutcome outcome, int code, const QString& reply,
+                       const QString& serverId);
+    void writeOutcome();
+
     void onStatusText(const QString& text);
     void onErrorReply(int code, const QString& text);
     void onActionComplete(bool failed);
@@ -175,6 +183,14 @@ private:
     QString m_recordPath;
     PostingSettings m_settings;
     std::unique_ptr<PostRecord> m_record;
+    struct Outcome {
+        qint64 rowId = 0;
+        PostOutcome outcome = PostOutcome::Unknown;
+        int code = 0;
+        QString reply;
+        QString serverId;
+    };
+    std::optional<Outcome> m_unwrittenOutcome;
     qint64 m_runId = 0;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;

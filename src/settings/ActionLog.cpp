@@ -117,7 +117,11 @@ bool LogAppender::openIfNeeded() {
 }
 
 LogResult LogAppender::append(const QString& text) {
-    const QByteArray line = quotedLine(timeStamped(text));
+    return appendStamped(timeStamped(text));
+}
+
+LogResult LogAppender::appendStamped(const QString& stampedText) {
+    const QByteArray line = quotedLine(stampedText);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!openIfNeeded())
             return {false, m_file.errorString()};

@@ -35,6 +35,8 @@ public:
     // Appends one quoted, time-stamped line (the file is created when missing). Line
     // breaks inside the text become blanks.
     LogResult append(const QString& text);
+    // The same for a text that carries its time stamp already.
+    LogResult appendStamped(const QString& stampedText);
 
     const QString& path() const { return m_path; }
 
