@@ -304,12 +304,12 @@ Task<> PostingRun::PostArticle(Outgoing out) {
     article = out.article;
     article.Body.prepend(post.message.Body.toString());
     article.Date = articleDateText(now);
-    writeOutcome();
-    const QString superseded =
-        m_settings.supersede && m_record
-            ? m_record->lastAcceptedId(m_project.Name, m_request.batchDay, post.messageNumber,
-                                       post.message.Newsgroups)
-            : QString();
+    QString superseded;
+    if (m_settings.supersede && m_record) {
+        writeOutcome(); // the article before may be the one superseded
+        superseded = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
+                                              post.messageNumber, post.message.Newsgroups);
+    }
     addSendHeaders(article, m_settings, superseded, post, now);
 
     const bool accepted = co_await sendArticle(out.rowId, true);
