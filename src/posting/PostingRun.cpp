@@ -111,7 +111,7 @@ bool PostingRun::AddStatusLine(const QString& text) {
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     // The log writes the same line: one time for both.
-    const QString stamped = timeStamped(line);
+    const QString stamped = m_stamp(line);
     emit statusLine(stamped);
     m_lastLogWrite = m_log.appendStamped(stamped);
     return m_lastLogWrite.ok;

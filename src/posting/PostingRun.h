@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Task.h"
+#include "common/TimeStamp.h"
 #include "posting/ArticleComposer.h"
 #include "posting/NewsClient.h"
 #include "posting/OperationFlags.h"
@@ -178,6 +179,7 @@ private:
     const Project m_project;
     PostingRequest m_request;
     LogAppender m_log;
+    LineStamper m_stamp;
     LogResult m_lastLogWrite;
     NewsClient& m_client;
     QString m_recordPath;

@@ -68,6 +68,22 @@ private slots:
         QCOMPARE(timeStamped(QStringLiteral("x"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
                  QStringLiteral("x 03:04:05 01-02-2026"));
     }
+    // The stamper's lines read as timeStamped's at the same second, the second line
+    // of a second too (it reuses the first's stamp).
+    void lineStamperStampsTheCurrentSecond() {
+        LineStamper stamp;
+        for (;;) {
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            const QString first = stamp(QStringLiteral("one"));
+            const QString secondLine = stamp(QStringLiteral("two"));
+            if (QDateTime::currentSecsSinceEpoch() != second)
+                continue; // the clock moved on in between: once more
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(second);
+            QCOMPARE(first, timeStamped(QStringLiteral("one"), when));
+            QCOMPARE(secondLine, timeStamped(QStringLiteral("two"), when));
+            break;
+        }
+    }
     void safeWriteReplacesWhole() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.dat"));
