@@ -1,5 +1,7 @@
 // LIST ACTIVE of 100,000 groups from a local INN through the news client, against a
-// plain socket reader that only collects the same bytes (the floor).
+// plain socket reader that only collects the same bytes (the floor). The server offers
+// STARTTLS and the client takes it, so the reader does too: both read the list
+// decrypted.
 // Runs its own INN instance (scripts/news-server with 100,000 extra groups) on the
 // ports TARNWELL_NNTP_PORT_BASE + 10 .. + 12, and stops it at the end.
 #include "posting/NewsClient.h"
@@ -8,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int Runs = 5;
 constexpr double Target = 1.5;
+const QString ServerRoot = QStringLiteral("/tmp/tarnwell-inn-bench-100k");
 
 int benchBase() {
     bool ok = false;
@@ -30,7 +35,7 @@ bool newsServer(const QString& command) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARNWELL_NNTP_PORT_BASE"), QString::number(benchBase()));
-    env.insert(QStringLiteral("INN_ROOT"), QStringLiteral("/tmp/tarnwell-inn-bench-100k"));
+    env.insert(QStringLiteral("INN_ROOT"), ServerRoot);
     env.insert(QStringLiteral("TARNWELL_NNTP_EXTRA_GROUPS"), QStringLiteral("100000"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -51,9 +56,16 @@ bool waitFor(NewsClient& client, int timeoutMs = 120000) {
     return !failed;
 }
 
+// This instance's own certificate authority, which the client must trust: it offers
+// STARTTLS, and the client takes it.
+QList<QSslCertificate> serverCa() {
+    return QSslCertificate::fromPath(ServerRoot + QStringLiteral("/etc/ca.pem"));
+}
+
 // Seconds for one LIST ACTIVE through the client; count gets the number of groups.
 double ours(qsizetype* count) {
     NewsClient client;
+    client.addCaCertificates(serverCa());
     client.Host = QStringLiteral("127.0.0.1:%1").arg(benchBase() + 1);
     client.setAction(NewsClient::Connect);
     if (!waitFor(client))
@@ -70,15 +82,30 @@ double ours(qsizetype* count) {
     return seconds;
 }
 
-// The floor: a blocking socket that reads the reply until the closing dot.
-double peer(qsizetype* count) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(benchBase() + 1));
-    if (!socket.waitForConnected(5000))
-        return -1;
+// A reply line through the blocking socket; empty when none came.
+QByteArray replyLine(QSslSocket& socket) {
     while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
     }
-    socket.readAll();
+    return socket.readLine();
+}
+
+// The floor: a blocking socket that turns on TLS the way the client does and then
+// reads the reply until the closing dot.
+double peer(qsizetype* count) {
+    QSslSocket socket;
+    QSslConfiguration tls = socket.sslConfiguration();
+    tls.setCaCertificates(serverCa());
+    socket.setSslConfiguration(tls);
+    socket.setPeerVerifyName(QStringLiteral("127.0.0.1"));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(benchBase() + 1));
+    if (!socket.waitForConnected(5000) || replyLine(socket).isEmpty())
+        return -1;
+    socket.write("STARTTLS\r\n");
+    if (!replyLine(socket).startsWith("382"))
+        return -1;
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(5000))
+        return -1;
     QElapsedTimer clock;
     clock.start();
     socket.write("LIST ACTIVE\r\n");
