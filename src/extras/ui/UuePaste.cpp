@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 QString uueFilterPairs() {
     return QStringLiteral(
@@ -182,6 +185,65 @@ private:
     bool m_pendingCr = false;
 };
 
+// The texts the encoding hands on, kept until the thread that builds the box's
+// document takes them: the two run side by side. At most MaxPieces wait, a few
+// megabytes, so memory stays bounded whatever the file's size.
+class PieceQueue {
+public:
+    void push(QAnyStringView text) {
+        Piece piece;
+        text.visit([&piece](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
+                piece.latin1 = QByteArray(view.data(), view.size());
+            else
+                piece.utf16 = view.toString();
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pieces.size() < MaxPieces; });
+        m_pieces.push_back(std::move(piece));
+        m_changed.notify_all();
+    }
+
+    // No more pieces; keep tells the builder whether its document is wanted.
+    void close(bool keep) {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_keep = keep;
+        m_changed.notify_all();
+    }
+
+    // Hands each waiting piece to append, in order, until the queue is closed and
+    // empty; then whether the document is wanted.
+    bool drainInto(const std::function<void(QAnyStringView)>& append) {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_pieces.empty() || m_closed; });
+            if (m_pieces.empty())
+                return m_keep;
+            const Piece piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+            m_changed.notify_all();
+            lock.unlock();
+            if (piece.utf16.isNull())
+                append(QLatin1StringView(piece.latin1));
+            else
+                append(piece.utf16);
+        }
+    }
+
+private:
+    struct Piece {
+        QByteArray latin1;
+        QString utf16; // null for a Latin-1 piece
+    };
+    static constexpr size_t MaxPieces = 32;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_pieces;
+    bool m_closed = false;
+    bool m_keep = false;
+};
+
 } // namespace
 
 struct UuePaste::Job {
@@ -263,18 +325,26 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
     Job* job = m_job.get();
     QThread* gui = thread();
     job->thread.reset(QThread::create([this, job, path, look, gui] {
-        DocumentBuilder shown(look);
+        PieceQueue pieces;
+        std::unique_ptr<QTextDocument> shown;
+        const std::unique_ptr<QThread> builder(QThread::create([&pieces, &shown, look, gui] {
+            DocumentBuilder document(look);
+            if (pieces.drainInto([&document](QAnyStringView text) { document.appendStored(text); }))
+                shown = document.take(gui);
+        }));
+        builder->start();
         const QString start = job->target.body.toString();
-        shown.appendStored(start);
+        pieces.push(start);
         UuencodedBody made = appendUuencodedFile(
             job->target.body, path,
             [this](qint64 done, qint64 total) {
                 QMetaObject::invokeMethod(
                     this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
             },
-            &job->stop, [&shown](QAnyStringView appended) { shown.appendStored(appended); });
-        if (made.result.ok && !job->stop)
-            job->shown = shown.take(gui);
+            &job->stop, [&pieces](QAnyStringView appended) { pieces.push(appended); });
+        pieces.close(made.result.ok && !job->stop);
+        builder->wait();
+        job->shown = std::move(shown);
         job->result = made.result;
         // The block's lines are short, and it starts on a line of its own.
         job->oversizedLine = hasOversizedLine(start);
