@@ -283,9 +283,9 @@ qint64 PostRecord::addPost(const PostRow& row) {
     return addPosts({row}).value(0, 0);
 }
 
-bool PostRecord::markSent(qint64 id, const ArticleFields& article, const QDateTime& time) {
-    return exec(QStringLiteral("UPDATE posts SET outcome = ?, time = ?, article = ? WHERE id = ?"),
-                {int(PostOutcome::Unknown), timeText(time), fieldsText(article), id});
+bool PostRecord::markSent(qint64 id, const ArticleFields& article) {
+    return exec(QStringLiteral("UPDATE posts SET outcome = ?, article = ? WHERE id = ?"),
+                {int(PostOutcome::Unknown), fieldsText(article), id});
 }
 
 bool PostRecord::removePost(qint64 id) {
@@ -298,7 +298,11 @@ bool PostRecord::removePlanned(qint64 run) {
 }
 
 bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                            const QString& serverId) {
+                            const QString& serverId, const QDateTime& sentAt) {
+    if (sentAt.isValid())
+        return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, "
+                                   "server_id = ?, time = ? WHERE id = ?"),
+                    {int(outcome), code, text(reply), text(serverId), timeText(sentAt), id});
     return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ? "
                                "WHERE id = ?"),
                 {int(outcome), code, text(reply), text(serverId), id});

@@ -99,10 +99,13 @@ public:
     QList<qint64> addPosts(const QList<PostRow>& rows);
     // One row the same way; its id, 0 on failure.
     qint64 addPost(const PostRow& row);
-    // The row's article goes out now, as given: the row becomes "unknown".
-    bool markSent(qint64 id, const ArticleFields& article, const QDateTime& time);
+    // The row's article goes out now, as given: the row becomes "unknown". Its time
+    // stays the planned one: changing it moves the row in the index by day, which
+    // would cost this write, made between a command and its reply, twice the time.
+    bool markSent(qint64 id, const ArticleFields& article);
+    // sentAt, when given, becomes the row's time: when its article went out.
     bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                    const QString& serverId);
+                    const QString& serverId, const QDateTime& sentAt = {});
     bool setArrival(qint64 id, Arrival arrival);
     bool removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.

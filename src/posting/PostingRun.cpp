@@ -329,18 +329,20 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     m_postReply.clear();
     m_flags.begin(OperationKind::Post);
     m_client.post();
+    QDateTime sentAt; // a resent row keeps the time it was first sent
     if (planned && m_record && rowId > 0) {
         // POST is on its way; the article follows the server's go-ahead, which this
         // thread reads only after the row says the article is sent: a run that dies
         // from here on leaves an unknown outcome behind, which the next run looks up.
-        m_record->markSent(rowId, m_client.Article, QDateTime::currentDateTimeUtc());
+        sentAt = QDateTime::currentDateTimeUtc();
+        m_record->markSent(rowId, m_client.Article);
     }
     co_await m_flags.settled();
 
     const QString sentId = m_client.Article.MessageId;
-    auto record = [this, rowId](PostOutcome outcome, int code, const QString& reply,
-                                const QString& serverId) {
-        recordOutcome(rowId, outcome, code, reply, serverId);
+    auto record = [this, rowId, sentAt](PostOutcome outcome, int code, const QString& reply,
+                                        const QString& serverId) {
+        recordOutcome(rowId, {outcome, code, reply, serverId, sentAt});
     };
     auto accept = [this, rowId](const QString& postedId) {
         if (rowId > 0)
@@ -382,19 +384,18 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     co_return false;
 }
 
-void PostingRun::recordOutcome(qint64 rowId, PostOutcome outcome, int code, const QString& reply,
-                               const QString& serverId) {
+void PostingRun::recordOutcome(qint64 rowId, const Outcome& outcome) {
     writeOutcome();
     if (m_record && rowId > 0)
-        m_unwrittenOutcome = Outcome{rowId, outcome, code, reply, serverId};
+        m_unwrittenOutcome = {rowId, outcome};
 }
 
 void PostingRun::writeOutcome() {
     if (!m_unwrittenOutcome)
         return;
-    const Outcome o = *std::exchange(m_unwrittenOutcome, std::nullopt);
+    const auto [rowId, o] = *std::exchange(m_unwrittenOutcome, std::nullopt);
     if (m_record)
-        m_record->setOutcome(o.rowId, o.outcome, o.code, o.reply, o.serverId);
+        m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt);
 }
 
 Task<std::optional<bool>> PostingRun::statArticle(QString messageId) {

@@ -164,12 +164,19 @@ private:
     void countLine();
     void setWorking(bool working);
 
+    // What became of a sent article, for its row.
+    struct Outcome {
+        PostOutcome outcome = PostOutcome::Unknown;
+        int code = 0;
+        QString reply;
+        QString serverId;
+        QDateTime sentAt; // when the article went out; invalid: the row keeps its time
+    };
     // The outcome of a post is written while the server takes the next article,
     // not between one reply and the next command; before anything reads the
     // record; and at the end. A run dropped before that leaves the row unknown, for
     // the next run to look up.
-    void recordOutcome(qint64 rowId, PostOutcome outcome, int code, const QString& reply,
-                       const QString& serverId);
+    void recordOutcome(qint64 rowId, const Outcome& outcome);
     void writeOutcome();
 
     void onStatusText(const QString& text);
@@ -185,14 +192,7 @@ private:
     QString m_recordPath;
     PostingSettings m_settings;
     std::unique_ptr<PostRecord> m_record;
-    struct Outcome {
-        qint64 rowId = 0;
-        PostOutcome outcome = PostOutcome::Unknown;
-        int code = 0;
-        QString reply;
-        QString serverId;
-    };
-    std::optional<Outcome> m_unwrittenOutcome;
+    std::optional<std::pair<qint64, Outcome>> m_unwrittenOutcome; // row id, outcome
     qint64 m_runId = 0;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;

@@ -231,6 +231,30 @@ private slots:
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
     }
 
+    // A row being sent keeps its planned time; the outcome gives the time the
+    // article went out, or leaves it alone when it names none.
+    void sentRowTakesItsTimeFromItsOutcome() {
+        PostRecord record(freshPath());
+        const QDateTime planned = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QDateTime sent = planned.addSecs(30);
+        const qint64 first =
+            record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned, planned));
+        const qint64 second =
+            record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned, planned));
+        ArticleFields article;
+        article.Subject = QStringLiteral("as sent");
+        QVERIFY(record.markSent(first, article));
+        QCOMPARE(record.post(first)->outcome, PostOutcome::Unknown);
+        QCOMPARE(record.post(first)->article.Subject, article.Subject);
+        QCOMPARE(record.post(first)->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
+
+        QVERIFY(record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}, sent));
+        QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
+        QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
+        QCOMPARE(record.post(first)->time.toSecsSinceEpoch(), sent.toSecsSinceEpoch());
+        QCOMPARE(record.post(second)->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
+    }
+
     void spamIndexOverFortyFiveDays() {
         const QString path = freshPath();
         const QDateTime now = QDateTime::currentDateTimeUtc();
