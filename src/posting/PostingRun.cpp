@@ -208,6 +208,7 @@ Task<> PostingRun::runSequence() {
             break;
         }
     }
+    writeOutcome(); // the last post's
     if (m_settings.checkArrival && !m_stopped)
         co_await checkArrivals();
 
@@ -216,7 +217,6 @@ Task<> PostingRun::runSequence() {
     m_client.setAction(NewsClient::Disconnect);
     co_await m_flags.settled();
     stepLine(QStringLiteral("Disconnected from newsgroup host."));
-    writeOutcome();
     if (m_record && m_runId > 0)
         m_record->removePlanned(m_runId);
     // The record's connection belongs to the thread that ran the run.
@@ -464,7 +464,6 @@ Task<> PostingRun::settleUnknownPosts() {
 
 Task<> PostingRun::checkArrivals() {
     m_arrivalChecked = true;
-    writeOutcome();
     // A resumed batch is checked whole: what its earlier part posted too.
     QList<QPair<qint64, QString>> rows = m_acceptedRows;
     if (m_record && m_runId > 0) {
