@@ -2,27 +2,20 @@
 
 #include "common/ui/SingleByteText.h"
 #include "editor/BodyText.h"
+#include "extras/ui/PasteDocument.h"
 #include "project/ProjectFile.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextOption>
 #include <QThread>
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <mutex>
 
 QString uueFilterPairs() {
     return QStringLiteral(
@@ -84,165 +77,6 @@ bool confirmLargePaste(QWidget* parent, qint64 chars) {
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
-
-// How the box shows its text; the new document takes the same.
-struct DocumentLook {
-    QFont font;
-    qreal margin = 0;
-    QTextOption option;
-};
-
-// The document the box will show, filled on the worker thread as the text comes,
-// where nothing else knows it yet, then handed to the GUI thread. It takes the
-// body as the project keeps it and shows it the way the box shows a large body:
-// lines in paragraphs of BodyParagraphLines (see bodyForBox).
-class DocumentBuilder {
-public:
-    explicit DocumentBuilder(const DocumentLook& look)
-        : m_document(std::make_unique<QTextDocument>()) {
-        m_document->setUndoRedoEnabled(false); // no undo copy of the whole text
-        m_document->setDefaultFont(look.font);
-        m_document->setDocumentMargin(look.margin);
-        m_document->setDefaultTextOption(look.option);
-        m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
-        m_cursor = QTextCursor(m_document.get());
-        // One edit for the whole fill: the layout hears of the change once, and the
-        // cursor does not lay out the block it stands in after every piece.
-        m_cursor.beginEditBlock();
-    }
-
-    // The text as the project keeps it, in pieces in any order of Latin-1 and
-    // UTF-16 views; a CR LF may be split between two pieces.
-    void appendStored(QAnyStringView text) {
-        m_chunk.resize(text.size() + 1);
-        m_out = reinterpret_cast<char16_t*>(m_chunk.data());
-        text.visit([this](auto view) {
-            if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
-                const QString utf16 = view.toString();
-                appendWithBoxBreaks(reinterpret_cast<const char16_t*>(utf16.constData()),
-                                    utf16.size());
-            } else if constexpr (std::is_same_v<decltype(view), QStringView>)
-                appendWithBoxBreaks(reinterpret_cast<const char16_t*>(view.data()), view.size());
-            else
-                appendWithBoxBreaks(view.data(), view.size());
-        });
-        m_chunk.truncate(m_out - reinterpret_cast<const char16_t*>(m_chunk.constData()));
-        m_cursor.insertText(m_chunk);
-    }
-
-    std::unique_ptr<QTextDocument> take(QThread* owner) {
-        if (m_pendingCr)
-            m_cursor.insertText(QStringLiteral("\r"));
-        m_cursor.endEditBlock();
-        m_cursor = QTextCursor();
-        m_document->moveToThread(owner);
-        return std::move(m_document);
-    }
-
-private:
-    static char16_t unit(char c) { return uchar(c); }
-    static char16_t unit(char16_t c) { return c; }
-    static const char* findFeed(const char* from, const char* end) {
-        const void* feed = std::memchr(from, '\n', size_t(end - from));
-        return feed ? static_cast<const char*>(feed) : end;
-    }
-    static const char16_t* findFeed(const char16_t* from, const char16_t* end) {
-        return std::find(from, end, u'\n');
-    }
-
-    // Copies the text into m_out line by line, each plain run in one tight loop:
-    // a pasted block is tens of megabytes.
-    template <typename Char> void appendWithBoxBreaks(const Char* text, qsizetype size) {
-        const Char* end = text + size;
-        if (text == end)
-            return;
-        char16_t* out = m_out;
-        if (m_pendingCr && *text != '\n')
-            *out++ = u'\r';
-        m_pendingCr = false;
-        while (text != end) {
-            const Char* feed = findFeed(text, end);
-            const Char* runEnd = feed;
-            if (runEnd != text && runEnd[-1] == '\r') // CR LF is one break; a lone CR stays
-                --runEnd;
-            for (const Char* c = text; c != runEnd; ++c)
-                *out++ = unit(*c);
-            if (feed == end) {
-                m_pendingCr = runEnd != end; // its line feed may open the next piece
-                break;
-            }
-            *out++ = ++m_lines % BodyParagraphLines ? char16_t(QChar::LineSeparator) : u'\n';
-            text = feed + 1;
-        }
-        m_out = out;
-    }
-
-    std::unique_ptr<QTextDocument> m_document;
-    QTextCursor m_cursor;
-    QString m_chunk;
-    char16_t* m_out = nullptr;
-    int m_lines = 0;
-    bool m_pendingCr = false;
-};
-
-// The texts the encoding hands on, kept until the thread that builds the box's
-// document takes them: the two run side by side. At most MaxPieces wait, a few
-// megabytes, so memory stays bounded whatever the file's size.
-class PieceQueue {
-public:
-    void push(QAnyStringView text) {
-        Piece piece;
-        text.visit([&piece](auto view) {
-            if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
-                piece.latin1 = QByteArray(view.data(), view.size());
-            else
-                piece.utf16 = view.toString();
-        });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pieces.size() < MaxPieces; });
-        m_pieces.push_back(std::move(piece));
-        m_changed.notify_all();
-    }
-
-    // No more pieces; keep tells the builder whether its document is wanted.
-    void close(bool keep) {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        m_keep = keep;
-        m_changed.notify_all();
-    }
-
-    // Hands each waiting piece to append, in order, until the queue is closed and
-    // empty; then whether the document is wanted.
-    bool drainInto(const std::function<void(QAnyStringView)>& append) {
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_pieces.empty() || m_closed; });
-            if (m_pieces.empty())
-                return m_keep;
-            const Piece piece = std::move(m_pieces.front());
-            m_pieces.pop_front();
-            m_changed.notify_all();
-            lock.unlock();
-            if (piece.utf16.isNull())
-                append(QLatin1StringView(piece.latin1));
-            else
-                append(piece.utf16);
-        }
-    }
-
-private:
-    struct Piece {
-        QByteArray latin1;
-        QString utf16; // null for a Latin-1 piece
-    };
-    static constexpr size_t MaxPieces = 32;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Piece> m_pieces;
-    bool m_closed = false;
-    bool m_keep = false;
-};
 
 } // namespace
 
