@@ -176,10 +176,10 @@ bool PostRecord::createSchema() {
         m_error = mode.lastError().text();
         return false;
     }
-    // A run writes some ten pages to the log for every article. SQLite copies the
+    // A run writes some six pages to the log for every article. SQLite copies the
     // log into the file (a checkpoint, with two syncs of some 15 ms here) each
     // time it has grown by wal_autocheckpoint pages: at its default of 1000, every
-    // hundred or so articles. So the log may grow to 40 MB first, and is cut back
+    // 170 or so articles. So the log may grow to 40 MB first, and is cut back
     // to 4 MB after each checkpoint.
     return setDurable(false) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000")) &&
            exec(QStringLiteral("PRAGMA journal_size_limit=4194304")) &&
