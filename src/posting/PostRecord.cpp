@@ -299,13 +299,11 @@ bool PostRecord::removePlanned(qint64 run) {
 
 bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
                             const QString& serverId, const QDateTime& sentAt) {
-    if (sentAt.isValid())
-        return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, "
-                                   "server_id = ?, time = ? WHERE id = ?"),
-                    {int(outcome), code, text(reply), text(serverId), timeText(sentAt), id});
-    return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ? "
-                               "WHERE id = ?"),
-                {int(outcome), code, text(reply), text(serverId), id});
+    // A null time (no sentAt) leaves the row's time as it is.
+    return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ?, "
+                               "time = COALESCE(?, time) WHERE id = ?"),
+                {int(outcome), code, text(reply), text(serverId),
+                 sentAt.isValid() ? QVariant(timeText(sentAt)) : QVariant(), id});
 }
 
 bool PostRecord::setArrival(qint64 id, Arrival arrival) {

@@ -43,18 +43,17 @@ QList<QPair<QString, QString>> overview(const QString& group, qint64 from) {
     QList<QPair<QString, QString>> articles;
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), TestServer::plainPort());
-    auto line = [&s] { return replyLine(s); };
-    if (!s.waitForConnected(5000) || !line().startsWith("20"))
+    if (!s.waitForConnected(5000) || !replyLine(s).startsWith("20"))
         return articles;
     s.write("GROUP " + group.toLatin1() + "\r\n");
-    const QList<QByteArray> reply = line().split(' ');
+    const QList<QByteArray> reply = replyLine(s).split(' ');
     if (reply.value(0) != "211")
         return articles;
     s.write("OVER " + QByteArray::number(std::max(from, reply.value(2).toLongLong())) + "-" +
             reply.value(3) + "\r\n");
-    if (!line().startsWith("224"))
+    if (!replyLine(s).startsWith("224"))
         return articles;
-    for (QByteArray l = line(); !l.isNull() && l != "."; l = line()) {
+    for (QByteArray l = replyLine(s); !l.isNull() && l != "."; l = replyLine(s)) {
         const QList<QByteArray> f = l.split('\t');
         articles.append({QString::fromUtf8(f.value(1)), QString::fromUtf8(f.value(4))});
     }
