@@ -4,16 +4,15 @@
 // decrypted.
 // Runs its own INN instance (scripts/news-server with 100,000 extra groups) on the
 // ports TARNWELL_NNTP_PORT_BASE + 10 .. + 12, and stops it at the end.
+#include "WaitForClient.h"
 #include "posting/NewsClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,19 +42,6 @@ bool newsServer(const QString& command) {
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
-bool waitFor(NewsClient& client, int timeoutMs = 120000) {
-    QEventLoop loop;
-    bool failed = true;
-    QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool f) {
-        failed = f;
-        loop.quit();
-    });
-    QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] { loop.quit(); });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return !failed;
-}
-
 // This instance's own certificate authority, which the client must trust: it offers
 // STARTTLS, and the client takes it.
 QList<QSslCertificate> serverCa() {
@@ -68,17 +54,17 @@ double ours(qsizetype* count) {
     client.addCaCertificates(serverCa());
     client.Host = QStringLiteral("127.0.0.1:%1").arg(benchBase() + 1);
     client.setAction(NewsClient::Connect);
-    if (!waitFor(client))
+    if (!bench::waitFor(client))
         return -1;
     QElapsedTimer clock;
     clock.start();
     client.setAction(NewsClient::ListGroups);
-    if (!waitFor(client))
+    if (!bench::waitFor(client))
         return -1;
     const double seconds = clock.nsecsElapsed() / 1e9;
     *count = client.GroupCount();
     client.setAction(NewsClient::Disconnect);
-    waitFor(client, 5000);
+    bench::waitFor(client, 5000);
     return seconds;
 }
 

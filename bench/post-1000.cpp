@@ -2,15 +2,14 @@
 // nntplib doing the same, both over implicit TLS with a log-on, to the local INN that
 // scripts/news-server runs (scripts/bench starts it).
 #include "BenchServer.h"
+#include "WaitForClient.h"
 #include "posting/NewsClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QSslCertificate>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,19 +27,6 @@ QString dateNow() {
            now.toString(QStringLiteral("t")).remove(u':');
 }
 
-bool waitFor(NewsClient& client) {
-    QEventLoop loop;
-    bool ok = false;
-    QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool failed) {
-        ok = !failed;
-        loop.quit();
-    });
-    QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] { loop.quit(); });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return ok;
-}
-
 double ours(const QString& tag) {
     NewsClient client;
     client.UserName = bench::ServerUser;
@@ -48,7 +34,7 @@ double ours(const QString& tag) {
     client.Host = QStringLiteral("nntps://localhost:%1").arg(bench::serverPortBase() + 2);
     client.addCaCertificates(QSslCertificate::fromPath(bench::serverCaFile()));
     client.setAction(NewsClient::Connect);
-    if (!waitFor(client))
+    if (!bench::waitFor(client))
         return -1;
     QElapsedTimer clock;
     clock.start();
@@ -62,12 +48,12 @@ double ours(const QString& tag) {
         a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
         a.Date = dateNow();
         client.post();
-        if (!waitFor(client))
+        if (!bench::waitFor(client))
             return -1;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     client.setAction(NewsClient::Disconnect);
-    waitFor(client);
+    bench::waitFor(client);
     return seconds;
 }
 
