@@ -851,9 +851,14 @@ void NewsClient::post() {
                                           : QStringLiteral("Not connected to a news server."));
         return;
     }
-    d->article = NntpArticle::toWireBlock(NntpArticle::composeArticle(Article, userAgent()));
+    d->article.clear();
     d->request = Request::Post;
     d->sendRequestCommand();
+    // Built while POST travels: the server's go-ahead is read only after this returns.
+    // (A request that ended at once, and one that a slot started in its place, have
+    // no use for it.)
+    if (d->request == Request::Post && d->step == Step::PostCommand && d->article.isEmpty())
+        d->article = NntpArticle::toWireBlock(NntpArticle::composeArticle(Article, userAgent()));
 }
 
 void NewsClient::stat(const QString& messageId) {
