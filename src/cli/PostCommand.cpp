@@ -341,19 +341,20 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
             return settings;
         };
     }
-    // A terminal shows each line as it comes; a file or a pipe takes whole lines in
+    // A terminal shows the lines as they come; a file or a pipe takes whole lines in
     // blocks, as the C library buffers them, rather than one write for each.
     const auto* file = qobject_cast<QFile*>(out.device());
     m_lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
-    QObject::connect(m_run.get(), &PostingWorker::statusLine, m_run.get(),
-                     [this](const QString& line) { printLine(line); });
+    QObject::connect(m_run.get(), &PostingWorker::statusLines, m_run.get(),
+                     [this](const QStringList& lines) { printLines(lines); });
     QObject::connect(m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); });
     m_run->start(std::move(project));
     return std::nullopt;
 }
 
-void PostCommand::printLine(const QString& line) {
-    m_out << line << '\n';
+void PostCommand::printLines(const QStringList& lines) {
+    for (const QString& line : lines)
+        m_out << line << '\n';
     if (m_lineByLine)
         m_out.flush();
 }

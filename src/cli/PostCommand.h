@@ -56,7 +56,7 @@ public:
     std::optional<PostExit> start(const PostOptions& options);
 
 private:
-    void printLine(const QString& line);
+    void printLines(const QStringList& lines);
     void finish();
 
     QTextStream& m_out;

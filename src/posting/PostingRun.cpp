@@ -103,6 +103,7 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
     connect(&m_client, &NewsClient::ArticleSent, this, &PostingRun::writeOutcome);
+    connect(&m_shownLines, &LineBundler::lines, this, &PostingRun::statusLines);
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
@@ -112,7 +113,7 @@ bool PostingRun::AddStatusLine(const QString& text) {
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     // The log writes the same line: one time for both.
     const QString stamped = m_stamp(line);
-    emit statusLine(stamped);
+    m_shownLines.add(stamped);
     m_lastLogWrite = m_log.appendStamped(stamped);
     return m_lastLogWrite.ok;
 }
@@ -128,6 +129,7 @@ void PostingRun::failOnLog() {
 }
 
 void PostingRun::setWorking(bool working) {
+    m_shownLines.flush(); // the lines so far come before the change
     m_working = working;
     emit workingChanged(working);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LineBundler.h"
 #include "common/Task.h"
 #include "common/TimeStamp.h"
 #include "posting/ArticleComposer.h"
@@ -120,9 +121,12 @@ public:
 
     OperationFlags& flags() { return m_flags; }
 
+    static constexpr int LineBundleMs = 50;
+
 signals:
-    // One time-stamped status line, already appended to the log (when it could be).
-    void statusLine(const QString& stampedLine);
+    // Time-stamped status lines, in order, each already appended to the log (when it
+    // could be); in bundles, at most every LineBundleMs.
+    void statusLines(const QStringList& stampedLines);
     // True from the moment the run connects until it has ended; "Exit" waits for false.
     void workingChanged(bool working);
     // A post has ended; accepted only when the server took the article.
@@ -187,6 +191,7 @@ private:
     PostingRequest m_request;
     LogAppender m_log;
     LineStamper m_stamp;
+    LineBundler m_shownLines{LineBundleMs};
     LogResult m_lastLogWrite;
     NewsClient& m_client;
     QString m_recordPath;

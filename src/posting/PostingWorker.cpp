@@ -21,7 +21,7 @@ void PostingWorker::start(Project project) {
             m_run->setRecordPath(m_recordPath);
             m_run->setSettings(m_settings);
             // Emitted here, on the run's thread: receivers elsewhere get them queued.
-            connect(m_run, &PostingRun::statusLine, this, &PostingWorker::statusLine,
+            connect(m_run, &PostingRun::statusLines, this, &PostingWorker::statusLines,
                     Qt::DirectConnection);
             connect(m_run, &PostingRun::workingChanged, this, &PostingWorker::workingChanged,
                     Qt::DirectConnection);

@@ -48,7 +48,7 @@ public:
 signals:
     // The server's certificate failed verification.
     void certificateRefused(const CertificateProblem& problem);
-    void statusLine(const QString& stampedLine);
+    void statusLines(const QStringList& stampedLines);
     void workingChanged(bool working);
     void postFinished(const ArticleFields& article, bool accepted);
     // The run's sequence has ended (it disconnected, or failed to connect).

@@ -1,8 +1,10 @@
 #include "common/Cp1252.h"
+#include "common/LineBundler.h"
 #include "common/SafeFile.h"
 #include "common/TimeStamp.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,37 @@ private slots:
             QCOMPARE(secondLine, timeStamped(QStringLiteral("two"), when));
             break;
         }
+    }
+    // A line after a quiet spell goes at once; those right after it wait for the
+    // interval and go together; a flush sends what waits at once. Nothing is lost or
+    // reordered.
+    void lineBundlerSendsLinesInBundles() {
+        LineBundler bundler(20);
+        QSignalSpy bundles(&bundler, &LineBundler::lines);
+        const auto bundle = [&](qsizetype i) { return bundles.at(i).at(0).toStringList(); };
+
+        bundler.add(QStringLiteral("a"));
+        QCOMPARE(bundles.size(), 1);
+        QCOMPARE(bundle(0), QStringList{"a"});
+        bundler.add(QStringLiteral("b"));
+        bundler.add(QStringLiteral("c"));
+        QCOMPARE(bundles.size(), 1);
+        QVERIFY(bundles.wait());
+        QCOMPARE(bundle(1), (QStringList{"b", "c"}));
+
+        bundler.add(QStringLiteral("d"));
+        QCOMPARE(bundles.size(), 2); // within the interval after a bundle
+        bundler.flush();
+        QCOMPARE(bundles.size(), 3);
+        QCOMPARE(bundle(2), QStringList{"d"});
+        bundler.flush(); // nothing waits: nothing goes
+        QCOMPARE(bundles.size(), 3);
+
+        // The interval runs out with nothing held: the next line goes at once.
+        QVERIFY(!bundles.wait(1000));
+        bundler.add(QStringLiteral("e"));
+        QCOMPARE(bundles.size(), 4);
+        QCOMPARE(bundle(3), QStringList{"e"});
     }
     void safeWriteReplacesWhole() {
         QTemporaryDir dir;

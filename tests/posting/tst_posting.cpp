@@ -96,8 +96,8 @@ class TestPosting : public QObject {
         connect(
             &window.run(), &PostingWorker::postFinished, &window,
             [&](const ArticleFields& a, bool ok) { (ok ? record.accepted : record.refused) << a; });
-        connect(&window.run(), &PostingWorker::statusLine, &window, [&](const QString& line) {
-            if (unstamped(line) == QLatin1String("Connected to newsgroup host!") &&
+        connect(&window.run(), &PostingWorker::statusLines, &window, [&](const QStringList& lines) {
+            if (unstamped(lines).contains(QLatin1String("Connected to newsgroup host!")) &&
                 exitButton->isEnabled())
                 record.exitEnabledWhileWorking = true;
         });
@@ -419,8 +419,9 @@ private slots:
         QSemaphore ended;
         std::atomic<QThread*> emittedOn = nullptr;
         connect(
-            &window.run(), &PostingWorker::statusLine, &window.run(),
-            [&](const QString&) { emittedOn = QThread::currentThread(); }, Qt::DirectConnection);
+            &window.run(), &PostingWorker::statusLines, &window.run(),
+            [&](const QStringList&) { emittedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
         connect(
             &window.run(), &PostingWorker::finished, &window.run(), [&] { ended.release(); },
             Qt::DirectConnection);

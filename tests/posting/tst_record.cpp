@@ -76,8 +76,9 @@ class TestRecord : public QObject {
         run.clientOptions().timeoutMs = 5000;
         run.setRecordPath(recordPath);
         QStringList lines;
-        connect(&run, &PostingWorker::statusLine, this, [&lines](const QString& line) {
-            lines << line.left(line.size() - 20); // without the time stamp
+        connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
+            for (const QString& line : stamped)
+                lines << line.left(line.size() - 20); // without the time stamp
         });
         QSignalSpy finished(&run, &PostingWorker::finished);
         run.start(project);

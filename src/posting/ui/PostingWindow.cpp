@@ -66,7 +66,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
     run->setSettings(loadPostingSettings(m_project.Name));
-    connect(run, &PostingWorker::statusLine, this, &PostingWindow::queueLine);
+    connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
         flushLines();
         m_exitButton->setEnabled(!working);
@@ -121,8 +121,8 @@ QStringList PostingWindow::statusLines() const {
     return lines + m_pendingLines;
 }
 
-void PostingWindow::queueLine(const QString& line) {
-    m_pendingLines << line;
+void PostingWindow::queueLines(const QStringList& lines) {
+    m_pendingLines << lines;
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }

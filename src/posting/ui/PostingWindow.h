@@ -36,7 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void queueLine(const QString& line);
+    void queueLines(const QStringList& lines);
     void flushLines();
     PostingWorker* makeRun(PostingRequest request);
     void startRun();
