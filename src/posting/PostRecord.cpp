@@ -297,6 +297,17 @@ bool PostRecord::removePlanned(qint64 run) {
                 {run, int(PostOutcome::Planned)});
 }
 
+bool PostRecord::writeTogether(const std::function<bool()>& writes) {
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    if (writes() && exec(QStringLiteral("COMMIT")))
+        return true;
+    const QString error = m_error;
+    exec(QStringLiteral("ROLLBACK"));
+    m_error = error;
+    return false;
+}
+
 bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
                             const QString& serverId, const QDateTime& sentAt) {
     // A null time (no sentAt) leaves the row's time as it is.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -110,6 +111,11 @@ public:
     bool removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.
     bool removePlanned(qint64 run);
+    // The changes that writes makes, as one transaction: what a run writes for one
+    // article after another (the last one's outcome, the next one's mark of being
+    // sent) then costs one commit, and the log takes the page they share once. False,
+    // and nothing changed, when writes says false or the commit fails.
+    bool writeTogether(const std::function<bool()>& writes);
 
     // Newest first.
     QList<PostRow> posts(const PostFilter& filter = {});

@@ -337,7 +337,12 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
         // thread reads only after the row says the article is sent: a run that dies
         // from here on leaves an unknown outcome behind, which the next run looks up.
         sentAt = QDateTime::currentDateTimeUtc();
-        m_record->markSent(rowId, m_client.Article);
+        // With the outcome of the article before, if it is still held: one commit,
+        // and the two rows most often share a page.
+        m_record->writeTogether([&] {
+            writeOutcome();
+            return m_record->markSent(rowId, m_client.Article);
+        });
     }
     co_await m_flags.settled();
 

@@ -176,10 +176,11 @@ private:
         QString serverId;
         QDateTime sentAt; // when the article went out; invalid: the row keeps its time
     };
-    // The outcome of a post is written while the server takes the next article,
-    // not between one reply and the next command; before anything reads the
-    // record; and at the end. A run dropped before that leaves the row unknown, for
-    // the next run to look up.
+    // The outcome of a post is written with the next article's mark of being sent,
+    // while the server answers its POST (or, for an article sent again, which has
+    // no mark, as it goes out), not between one reply and the next command; before
+    // anything reads the record; and at the end. A run dropped before that leaves
+    // the row unknown, for the next run to look up.
     void recordOutcome(qint64 rowId, const Outcome& outcome);
     void writeOutcome();
 

@@ -256,6 +256,30 @@ private slots:
         QCOMPARE(record.post(second)->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
     }
 
+    // Changes written together go in whole or not at all.
+    void writesTogetherAllOrNone() {
+        PostRecord record(freshPath());
+        const qint64 first = record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned));
+        const qint64 second = record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned));
+        ArticleFields article;
+        article.Subject = QStringLiteral("as sent");
+        QVERIFY(record.writeTogether([&] {
+            return record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}) &&
+                   record.markSent(second, article);
+        }));
+        QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
+        QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
+        QCOMPARE(record.post(second)->article.Subject, article.Subject);
+
+        QVERIFY(!record.writeTogether([&] {
+            record.setOutcome(second, PostOutcome::Refused, 441, "no", {});
+            return false;
+        }));
+        QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
+        QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
+        QCOMPARE(record.post(second)->outcome, PostOutcome::Refused);
+    }
+
     void spamIndexOverFortyFiveDays() {
         const QString path = freshPath();
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -354,6 +378,7 @@ private slots:
         // What went out is what the row keeps, to be sent again unchanged.
         QVERIFY(server.lastBlock.contains("Message-ID: " + rows.first().messageId.toUtf8()));
         QCOMPARE(rows.first().article.Body, QStringLiteral("2\r\n"));
+        QVERIFY(server.lastBlock.contains("Date: " + rows.first().article.Date.toUtf8() + "\r\n"));
     }
 
     // Rows a run left planned (it died, or a power cut took back their marks of being
