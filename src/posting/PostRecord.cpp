@@ -235,46 +235,42 @@ bool PostRecord::setDurable(bool durable) {
 }
 
 QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QList<qint64> ids;
     if (!setDurable(true))
         return ids;
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
-        setDurable(false);
-        return ids;
-    }
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
                              "subject, message_id, server_id, outcome, code, reply, arrival, "
                              "body_key, article) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                              "?, ?)"));
     const QString now = timeText(QDateTime::currentDateTimeUtc());
-    for (const PostRow& row : rows) {
-        q.addBindValue(row.run);
-        q.addBindValue(row.time.isValid() ? timeText(row.time) : now);
-        q.addBindValue(text(row.project));
-        q.addBindValue(row.day);
-        q.addBindValue(row.message);
-        q.addBindValue(text(row.newsgroups));
-        q.addBindValue(text(row.subject));
-        q.addBindValue(text(row.messageId));
-        q.addBindValue(text(row.serverId));
-        q.addBindValue(int(row.outcome));
-        q.addBindValue(row.code);
-        q.addBindValue(text(row.reply));
-        q.addBindValue(int(row.arrival));
-        q.addBindValue(text(row.bodyKey));
-        q.addBindValue(fieldsText(row.article));
-        if (!q.exec())
-            break;
-        ids.append(q.lastInsertId().toLongLong());
-    }
-    if (ids.size() != rows.size() || !db.commit()) {
-        m_error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
-        db.rollback();
+    const bool written = writeTogether([&] {
+        for (const PostRow& row : rows) {
+            q.addBindValue(row.run);
+            q.addBindValue(row.time.isValid() ? timeText(row.time) : now);
+            q.addBindValue(text(row.project));
+            q.addBindValue(row.day);
+            q.addBindValue(row.message);
+            q.addBindValue(text(row.newsgroups));
+            q.addBindValue(text(row.subject));
+            q.addBindValue(text(row.messageId));
+            q.addBindValue(text(row.serverId));
+            q.addBindValue(int(row.outcome));
+            q.addBindValue(row.code);
+            q.addBindValue(text(row.reply));
+            q.addBindValue(int(row.arrival));
+            q.addBindValue(text(row.bodyKey));
+            q.addBindValue(fieldsText(row.article));
+            if (!q.exec()) {
+                m_error = q.lastError().text();
+                return false;
+            }
+            ids.append(q.lastInsertId().toLongLong());
+        }
+        return true;
+    });
+    if (!written)
         ids.clear();
-    }
     setDurable(false);
     return ids;
 }

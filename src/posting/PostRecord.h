@@ -111,10 +111,10 @@ public:
     bool removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.
     bool removePlanned(qint64 run);
-    // The changes that writes makes, as one transaction: what a run writes for one
-    // article after another (the last one's outcome, the next one's mark of being
-    // sent) then costs one commit, and the log takes the page they share once. False,
-    // and nothing changed, when writes says false or the commit fails.
+    // The changes that writes makes, as one transaction: one commit, and a page that
+    // several of them change goes to the log once (a run writes the last article's
+    // outcome with the next one's mark of being sent). False, and nothing changed,
+    // when writes says false or the commit fails.
     bool writeTogether(const std::function<bool()>& writes);
 
     // Newest first.
