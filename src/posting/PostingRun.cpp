@@ -509,14 +509,14 @@ void PostingRun::onErrorReply(int code, const QString& text) {
     switch (m_flags.PendingOperation) {
     case OperationKind::Connect:
     case OperationKind::Disconnect:
-        m_flags.setState(OperationState::Failed);
+        settleFromClient(OperationState::Failed);
         break;
     case OperationKind::Post:
         // The server refused this article; the run goes on with the next one.
         m_postRefused = true;
         m_postCode = code;
         m_postReply = text;
-        m_flags.setState(OperationState::Done);
+        settleFromClient(OperationState::Done);
         break;
     default:
         break;
@@ -524,5 +524,14 @@ void PostingRun::onErrorReply(int code, const QString& text) {
 }
 
 void PostingRun::onActionComplete(bool failed) {
-    m_flags.setState(failed ? OperationState::Failed : OperationState::Done);
+    settleFromClient(failed ? OperationState::Failed : OperationState::Done);
+}
+
+void PostingRun::settleFromClient(OperationState state) {
+    // "Stop" ended the running request as failed. The client's own answer to it may
+    // still come before the sequence goes on (the client handles a reply as soon as it
+    // arrives), and does not undo that.
+    if (m_stopped && m_flags.state() == OperationState::Failed)
+        return;
+    m_flags.setState(state);
 }

@@ -187,6 +187,7 @@ private:
     void onStatusText(const QString& text);
     void onErrorReply(int code, const QString& text);
     void onActionComplete(bool failed);
+    void settleFromClient(OperationState state);
 
     const Project m_project;
     PostingRequest m_request;
