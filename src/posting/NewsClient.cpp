@@ -2,6 +2,7 @@
 
 #include "posting/NntpArticle.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -105,7 +106,6 @@ struct NewsClient::Private {
 
     QByteArray in;
     qsizetype inPos = 0;
-    bool drainPosted = false;
     int depth = 0; // nested runs of drain()
     bool linesArrived = false;
 
@@ -259,6 +259,8 @@ struct NewsClient::Private {
     void onSslErrors(const QList<QSslError>& errors);
     void onReadyRead();
     void drain();
+    void handleLines();
+    bool takeUnsignalledInput();
     void onError(QAbstractSocket::SocketError error);
     void onTimeout();
     void failHandshake();
@@ -321,6 +323,12 @@ void NewsClient::Private::startConnect() {
                      [this](QAbstractSocket::SocketError e) { onError(e); });
     QObject::connect(socket, &QSslSocket::sslErrors, q,
                      [this](const QList<QSslError>& errors) { onSslErrors(errors); });
+
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     socket, [this] {
+                         if (depth > 0 && socket && takeUnsignalledInput())
+                             drain();
+                     });
 
     status(QStringLiteral("Connecting to %1 port %2...").arg(host.name).arg(host.port));
     step = Step::TcpConnect;
@@ -386,29 +394,36 @@ void NewsClient::Private::failHandshake() {
     failTransport(reason);
 }
 
+// The reply is handled at once, inside the socket's signal: the next command goes out
+// without another turn of the event loop.
 void NewsClient::Private::onReadyRead() {
-    // The socket does not signal readyRead again while one of its readyRead slots runs.
-    // Our signals' slots may run the event loop (and wait for more replies there), so
-    // the lines are handled from a posted call, outside that slot.
-    if (drainPosted)
-        return;
-    drainPosted = true;
-    QMetaObject::invokeMethod(
-        q,
-        [this] {
-            drainPosted = false;
-            drain();
-        },
-        Qt::QueuedConnection);
+    drain();
 }
 
 void NewsClient::Private::drain() {
-    if (!socket)
-        return;
-    in.append(socket->readAll());
     // A slot may run the event loop and so run this again, nested: every step keeps its
     // state in members, and only the outermost run compacts the buffer.
     ++depth;
+    while (socket) {
+        in.append(socket->readAll());
+        handleLines();
+        if (linesArrived) {
+            linesArrived = false;
+            emit q->DataArrived();
+        }
+        if (!socket || step == Step::Handshake || !takeUnsignalledInput())
+            break;
+    }
+    --depth;
+    if (socket && depth == 0) {
+        in.remove(0, inPos);
+        inPos = 0;
+    }
+    if (socket && in.size() - inPos > MaxPendingLine)
+        failTransport(QStringLiteral("The server sent a line that is far too long."));
+}
+
+void NewsClient::Private::handleLines() {
     while (socket && inPos < in.size() && step != Step::Handshake) {
         const char* begin = in.constData() + inPos;
         const char* nl =
@@ -424,17 +439,16 @@ void NewsClient::Private::drain() {
         else
             handleLine(begin, size);
     }
-    --depth;
-    if (socket && depth == 0) {
-        in.remove(0, inPos);
-        inPos = 0;
-    }
-    if (linesArrived) {
-        linesArrived = false;
-        emit q->DataArrived();
-    }
-    if (socket && in.size() - inPos > MaxPendingLine)
-        failTransport(QStringLiteral("The server sent a line that is far too long."));
+}
+
+// The socket does not signal readyRead again while one of its readyRead slots runs, so
+// what arrives while a slot of ours runs the event loop inside drain() is fetched here:
+// when drain() has handled its lines, and whenever that loop is about to wait. TLS input
+// still sits undecrypted below the socket; flush() makes it decrypt what is there.
+bool NewsClient::Private::takeUnsignalledInput() {
+    if (socket->encryptedBytesAvailable() > 0)
+        socket->flush();
+    return socket && socket->bytesAvailable() > 0;
 }
 
 void NewsClient::Private::handleListLine(const char* data, qsizetype size) {

@@ -4,9 +4,11 @@
 #include "support/TestServer.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +97,8 @@ private slots:
     void refusedPostsKeepTheSession();
     void longHeadersAreFoldedAndAccepted();
     void postWithoutLogOnFails();
+    void slotWaitsForTheNextPost_data();
+    void slotWaitsForTheNextPost();
     void listActive();
     void disconnectEndsTheSession();
     void trustByFingerprint_data();
@@ -278,6 +282,56 @@ void TestNewsClient::longHeadersAreFoldedAndAccepted() {
     QCOMPARE(QString::fromUtf8(TestServer::headerValue(*stored, "Subject")), subject);
     QCOMPARE(QString::fromUtf8(TestServer::headerValue(*stored, "Newsgroups")),
              groups.join(QLatin1String(", ")));
+}
+
+void TestNewsClient::slotWaitsForTheNextPost_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("TLS") << true;
+    QTest::newRow("plain") << false;
+}
+
+// A straight sequence of steps on a worker thread may wait in a local event loop, even
+// from a slot of the client's own signal: the reply to the next request still arrives.
+void TestNewsClient::slotWaitsForTheNextPost() {
+    QFETCH(bool, tls);
+    NewsClient client;
+    if (tls) {
+        configure(client, TestServer::tlsHost(), TestServer::userName(), TestServer::password());
+    } else {
+        configure(client, TestServer::plainHost(), TestServer::userName(), TestServer::password());
+        ServerSettings settings;
+        settings.security = ServerSecurity::None;
+        settings.allowPlainLogin = true;
+        useSettings(client, settings);
+    }
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+
+    const QString second = TestServer::uniqueMessageId(QStringLiteral("waited-for"));
+    QList<bool> secondCompletions;
+    bool waited = false;
+    connect(&client, &NewsClient::ActionComplete, this, [&] {
+        if (waited)
+            return;
+        waited = true;
+        client.Article = article(second, QStringLiteral("second"), QStringLiteral("body"));
+        QEventLoop loop;
+        connect(&client, &NewsClient::ActionComplete, &loop, [&](bool failed) {
+            secondCompletions << failed;
+            loop.quit();
+        });
+        QTimer limit;
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(60000);
+        client.post();
+        loop.exec();
+    });
+    client.Article = article(TestServer::uniqueMessageId(QStringLiteral("first")),
+                             QStringLiteral("first"), QStringLiteral("body"));
+    QVERIFY(rec.run([&] { client.post(); }));
+    QCOMPARE(secondCompletions, QList<bool>{false});
+    QVERIFY(TestServer::readArticle(second));
 }
 
 void TestNewsClient::postWithoutLogOnFails() {

@@ -326,8 +326,8 @@ void TestNewsClientFaults::hundredThousandGroups() {
     ClientRecorder rec(client);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
 
-    // A reader like the newsgroup download: it yields to the event loop while it
-    // handles lines, so further DataArrived and the completion arrive nested inside.
+    // A reader that yields to the event loop while it handles lines: the lines that
+    // arrive meanwhile still reach it, and the list completes once.
     qsizetype next = 0;
     qsizetype handled = 0;
     bool busy = false;
