@@ -2,6 +2,8 @@
 
 #include "posting/NewsClient.h"
 
+#include <QtCore/private/qeventdispatcher_unix_p.h>
+
 void ClientOptions::applyTo(NewsClient& client) const {
     if (!caCertificates.isEmpty())
         client.addCaCertificates(caCertificates);
@@ -15,6 +17,10 @@ ClientThread::ClientThread(QObject* parent)
     : QObject(parent)
     , m_anchor(new QObject) {
     m_thread.setObjectName(QStringLiteral("news client"));
+    // Qt's own event loop rather than GLib's: this thread serves one socket and a few
+    // timers, and GLib's loop makes a system call for every change of a socket's
+    // watch and every posted event, several for each reply that the client handles.
+    m_thread.setEventDispatcher(new QEventDispatcherUNIX);
     m_anchor->moveToThread(&m_thread);
     // The anchor, and the client and every object parented to them, are deleted on
     // their own thread as it finishes (QThread runs the deferred deletes then).
