@@ -1,18 +1,21 @@
-// 1,000 small articles over one connection through the news client, against Python's
-// nntplib doing the same, both over implicit TLS with a log-on, to the local INN that
-// scripts/news-server runs (scripts/bench starts it).
+// 1,000 small articles over one connection through the news client on its own thread,
+// against Python's nntplib doing the same, both over implicit TLS with a log-on, to the
+// local INN that scripts/news-server runs (scripts/bench starts it).
 #include "BenchServer.h"
 #include "WaitForClient.h"
+#include "posting/ClientThread.h"
 #include "posting/NewsClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSslCertificate>
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 namespace {
@@ -27,34 +30,61 @@ QString dateNow() {
            now.toString(QStringLiteral("t")).remove(u':');
 }
 
-double ours(const QString& tag) {
-    NewsClient client;
+void fillArticle(ArticleFields& a, const QString& tag, int i) {
+    a.From = QStringLiteral("Bench <bench@example.test>");
+    a.Newsgroups = QStringLiteral("local.test2");
+    a.Subject = QStringLiteral("bench %1").arg(i);
+    a.Header0 = QStringLiteral("Organization: Tarnwell bench");
+    a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
+    a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
+    a.Date = dateNow();
+}
+
+// On the client's own thread, as the program runs it: each article goes out from the
+// completion of the one before, as in a posting run. Seconds for the posts; -1 when
+// one failed.
+double postAll(NewsClient& client, const QString& tag) {
     client.UserName = bench::ServerUser;
     client.Password = bench::ServerPassword;
     client.Host = QStringLiteral("nntps://localhost:%1").arg(bench::serverPortBase() + 2);
-    client.addCaCertificates(QSslCertificate::fromPath(bench::serverCaFile()));
     client.setAction(NewsClient::Connect);
     if (!bench::waitFor(client))
         return -1;
+    int posted = 0;
+    bool failed = false;
     QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < Posts; ++i) {
-        ArticleFields& a = client.Article;
-        a.From = QStringLiteral("Bench <bench@example.test>");
-        a.Newsgroups = QStringLiteral("local.test2");
-        a.Subject = QStringLiteral("bench %1").arg(i);
-        a.Header0 = QStringLiteral("Organization: Tarnwell bench");
-        a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
-        a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
-        a.Date = dateNow();
+    {
+        QEventLoop loop;
+        QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] {
+            failed = true;
+            loop.quit();
+        });
+        QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool f) {
+            failed = failed || f;
+            if (failed || ++posted == Posts) {
+                loop.quit();
+                return;
+            }
+            fillArticle(client.Article, tag, posted);
+            client.post();
+        });
+        clock.start();
+        fillArticle(client.Article, tag, 0);
         client.post();
-        if (!bench::waitFor(client))
-            return -1;
+        loop.exec();
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     client.setAction(NewsClient::Disconnect);
     bench::waitFor(client);
-    return seconds;
+    return failed ? -1 : seconds;
+}
+
+double ours(const QString& tag) {
+    ClientThread thread;
+    thread.options().caCertificates = QSslCertificate::fromPath(bench::serverCaFile());
+    std::promise<double> seconds;
+    thread.post([&](NewsClient& client) { seconds.set_value(postAll(client, tag)); });
+    return seconds.get_future().get();
 }
 
 const char* const PeerScript = R"(
