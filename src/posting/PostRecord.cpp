@@ -284,6 +284,11 @@ bool PostRecord::markSent(qint64 id, const ArticleFields& article) {
                 {int(PostOutcome::Unknown), fieldsText(article), id});
 }
 
+bool PostRecord::unmarkSent(qint64 id) {
+    return exec(QStringLiteral("UPDATE posts SET outcome = ? WHERE id = ? AND outcome = ?"),
+                {int(PostOutcome::Planned), id, int(PostOutcome::Unknown)});
+}
+
 bool PostRecord::removePost(qint64 id) {
     return exec(QStringLiteral("DELETE FROM posts WHERE id = ?"), {id});
 }

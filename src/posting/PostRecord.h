@@ -18,8 +18,9 @@
 // transaction in WAL mode, and a writer that finds the file busy waits for it.
 //
 // A run writes the rows of all its articles, "planned", in one transaction that is on
-// the disk before the first article goes out; each row turns "unknown" as its article
-// is sent and gets its outcome from the reply. Those later changes are not waited onto
+// the disk before the first article goes out; each row turns "unknown" before its
+// article is sent (in a batch, while the server takes the article before it) and gets
+// its outcome from the reply. Those later changes are not waited onto
 // the disk one by one: a crash of the program keeps them, a power cut may take the
 // last ones back to "planned" or "unknown", and the next run looks every such row up
 // on the server by its Message-ID. So no article that reached the server is forgotten.
@@ -104,6 +105,8 @@ public:
     // stays the planned one: changing it moves the row in the index by day, which
     // would cost this write, made between a command and its reply, twice the time.
     bool markSent(qint64 id, const ArticleFields& article);
+    // A row marked sent whose article did not go out after all: planned again.
+    bool unmarkSent(qint64 id);
     // sentAt, when given, becomes the row's time: when its article went out.
     bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
                     const QString& serverId, const QDateTime& sentAt = {});

@@ -102,7 +102,7 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
-    connect(&m_client, &NewsClient::ArticleSent, this, &PostingRun::writeOutcome);
+    connect(&m_client, &NewsClient::ArticleSent, this, &PostingRun::onArticleSent);
     connect(&m_shownLines, &LineBundler::lines, this, &PostingRun::statusLines);
 }
 
@@ -271,15 +271,17 @@ PostRow PostingRun::plannedRow(const PlannedPost& post, const QString& messageId
 }
 
 Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {
-    for (const Outgoing& out : posts) {
+    for (qsizetype i = 0; i < posts.size(); ++i) {
+        const Outgoing& out = posts.at(i);
         if (out.post.error.isEmpty()) {
-            co_await PostArticle(out);
+            co_await PostArticle(out, i + 1 < posts.size() ? &posts.at(i + 1) : nullptr);
         } else {
             m_flags.LastReplyText = out.post.error;
             m_flags.setState(OperationState::Failed);
             ++m_refused;
         }
         if (m_flags.state() == OperationState::Failed) {
+            unmarkUnsent();
             stepLine(errorText + m_flags.LastReplyText);
             countLine();
             co_return;
@@ -293,28 +295,33 @@ void PostingRun::countLine() {
     stepLine(QStringLiteral("Articles accepted: %1, refused: %2.").arg(m_accepted).arg(m_refused));
 }
 
-Task<> PostingRun::PostArticle(Outgoing out) {
+Task<> PostingRun::PostArticle(Outgoing out, const Outgoing* next) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
         failOnLog();
         ++m_refused;
         co_return;
     }
-    const PlannedPost& post = out.post;
-    const QDateTime now = QDateTime::currentDateTime();
-    ArticleFields& article = m_client.Article;
-    article = out.article;
-    article.Body.prepend(post.message.Body.toString());
-    article.Date = articleDateText(now);
-    QString superseded;
-    if (m_settings.supersede && m_record) {
-        writeOutcome(); // the article before may be the one superseded
-        superseded = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
-                                              post.messageNumber, post.message.Newsgroups);
+    const bool marked = m_marked && m_marked->rowId == out.rowId;
+    if (marked) {
+        m_client.Article = std::exchange(m_marked, std::nullopt)->article;
+    } else {
+        QString superseded;
+        if (m_settings.supersede && m_record) {
+            writeOutcome(); // the article before may be the one superseded
+            superseded =
+                m_record->lastAcceptedId(m_project.Name, m_request.batchDay, out.post.messageNumber,
+                                         out.post.message.Newsgroups);
+        }
+        m_client.Article = articleToSend(out, superseded, QDateTime::currentDateTime());
     }
-    addSendHeaders(article, m_settings, superseded, post, now);
-
-    const bool accepted = co_await sendArticle(out.rowId, true);
+    // The next article can be drawn up and marked while the server takes this one,
+    // unless it names the article it supersedes, which may be this one.
+    const bool markNext =
+        next && next->rowId > 0 && next->post.error.isEmpty() && !m_settings.supersede && m_record;
+    m_markWhenSent = markNext ? next : nullptr;
+    const bool accepted = co_await sendArticle(out.rowId, true, marked);
+    m_markWhenSent = nullptr;
     emit postFinished(m_client.Article, accepted);
     if (accepted) {
         ++m_accepted;
@@ -325,7 +332,16 @@ Task<> PostingRun::PostArticle(Outgoing out) {
     }
 }
 
-Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
+ArticleFields PostingRun::articleToSend(const Outgoing& out, const QString& superseded,
+                                        const QDateTime& now) const {
+    ArticleFields article = out.article;
+    article.Body.prepend(out.post.message.Body.toString());
+    article.Date = articleDateText(now);
+    addSendHeaders(article, m_settings, superseded, out.post, now);
+    return article;
+}
+
+Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned, bool marked) {
     m_postRefused = false;
     m_postCode = 0;
     m_postReply.clear();
@@ -333,16 +349,18 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned) {
     m_client.post();
     QDateTime sentAt; // a resent row keeps the time it was first sent
     if (planned && m_record && rowId > 0) {
+        sentAt = QDateTime::currentDateTimeUtc();
         // POST is on its way; the article follows the server's go-ahead, which this
         // thread reads only after the row says the article is sent: a run that dies
         // from here on leaves an unknown outcome behind, which the next run looks up.
-        sentAt = QDateTime::currentDateTimeUtc();
-        // With the outcome of the article before, if it is still held: one commit,
-        // and the two rows most often share a page.
-        m_record->writeTogether([&] {
-            writeOutcome();
-            return m_record->markSent(rowId, m_client.Article);
-        });
+        // A row marked while the article before it was with the server says so
+        // already. Otherwise it is marked now, with the outcome of the article before
+        // if that is still held: one commit, and the two rows most often share a page.
+        if (!marked)
+            m_record->writeTogether([&] {
+                writeOutcome();
+                return m_record->markSent(rowId, m_client.Article);
+            });
     }
     co_await m_flags.settled();
 
@@ -395,6 +413,28 @@ void PostingRun::recordOutcome(qint64 rowId, const Outcome& outcome) {
     writeOutcome();
     if (m_record && rowId > 0)
         m_unwrittenOutcome = {rowId, outcome};
+}
+
+void PostingRun::onArticleSent() {
+    const Outgoing* next = std::exchange(m_markWhenSent, nullptr);
+    if (!next) {
+        writeOutcome();
+        return;
+    }
+    // A run that dies from here on leaves the next row unknown although its article
+    // may not have gone out: the next run looks it up, and sends it when the server
+    // does not have it.
+    Marked marked{next->rowId, articleToSend(*next, QString(), QDateTime::currentDateTime())};
+    if (m_record->writeTogether([&] {
+            writeOutcome();
+            return m_record->markSent(marked.rowId, marked.article);
+        }))
+        m_marked = std::move(marked);
+}
+
+void PostingRun::unmarkUnsent() {
+    if (const auto marked = std::exchange(m_marked, std::nullopt); marked && m_record)
+        m_record->unmarkSent(marked->rowId);
 }
 
 void PostingRun::writeOutcome() {

@@ -152,10 +152,17 @@ private:
     QList<Outgoing> prepare(const QList<PlannedPost>& posts);
     PostRow plannedRow(const PlannedPost& post, const QString& messageId) const;
     Task<> runSequence();
-    Task<> PostArticle(Outgoing out);
+    // Posts out; next, when given, is the article after it, whose row may be marked
+    // as sent while the server takes this one.
+    Task<> PostArticle(Outgoing out, const Outgoing* next = nullptr);
+    // The article as it goes out now: the message body, the Date and the headers of
+    // the send joined to what prepare() drew.
+    ArticleFields articleToSend(const Outgoing& out, const QString& superseded,
+                                const QDateTime& now) const;
     // Sends the client's article and records what became of it in the given row (a
-    // planned row first becomes unknown); true when the server took it.
-    Task<bool> sendArticle(qint64 rowId, bool planned);
+    // planned row first becomes unknown, unless it was marked already); true when the
+    // server took it.
+    Task<bool> sendArticle(qint64 rowId, bool planned, bool marked = false);
     // The batch and bulk loop: ends at the first failed or stopped post.
     Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
     // Whether the server has the article; nothing when it could not be asked.
@@ -176,13 +183,19 @@ private:
         QString serverId;
         QDateTime sentAt; // when the article went out; invalid: the row keeps its time
     };
-    // The outcome of a post is written with the next article's mark of being sent,
-    // while the server answers its POST (or, for an article sent again, which has
-    // no mark, as it goes out), not between one reply and the next command; before
+    // The outcome of a post is held for the record's next write, which comes while
+    // the server works on a later article (with a row's mark of being sent, or alone
+    // as an article goes out), not between one reply and the next command; before
     // anything reads the record; and at the end. A run dropped before that leaves
     // the row unknown, for the next run to look up.
     void recordOutcome(qint64 rowId, const Outcome& outcome);
     void writeOutcome();
+    // The article went out and the server is at work on it: the time to write, off
+    // the path from one reply to the next command. Marks the next article's row as
+    // sent (with the held outcome), or writes the held outcome alone.
+    void onArticleSent();
+    // A row marked ahead whose article will not go out after all is planned again.
+    void unmarkUnsent();
 
     void onStatusText(const QString& text);
     void onErrorReply(int code, const QString& text);
@@ -200,6 +213,13 @@ private:
     PostingSettings m_settings;
     std::unique_ptr<PostRecord> m_record;
     std::optional<std::pair<qint64, Outcome>> m_unwrittenOutcome; // row id, outcome
+    const Outgoing* m_markWhenSent = nullptr; // the next article, while one is in flight
+    // The next article's row, marked as sent with this article, which goes out as is.
+    struct Marked {
+        qint64 rowId = 0;
+        ArticleFields article;
+    };
+    std::optional<Marked> m_marked;
     qint64 m_runId = 0;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;
