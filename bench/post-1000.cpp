@@ -3,6 +3,7 @@
 // local INN that scripts/news-server runs (scripts/bench starts it).
 #include "BenchServer.h"
 #include "WaitForClient.h"
+#include "posting/ArticleComposer.h"
 #include "posting/ClientThread.h"
 #include "posting/NewsClient.h"
 
@@ -24,12 +25,6 @@ constexpr int Posts = 1000;
 constexpr int Runs = 5;
 constexpr double Target = 0.9;
 
-QString dateNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) +
-           now.toString(QStringLiteral("t")).remove(u':');
-}
-
 void fillArticle(ArticleFields& a, const QString& tag, int i) {
     a.From = QStringLiteral("Bench <bench@example.test>");
     a.Newsgroups = QStringLiteral("local.test2");
@@ -37,7 +32,7 @@ void fillArticle(ArticleFields& a, const QString& tag, int i) {
     a.Header0 = QStringLiteral("Organization: Tarnwell bench");
     a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
     a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
-    a.Date = dateNow();
+    a.Date = articleDateText(QDateTime::currentDateTime()); // as a posting run dates it
 }
 
 // On the client's own thread, as the program runs it: each article goes out from the
