@@ -3,11 +3,20 @@
 #include <utility>
 
 void OperationFlags::setState(OperationState state) {
+    if (state == OperationState::Pending)
+        m_stopped = false;
+    else if (m_stopped)
+        return;
     m_state = state;
     // Resumed from the event loop: the sequence's next request must not start inside
     // the client's signal that ended this one.
     if (state != OperationState::Pending && m_waiting)
         QMetaObject::invokeMethod(this, &OperationFlags::resumeWaiting, Qt::QueuedConnection);
+}
+
+void OperationFlags::stop(OperationState state) {
+    setState(state);
+    m_stopped = true;
 }
 
 void OperationFlags::begin(OperationKind operation) {

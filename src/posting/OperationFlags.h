@@ -18,7 +18,13 @@ public:
     using QObject::QObject;
 
     OperationState state() const { return m_state; }
+    // Pending starts a request; any other state ends it, unless the user's "Stop" has
+    // ended it already.
     void setState(OperationState state);
+    // The user's "Stop": ends the running request in the given state, and that end
+    // stands, whatever the client still answers to the request (it handles a reply as
+    // soon as it arrives, which can be before the waiting sequence goes on).
+    void stop(OperationState state);
 
     OperationKind PendingOperation = OperationKind::None;
     QString LastReplyText;
@@ -59,5 +65,6 @@ private:
     void resumeWaiting();
 
     OperationState m_state = OperationState::Done;
+    bool m_stopped = false; // the running request was ended by "Stop"
     std::coroutine_handle<> m_waiting;
 };

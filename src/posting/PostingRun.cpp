@@ -354,13 +354,9 @@ Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned, bool marked) {
         // thread reads only after the row says the article is sent: a run that dies
         // from here on leaves an unknown outcome behind, which the next run looks up.
         // A row marked while the article before it was with the server says so
-        // already. Otherwise it is marked now, with the outcome of the article before
-        // if that is still held: one commit, and the two rows most often share a page.
+        // already; otherwise it is marked now.
         if (!marked)
-            m_record->writeTogether([&] {
-                writeOutcome();
-                return m_record->markSent(rowId, m_client.Article);
-            });
+            markSent(rowId, m_client.Article);
     }
     co_await m_flags.settled();
 
@@ -425,11 +421,17 @@ void PostingRun::onArticleSent() {
     // may not have gone out: the next run looks it up, and sends it when the server
     // does not have it.
     Marked marked{next->rowId, articleToSend(*next, QString(), QDateTime::currentDateTime())};
-    if (m_record->writeTogether([&] {
-            writeOutcome();
-            return m_record->markSent(marked.rowId, marked.article);
-        }))
+    if (markSent(marked.rowId, marked.article))
         m_marked = std::move(marked);
+}
+
+bool PostingRun::markSent(qint64 rowId, const ArticleFields& article) {
+    // With the outcome of the article before, if it is still held: one commit, and
+    // the two rows most often share a page.
+    return m_record->writeTogether([&] {
+        writeOutcome();
+        return m_record->markSent(rowId, article);
+    });
 }
 
 void PostingRun::unmarkUnsent() {
@@ -536,7 +538,7 @@ void PostingRun::stop() {
     if (!m_working || m_stopped)
         return;
     m_stopped = true;
-    m_flags.setState(OperationState::Failed);
+    m_flags.stop(OperationState::Failed);
     AddStatusLine(QStringLiteral("Stopped by the user.")); // a failed log write drops the line
 }
 
@@ -549,14 +551,14 @@ void PostingRun::onErrorReply(int code, const QString& text) {
     switch (m_flags.PendingOperation) {
     case OperationKind::Connect:
     case OperationKind::Disconnect:
-        settleFromClient(OperationState::Failed);
+        m_flags.setState(OperationState::Failed);
         break;
     case OperationKind::Post:
         // The server refused this article; the run goes on with the next one.
         m_postRefused = true;
         m_postCode = code;
         m_postReply = text;
-        settleFromClient(OperationState::Done);
+        m_flags.setState(OperationState::Done);
         break;
     default:
         break;
@@ -564,14 +566,5 @@ void PostingRun::onErrorReply(int code, const QString& text) {
 }
 
 void PostingRun::onActionComplete(bool failed) {
-    settleFromClient(failed ? OperationState::Failed : OperationState::Done);
-}
-
-void PostingRun::settleFromClient(OperationState state) {
-    // "Stop" ended the running request as failed. The client's own answer to it may
-    // still come before the sequence goes on (the client handles a reply as soon as it
-    // arrives), and does not undo that.
-    if (m_stopped && m_flags.state() == OperationState::Failed)
-        return;
-    m_flags.setState(state);
+    m_flags.setState(failed ? OperationState::Failed : OperationState::Done);
 }

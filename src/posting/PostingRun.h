@@ -194,13 +194,14 @@ private:
     // the path from one reply to the next command. Marks the next article's row as
     // sent (with the held outcome), or writes the held outcome alone.
     void onArticleSent();
+    // The row's mark of being sent, with the held outcome; false when not written.
+    bool markSent(qint64 rowId, const ArticleFields& article);
     // A row marked ahead whose article will not go out after all is planned again.
     void unmarkUnsent();
 
     void onStatusText(const QString& text);
     void onErrorReply(int code, const QString& text);
     void onActionComplete(bool failed);
-    void settleFromClient(OperationState state);
 
     const Project m_project;
     PostingRequest m_request;

@@ -56,6 +56,25 @@ private slots:
         QVERIFY(gone);
     }
 
+    // "Stop" ends a request for good: the client's answer that comes before the
+    // sequence goes on changes nothing, and the next request is the client's again.
+    void aStopOutlastsTheClientsAnswer() {
+        OperationFlags flags;
+        QList<int> seen;
+        bool gone = false;
+        Task<> task = sequence(flags, seen, gone);
+        task.start();
+
+        flags.stop(OperationState::Failed);
+        flags.setState(OperationState::Done);
+        QTRY_COMPARE(seen, QList<int>{-1});
+        QCOMPARE(flags.state(), OperationState::Pending); // the second request
+
+        flags.setState(OperationState::Done);
+        QTRY_VERIFY(task.done());
+        QCOMPARE(seen, (QList<int>{-1, 2}));
+    }
+
     void anEndedRequestDoesNotWait() {
         OperationFlags flags;
         bool resumed = false;
