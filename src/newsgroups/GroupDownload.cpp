@@ -30,7 +30,7 @@ void GroupDownload::SetGroupStatus(const QString& text) {
 }
 
 void GroupDownload::stop() {
-    m_flags.setState(OperationState::Done);
+    m_flags.stop(OperationState::Done);
 }
 
 void GroupDownload::DownloadNewsgroups(const PostingConfig& config, bool hostSet) {
