@@ -36,8 +36,8 @@ void fillArticle(ArticleFields& a, const QString& tag, int i) {
 }
 
 // On the client's own thread, as the program runs it: each article goes out from the
-// completion of the one before, as in a posting run. Seconds for the posts; -1 when
-// one failed.
+// completion of the one before, and is drawn up while the one before is with the
+// server, as in a posting run. Seconds for the posts; -1 when one failed.
 double postAll(NewsClient& client, const QString& tag) {
     client.UserName = bench::ServerUser;
     client.Password = bench::ServerPassword;
@@ -47,6 +47,7 @@ double postAll(NewsClient& client, const QString& tag) {
         return -1;
     int posted = 0;
     bool failed = false;
+    ArticleFields next;
     QElapsedTimer clock;
     {
         QEventLoop loop;
@@ -54,13 +55,17 @@ double postAll(NewsClient& client, const QString& tag) {
             failed = true;
             loop.quit();
         });
+        QObject::connect(&client, &NewsClient::ArticleSent, &loop, [&] {
+            if (posted + 1 < Posts)
+                fillArticle(next, tag, posted + 1);
+        });
         QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool f) {
             failed = failed || f;
             if (failed || ++posted == Posts) {
                 loop.quit();
                 return;
             }
-            fillArticle(client.Article, tag, posted);
+            client.Article = std::move(next);
             client.post();
         });
         clock.start();
