@@ -107,6 +107,12 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
+    lineWithNext(text);
+    m_lastLogWrite = m_log.appendStamped(std::exchange(m_heldLogLines, {}));
+    return m_lastLogWrite.ok;
+}
+
+void PostingRun::lineWithNext(const QString& text) {
     // A subject may hold a line break; a status line stays one line, each break
     // shown as a blank, as the log writes it.
     QString line = text;
@@ -114,8 +120,7 @@ bool PostingRun::AddStatusLine(const QString& text) {
     // The log writes the same line: one time for both.
     const QString stamped = m_stamp(line);
     m_shownLines.add(stamped);
-    m_lastLogWrite = m_log.appendStamped(stamped);
-    return m_lastLogWrite.ok;
+    m_heldLogLines.append(stamped);
 }
 
 void PostingRun::stepLine(const QString& text) {
@@ -325,8 +330,14 @@ Task<> PostingRun::PostArticle(Outgoing out, const Outgoing* next) {
     emit postFinished(m_client.Article, accepted);
     if (accepted) {
         ++m_accepted;
-        stepLine(QStringLiteral("Article posted: ") + m_client.Article.Subject + u'<' +
-                 m_client.Article.Newsgroups + u'>');
+        const QString line = QStringLiteral("Article posted: ") + m_client.Article.Subject + u'<' +
+                             m_client.Article.Newsgroups + u'>';
+        // Another article follows at once: its "Attempting" line (or the run's error
+        // line) is the next line, and the two leave in one write to the log.
+        if (next)
+            lineWithNext(line);
+        else
+            stepLine(line);
     } else {
         ++m_refused;
     }

@@ -137,6 +137,9 @@ signals:
 private:
     // Shows and logs one line; false when the log could not be written.
     bool AddStatusLine(const QString& text);
+    // Shows a line at once and logs it with the next line, in one write: only for a
+    // line that the run follows with another before it waits on anything.
+    void lineWithNext(const QString& text);
     // A step's line: a failed log write is an error of the step, and the reason
     // (naming the log) becomes the text that the step's failure line shows.
     void stepLine(const QString& text);
@@ -209,6 +212,7 @@ private:
     LineStamper m_stamp;
     LineBundler m_shownLines{LineBundleMs};
     LogResult m_lastLogWrite;
+    QStringList m_heldLogLines; // shown, and logged with the next line
     NewsClient& m_client;
     QString m_recordPath;
     PostingSettings m_settings;

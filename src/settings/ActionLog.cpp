@@ -121,7 +121,17 @@ LogResult LogAppender::append(const QString& text) {
 }
 
 LogResult LogAppender::appendStamped(const QString& stampedText) {
-    const QByteArray line = quotedLine(stampedText);
+    return appendLines(quotedLine(stampedText));
+}
+
+LogResult LogAppender::appendStamped(const QStringList& stampedLines) {
+    QByteArray lines;
+    for (const QString& line : stampedLines)
+        lines += quotedLine(line);
+    return appendLines(lines);
+}
+
+LogResult LogAppender::appendLines(const QByteArray& lines) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!openIfNeeded())
             return {false, m_file.errorString()};
@@ -130,7 +140,7 @@ LogResult LogAppender::appendStamped(const QString& stampedText) {
             m_file.close();
             continue;
         }
-        if (m_file.write(line) != line.size())
+        if (m_file.write(lines) != lines.size())
             return {false, m_file.errorString()};
         return {true, {}};
     }

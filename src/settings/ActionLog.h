@@ -37,11 +37,14 @@ public:
     LogResult append(const QString& text);
     // The same for a text that carries its time stamp already.
     LogResult appendStamped(const QString& stampedText);
+    // The same for several such lines, in one write.
+    LogResult appendStamped(const QStringList& stampedLines);
 
     const QString& path() const { return m_path; }
 
 private:
     bool openIfNeeded();
+    LogResult appendLines(const QByteArray& lines);
 
     QString m_path;
     QFile m_file;
