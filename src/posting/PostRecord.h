@@ -101,9 +101,10 @@ public:
     QList<qint64> addPosts(const QList<PostRow>& rows);
     // One row the same way; its id, 0 on failure.
     qint64 addPost(const PostRow& row);
-    // The row's article goes out now, as given: the row becomes "unknown". Its time
-    // stays the planned one: changing it moves the row in the index by day, which
-    // would cost this write, made between a command and its reply, twice the time.
+    // The row's article goes out as given (now, or in a batch once the server has
+    // taken the article before it): the row becomes "unknown". Its time stays the
+    // planned one: changing it moves the row in the index by day, which would cost
+    // this write, made while the run waits on the server, twice the time.
     bool markSent(qint64 id, const ArticleFields& article);
     // A row marked sent whose article did not go out after all: planned again.
     bool unmarkSent(qint64 id);
