@@ -24,6 +24,9 @@ public:
     void setBounds(DownloadBounds bounds);
     // Ends the running wait as if it had succeeded.
     void stop();
+    // Lets items go on the download's thread, so that freeing a long list does not
+    // hold up the caller's.
+    void release(SortedTextModel::SortedItems items);
 
     bool isRunning() const { return m_running; }
     const QThread& downloadThread() const { return m_thread.thread(); }
@@ -33,7 +36,7 @@ signals:
     void certificateRefused(const CertificateProblem& problem);
     void statusChanged(const QString& text);
     void masterListCleared();
-    void groupsArrived(const QStringList& items);
+    void groupsArrived(const SortedTextModel::SortedItems& items);
     // The download has ended: its last status text has been sent.
     void finished();
 

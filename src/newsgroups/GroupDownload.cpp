@@ -122,7 +122,7 @@ void GroupDownload::ProcessGroupLines() {
 
 void GroupDownload::sendBundle() {
     if (!m_passed.isEmpty())
-        emit groupsArrived(std::exchange(m_passed, {}));
+        emit groupsArrived(SortedTextModel::sortedItems(std::exchange(m_passed, {})));
     SetGroupStatus(QStringLiteral("Getting newsgroup ") + QString::number(m_nextGroupLine));
     m_sinceBundle.restart();
 }

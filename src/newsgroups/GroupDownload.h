@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Task.h"
+#include "newsgroups/SortedTextModel.h"
 #include "posting/OperationFlags.h"
 #include "project/Project.h"
 
@@ -47,8 +48,9 @@ public:
 signals:
     void statusChanged(const QString& text);
     void masterListCleared();
-    // Items that passed the filter since the last signal, in arrival order.
-    void groupsArrived(const QStringList& items);
+    // Items that passed the filter since the last signal, sorted here for the master
+    // list, so that the window's thread only merges them.
+    void groupsArrived(const SortedTextModel::SortedItems& items);
     void finished(DownloadOutcome outcome);
 
 private:

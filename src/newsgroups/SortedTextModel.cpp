@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -72,12 +73,11 @@ int SortedTextModel::insertSorted(const QString& item) {
     return row;
 }
 
-void SortedTextModel::mergeSorted(QStringList batch) {
+void SortedTextModel::mergeSorted(SortedItems sorted) {
+    QStringList& batch = sorted.items;
+    QStringList& keys = sorted.keys;
     if (batch.isEmpty())
         return;
-    QStringList keys = keysOf(batch);
-    if (!std::is_sorted(keys.cbegin(), keys.cend()))
-        sortByKey(batch, keys);
 
     // The usual case while a sorted list streams in: everything goes after the end.
     if (m_keys.isEmpty() || !(keys.first() < m_keys.last())) {
@@ -89,25 +89,29 @@ void SortedTextModel::mergeSorted(QStringList batch) {
         return;
     }
 
+    // Merged from the back into the list's own storage, grown in place: only the
+    // items after the first one that moves are touched, and no second list of a
+    // hundred thousand is allocated.
     beginResetModel();
-    QStringList items, mergedKeys;
-    items.reserve(m_items.size() + batch.size());
-    mergedKeys.reserve(items.capacity());
-    qsizetype a = 0, b = 0;
-    while (a < m_items.size() || b < batch.size()) {
+    qsizetype a = m_items.size();
+    qsizetype b = batch.size();
+    m_items.resize(a + b);
+    m_keys.resize(a + b);
+    QString* items = m_items.data();
+    QString* itemKeys = m_keys.data();
+    for (qsizetype out = a + b; b > 0;) {
+        --out;
         // On equal keys the items already listed stay first.
-        if (b >= batch.size() || (a < m_items.size() && !(keys[b] < m_keys[a]))) {
-            items.append(std::move(m_items[a]));
-            mergedKeys.append(std::move(m_keys[a]));
-            ++a;
+        if (a > 0 && keys[b - 1] < itemKeys[a - 1]) {
+            --a;
+            items[out] = std::move(items[a]);
+            itemKeys[out] = std::move(itemKeys[a]);
         } else {
-            items.append(std::move(batch[b]));
-            mergedKeys.append(std::move(keys[b]));
-            ++b;
+            --b;
+            items[out] = std::move(batch[b]);
+            itemKeys[out] = std::move(keys[b]);
         }
     }
-    m_items = std::move(items);
-    m_keys = std::move(mergedKeys);
     endResetModel();
 }
 
@@ -127,11 +131,15 @@ void SortedTextModel::removeRowList(const QList<int>& rows) {
     }
 }
 
-void SortedTextModel::clear() {
+SortedTextModel::SortedItems SortedTextModel::takeItems() {
     if (m_items.isEmpty())
-        return;
+        return {};
     beginResetModel();
-    m_items.clear();
-    m_keys.clear();
+    SortedItems taken{std::exchange(m_items, {}), std::exchange(m_keys, {})};
     endResetModel();
+    return taken;
+}
+
+void SortedTextModel::clear() {
+    takeItems();
 }

@@ -31,10 +31,15 @@ public:
     void setSortedItems(SortedItems sorted);
     // Returns the row the item went to.
     int insertSorted(const QString& item);
-    void mergeSorted(QStringList batch);
+    // A batch in the model's order (see sortedItems): only the merge is left to the
+    // model's thread.
+    void mergeSorted(SortedItems batch);
     // rows ascending, without repeats.
     void removeRowList(const QList<int>& rows);
     void clear();
+    // Empties the model and hands its items over, to be let go elsewhere: freeing a
+    // hundred thousand strings takes the thread that does it tens of milliseconds.
+    SortedItems takeItems();
 
 private:
     QStringList m_items;

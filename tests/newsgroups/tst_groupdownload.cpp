@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <memory>
 
 using DialogHelper::find;
@@ -302,7 +304,14 @@ private slots:
         window->download().clientOptions().timeoutMs = 5000;
         getNewsgroups(window.get());
         QCOMPARE(statusOf(window.get()), QStringLiteral("Done! 40000 newsgroups added."));
-        QCOMPARE(masterItems(*window).size(), 40000);
+        const QStringList items = masterItems(*window);
+        QCOMPARE(items.size(), 40000);
+        // The groups come in number order (group10 before group2), in many bundles.
+        const auto byCase = [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        };
+        QVERIFY(std::is_sorted(items.cbegin(), items.cend(), byCase));
+        QVERIFY(items.contains("fake.group39999 <10>"));
     }
 
     // Every bundle costs the window a merge as long as its list: the groups reach it

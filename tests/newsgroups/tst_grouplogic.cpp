@@ -238,15 +238,17 @@ private slots:
         QCOMPARE(model.items(), (QStringList{"alt.a", "Alt.c", "comp.z", "rec.b"}));
         QCOMPARE(model.insertSorted("ALT.A"), 1); // after the item it equals
         QCOMPARE(model.insertSorted("zz"), 5);
-        model.mergeSorted({"zzz", "zzy"}); // all after the end
-        model.mergeSorted({"Comp.a", "b", "aaa"});
+        model.mergeSorted(SortedTextModel::sortedItems({"zzz", "zzy"})); // all after the end
+        model.mergeSorted(SortedTextModel::sortedItems({"Comp.a", "b", "REC.B", "aaa"}));
         QCOMPARE(model.items(), (QStringList{"aaa", "alt.a", "ALT.A", "Alt.c", "b", "Comp.a",
-                                             "comp.z", "rec.b", "zz", "zzy", "zzz"}));
+                                             "comp.z", "rec.b", "REC.B", "zz", "zzy", "zzz"}));
         model.removeRowList({0, 1, 2, 5, 10});
-        QCOMPARE(model.items(), (QStringList{"Alt.c", "b", "comp.z", "rec.b", "zz", "zzy"}));
+        QCOMPARE(model.items(),
+                 (QStringList{"Alt.c", "b", "comp.z", "rec.b", "REC.B", "zz", "zzz"}));
         QCOMPARE(model.data(model.index(2)).toString(), QStringLiteral("comp.z"));
-        model.clear();
+        const SortedTextModel::SortedItems taken = model.takeItems();
         QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(taken.keys, (QStringList{"alt.c", "b", "comp.z", "rec.b", "rec.b", "zz", "zzz"}));
     }
 };
 

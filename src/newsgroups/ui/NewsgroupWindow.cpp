@@ -53,7 +53,8 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
     m_download = new DownloadWorker(this);
     connect(m_download, &DownloadWorker::statusChanged, this,
             [this](const QString& text) { m_status->setText(text); });
-    connect(m_download, &DownloadWorker::masterListCleared, m_master, &SortedTextModel::clear);
+    connect(m_download, &DownloadWorker::masterListCleared, this,
+            [this] { m_download->release(m_master->takeItems()); });
     connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
     connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
     connect(
