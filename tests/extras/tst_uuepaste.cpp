@@ -116,7 +116,8 @@ void TestUuePaste::appendsTheBlockOnALineOfItsOwn() {
 }
 
 // The box gets a long block as paragraphs of BodyParagraphLines lines, the body
-// before it (with a character beyond Latin-1, in the file's name too) unchanged.
+// before it (with a character beyond Latin-1, in the file's name too) unchanged; a
+// lone CR in it ends a paragraph, as it does when the box shows a body.
 void TestUuePaste::longBlockShowsInParagraphsOfLines() {
     QTemporaryDir dir;
     QByteArray bytes;
@@ -124,7 +125,7 @@ void TestUuePaste::longBlockShowsInParagraphsOfLines() {
         bytes += char(i * 7);
     const QString path = writeTestFile(dir, QStringLiteral("caf\u20ac.bin"), bytes);
     PasteWindow w;
-    const QString body = QStringLiteral("Price: 5 \u20ac\r\nsee below");
+    const QString body = QStringLiteral("Price: 5 \u20ac\r\nsee\rbelow");
     QVERIFY(w.pasteAndWait(path, body));
 
     QString block = QStringLiteral("begin 644 caf\u20ac.bin\r\n");
@@ -136,8 +137,8 @@ void TestUuePaste::longBlockShowsInParagraphsOfLines() {
     const QString stored = body + QStringLiteral("\r\n") + block;
     QCOMPARE(w.stored, stored);
     const QString shown = bodyForEditor(stored);
-    QCOMPARE(w.body->toPlainText(), shown);
-    QCOMPARE(w.body->blockCount(), shown.count(QLatin1Char('\n')) / BodyParagraphLines + 1);
+    QCOMPARE(w.body->toPlainText(), QString(shown).replace(u'\r', u'\n'));
+    QCOMPARE(w.body->blockCount(), shown.count(QLatin1Char('\n')) / BodyParagraphLines + 2);
 }
 
 void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {

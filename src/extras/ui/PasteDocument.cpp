@@ -5,9 +5,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 #include <QThread>
+#include <QtGui/private/qtextdocument_p.h>
+#include <QtGui/private/qtextformat_p.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -26,7 +29,80 @@ const char16_t* findFeed(const char16_t* from, const char16_t* end) {
     return std::find(from, end, u'\n');
 }
 
+// What else ends a paragraph when the box takes plain text: a CR on its own, and
+// the separators of paragraphs and frames.
+bool endsParagraph(char16_t c) {
+    if (c <= u'\r')
+        return c == u'\r';
+    return c >= QChar::ParagraphSeparator &&
+           (c == QChar::ParagraphSeparator || c == QTextBeginningOfFrame || c == QTextEndOfFrame);
+}
+
 } // namespace
+
+BoxPiece BoxText::convert(QAnyStringView stored) {
+    BoxPiece piece;
+    piece.text.resize(stored.size() + 1); // and a CR held back from the last piece
+    char16_t* out = reinterpret_cast<char16_t*>(piece.text.data());
+    stored.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+            const QString utf16 = view.toString();
+            out = appendWithBoxBreaks(reinterpret_cast<const char16_t*>(utf16.constData()),
+                                      utf16.size(), out, piece);
+        } else if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            out = appendWithBoxBreaks(reinterpret_cast<const char16_t*>(view.data()), view.size(),
+                                      out, piece);
+        } else {
+            out = appendWithBoxBreaks(view.data(), view.size(), out, piece);
+        }
+    });
+    piece.text.truncate(out - reinterpret_cast<const char16_t*>(piece.text.constData()));
+    return piece;
+}
+
+BoxPiece BoxText::finish() {
+    if (!std::exchange(m_pendingCr, false))
+        return {};
+    return {QStringLiteral("\r"), {0}};
+}
+
+template <typename Char>
+char16_t* BoxText::appendWithBoxBreaks(const Char* text, qsizetype size, char16_t* out,
+                                       BoxPiece& piece) {
+    const Char* end = text + size;
+    if (text == end)
+        return out;
+    const char16_t* begin = reinterpret_cast<const char16_t*>(piece.text.constData());
+    if (m_pendingCr && *text != '\n') {
+        piece.breaks.push_back(out - begin);
+        *out++ = u'\r';
+    }
+    m_pendingCr = false;
+    while (text != end) {
+        const Char* feed = findFeed(text, end);
+        const Char* runEnd = feed;
+        if (runEnd != text && runEnd[-1] == '\r') // CR LF is one break; a lone CR stays
+            --runEnd;
+        for (const Char* c = text; c != runEnd; ++c) {
+            const char16_t u = unit(*c);
+            if (endsParagraph(u)) [[unlikely]]
+                piece.breaks.push_back(out - begin);
+            *out++ = u;
+        }
+        if (feed == end) {
+            m_pendingCr = runEnd != end; // its line feed may open the next piece
+            break;
+        }
+        if (++m_lines % BodyParagraphLines) {
+            *out++ = char16_t(QChar::LineSeparator);
+        } else {
+            piece.breaks.push_back(out - begin);
+            *out++ = u'\n';
+        }
+        text = feed + 1;
+    }
+    return out;
+}
 
 DocumentBuilder::DocumentBuilder(const DocumentLook& look)
     : m_document(std::make_unique<QTextDocument>()) {
@@ -36,72 +112,50 @@ DocumentBuilder::DocumentBuilder(const DocumentLook& look)
     m_document->setDefaultTextOption(look.option);
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
     m_cursor = QTextCursor(m_document.get());
-    // One edit for the whole fill: the layout hears of the change once, and the
-    // cursor does not lay out the block it stands in after every piece.
+    // The formats the cursor's own insertion of text would give.
+    QTextFormatCollection* formats =
+        QTextDocumentPrivate::get(m_document.get())->formatCollection();
+    QTextCharFormat charFormat = m_cursor.charFormat();
+    charFormat.clearProperty(QTextFormat::ObjectIndex);
+    m_charFormat = formats->indexForFormat(charFormat);
+    m_blockFormat = formats->indexForFormat(m_cursor.blockFormat());
+    // One edit for the whole fill: the layout hears of the change once.
     m_cursor.beginEditBlock();
 }
 
 DocumentBuilder::~DocumentBuilder() = default;
 
-void DocumentBuilder::appendStored(QAnyStringView text) {
-    m_chunk.resize(text.size() + 1);
-    m_out = reinterpret_cast<char16_t*>(m_chunk.data());
-    text.visit([this](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
-            const QString utf16 = view.toString();
-            appendWithBoxBreaks(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size());
-        } else if constexpr (std::is_same_v<decltype(view), QStringView>)
-            appendWithBoxBreaks(reinterpret_cast<const char16_t*>(view.data()), view.size());
-        else
-            appendWithBoxBreaks(view.data(), view.size());
-    });
-    m_chunk.truncate(m_out - reinterpret_cast<const char16_t*>(m_chunk.constData()));
-    m_cursor.insertText(m_chunk);
+// The paragraphs go into the document's own text one by one, at the breaks the
+// piece brings: inserting through a cursor looks at every character again for
+// them, which took half the time of a long paste.
+void DocumentBuilder::append(const BoxPiece& piece) {
+    QTextDocumentPrivate* document = QTextDocumentPrivate::get(m_document.get());
+    qsizetype from = 0;
+    for (const qsizetype at : piece.breaks) {
+        insertRun(piece.text, from, at);
+        document->insertBlock(document->length() - 1, m_blockFormat, m_charFormat);
+        from = at + 1;
+    }
+    insertRun(piece.text, from, piece.text.size());
+}
+
+void DocumentBuilder::insertRun(const QString& text, qsizetype from, qsizetype to) {
+    if (to == from)
+        return;
+    QTextDocumentPrivate* document = QTextDocumentPrivate::get(m_document.get());
+    // Read in place: the document copies the text into its own.
+    const QString run = QString::fromRawData(text.constData() + from, to - from);
+    document->insert(document->length() - 1, run, m_charFormat);
 }
 
 std::unique_ptr<QTextDocument> DocumentBuilder::take(QThread* owner) {
-    if (m_pendingCr)
-        m_cursor.insertText(QStringLiteral("\r"));
     m_cursor.endEditBlock();
     m_cursor = QTextCursor();
     m_document->moveToThread(owner);
     return std::move(m_document);
 }
 
-template <typename Char>
-void DocumentBuilder::appendWithBoxBreaks(const Char* text, qsizetype size) {
-    const Char* end = text + size;
-    if (text == end)
-        return;
-    char16_t* out = m_out;
-    if (m_pendingCr && *text != '\n')
-        *out++ = u'\r';
-    m_pendingCr = false;
-    while (text != end) {
-        const Char* feed = findFeed(text, end);
-        const Char* runEnd = feed;
-        if (runEnd != text && runEnd[-1] == '\r') // CR LF is one break; a lone CR stays
-            --runEnd;
-        for (const Char* c = text; c != runEnd; ++c)
-            *out++ = unit(*c);
-        if (feed == end) {
-            m_pendingCr = runEnd != end; // its line feed may open the next piece
-            break;
-        }
-        *out++ = ++m_lines % BodyParagraphLines ? char16_t(QChar::LineSeparator) : u'\n';
-        text = feed + 1;
-    }
-    m_out = out;
-}
-
-void PieceQueue::push(QAnyStringView text) {
-    Piece piece;
-    text.visit([&piece](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
-            piece.latin1 = QByteArray(view.data(), view.size());
-        else
-            piece.utf16 = view.toString();
-    });
+void PieceQueue::push(BoxPiece piece) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pieces.size() < MaxPieces; });
     m_pieces.push_back(std::move(piece));
@@ -115,19 +169,16 @@ void PieceQueue::close(bool keep) {
     m_changed.notify_all();
 }
 
-bool PieceQueue::drainInto(const std::function<void(QAnyStringView)>& append) {
+bool PieceQueue::drainInto(const std::function<void(const BoxPiece&)>& append) {
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_pieces.empty() || m_closed; });
         if (m_pieces.empty())
             return m_keep;
-        const Piece piece = std::move(m_pieces.front());
+        const BoxPiece piece = std::move(m_pieces.front());
         m_pieces.pop_front();
         m_changed.notify_all();
         lock.unlock();
-        if (piece.utf16.isNull())
-            append(QLatin1StringView(piece.latin1));
-        else
-            append(piece.utf16);
+        append(piece);
     }
 }

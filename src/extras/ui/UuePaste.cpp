@@ -163,19 +163,21 @@ void UuePaste::startJob(const UuePasteTarget& target, const QString& path) {
         std::unique_ptr<QTextDocument> shown;
         const std::unique_ptr<QThread> builder(QThread::create([&pieces, &shown, look, gui] {
             DocumentBuilder document(look);
-            if (pieces.drainInto([&document](QAnyStringView text) { document.appendStored(text); }))
+            if (pieces.drainInto([&document](const BoxPiece& piece) { document.append(piece); }))
                 shown = document.take(gui);
         }));
         builder->start();
+        BoxText boxText;
         const QString start = job->target.body.toString();
-        pieces.push(start);
+        pieces.push(boxText.convert(start));
         UuencodedBody made = appendUuencodedFile(
             job->target.body, path,
             [this](qint64 done, qint64 total) {
                 QMetaObject::invokeMethod(
                     this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
             },
-            &job->stop, [&pieces](QAnyStringView appended) { pieces.push(appended); });
+            &job->stop, [&](QAnyStringView appended) { pieces.push(boxText.convert(appended)); });
+        pieces.push(boxText.finish());
         pieces.close(made.result.ok && !job->stop);
         builder->wait();
         job->shown = std::move(shown);
