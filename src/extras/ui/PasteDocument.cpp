@@ -3,6 +3,7 @@
 #include "editor/BodyText.h"
 
 #include <QPlainTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 #include <QtGui/private/qtextdocument_p.h>
@@ -111,16 +112,15 @@ DocumentBuilder::DocumentBuilder(const DocumentLook& look)
     m_document->setDocumentMargin(look.margin);
     m_document->setDefaultTextOption(look.option);
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
-    m_cursor = QTextCursor(m_document.get());
-    // The formats the cursor's own insertion of text would give.
-    QTextFormatCollection* formats =
-        QTextDocumentPrivate::get(m_document.get())->formatCollection();
-    QTextCharFormat charFormat = m_cursor.charFormat();
+    m_text = QTextDocumentPrivate::get(m_document.get());
+    // The formats a cursor's own insertion of text would give.
+    const QTextCursor cursor(m_document.get());
+    QTextCharFormat charFormat = cursor.charFormat();
     charFormat.clearProperty(QTextFormat::ObjectIndex);
-    m_charFormat = formats->indexForFormat(charFormat);
-    m_blockFormat = formats->indexForFormat(m_cursor.blockFormat());
+    m_charFormat = m_text->formatCollection()->indexForFormat(charFormat);
+    m_blockFormat = m_text->formatCollection()->indexForFormat(cursor.blockFormat());
     // One edit for the whole fill: the layout hears of the change once.
-    m_cursor.beginEditBlock();
+    m_text->beginEditBlock();
 }
 
 DocumentBuilder::~DocumentBuilder() = default;
@@ -129,11 +129,10 @@ DocumentBuilder::~DocumentBuilder() = default;
 // piece brings: inserting through a cursor looks at every character again for
 // them, which took half the time of a long paste.
 void DocumentBuilder::append(const BoxPiece& piece) {
-    QTextDocumentPrivate* document = QTextDocumentPrivate::get(m_document.get());
     qsizetype from = 0;
     for (const qsizetype at : piece.breaks) {
         insertRun(piece.text, from, at);
-        document->insertBlock(document->length() - 1, m_blockFormat, m_charFormat);
+        m_text->insertBlock(m_text->length() - 1, m_blockFormat, m_charFormat);
         from = at + 1;
     }
     insertRun(piece.text, from, piece.text.size());
@@ -142,15 +141,13 @@ void DocumentBuilder::append(const BoxPiece& piece) {
 void DocumentBuilder::insertRun(const QString& text, qsizetype from, qsizetype to) {
     if (to == from)
         return;
-    QTextDocumentPrivate* document = QTextDocumentPrivate::get(m_document.get());
     // Read in place: the document copies the text into its own.
     const QString run = QString::fromRawData(text.constData() + from, to - from);
-    document->insert(document->length() - 1, run, m_charFormat);
+    m_text->insert(m_text->length() - 1, run, m_charFormat);
 }
 
 std::unique_ptr<QTextDocument> DocumentBuilder::take(QThread* owner) {
-    m_cursor.endEditBlock();
-    m_cursor = QTextCursor();
+    m_text->endEditBlock();
     m_document->moveToThread(owner);
     return std::move(m_document);
 }

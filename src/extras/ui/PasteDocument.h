@@ -3,7 +3,6 @@
 #include <QAnyStringView>
 #include <QFont>
 #include <QString>
-#include <QTextCursor>
 #include <QTextOption>
 
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include <vector>
 
 class QTextDocument;
+class QTextDocumentPrivate;
 class QThread;
 
 // How the body box shows its text; the pasted body's document takes the same.
@@ -65,8 +65,8 @@ private:
     void insertRun(const QString& text, qsizetype from, qsizetype to);
 
     std::unique_ptr<QTextDocument> m_document;
-    QTextCursor m_cursor;
-    int m_charFormat = 0; // in the document's own table of formats
+    QTextDocumentPrivate* m_text; // m_document's own text, filled directly
+    int m_charFormat = 0;         // in the document's own table of formats
     int m_blockFormat = 0;
 };
 
