@@ -2,7 +2,7 @@
 
 // Runs the event loop until the news client's running request ends.
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QEventLoop>
 #include <QTimer>

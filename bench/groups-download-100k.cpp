@@ -8,7 +8,7 @@
 #include "newsgroups/DownloadWorker.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
-#include "posting/ServerSettings.h"
+#include "nntp/ServerSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

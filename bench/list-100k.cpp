@@ -5,7 +5,7 @@
 // Runs its own INN instance (scripts/news-server with 100,000 extra groups) on the
 // ports TARNWELL_NNTP_PORT_BASE + 10 .. + 12, and stops it at the end.
 #include "WaitForClient.h"
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // local INN that scripts/news-server runs (scripts/bench starts it).
 #include "BenchServer.h"
 #include "WaitForClient.h"
-#include "posting/ArticleComposer.h"
-#include "posting/ClientThread.h"
-#include "posting/NewsClient.h"
+#include "nntp/ArticleComposer.h"
+#include "nntp/ClientThread.h"
+#include "nntp/NewsClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,13 +1,13 @@
 #include "PostCommand.h"
 
+#include "common/ActionLog.h"
 #include "common/CommandLine.h"
-#include "posting/NntpArticle.h"
+#include "nntp/NntpArticle.h"
+#include "nntp/ServerSettings.h"
 #include "posting/PostingWorker.h"
-#include "posting/ServerSettings.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
-#include "settings/ActionLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

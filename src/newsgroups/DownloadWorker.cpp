@@ -1,6 +1,6 @@
 #include "DownloadWorker.h"
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 DownloadWorker::DownloadWorker(QObject* parent)
     : QObject(parent) {

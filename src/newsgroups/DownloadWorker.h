@@ -1,7 +1,7 @@
 #pragma once
 
 #include "newsgroups/GroupDownload.h"
-#include "posting/ClientThread.h"
+#include "nntp/ClientThread.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "GroupDownload.h"
 
 #include "newsgroups/GroupLine.h"
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QElapsedTimer>
 

@@ -2,7 +2,7 @@
 
 #include "common/Task.h"
 #include "newsgroups/SortedTextModel.h"
-#include "posting/OperationFlags.h"
+#include "nntp/OperationFlags.h"
 #include "project/Project.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QDateTime>
 #include <QHash>

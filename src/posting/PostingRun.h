@@ -1,15 +1,15 @@
 #pragma once
 
+#include "common/ActionLog.h"
 #include "common/LineBundler.h"
 #include "common/Task.h"
 #include "common/TimeStamp.h"
-#include "posting/ArticleComposer.h"
-#include "posting/NewsClient.h"
-#include "posting/OperationFlags.h"
+#include "nntp/ArticleComposer.h"
+#include "nntp/NewsClient.h"
+#include "nntp/OperationFlags.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingSettings.h"
 #include "project/Project.h"
-#include "settings/ActionLog.h"
 
 #include <QObject>
 #include <QString>

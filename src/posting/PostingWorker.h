@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/ClientThread.h"
+#include "nntp/ClientThread.h"
 #include "posting/PostingRun.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "ProjectLife.h"
 
+#include "common/ActionLog.h"
 #include "project/DayIndex.h"
 #include "project/ProjectView.h"
-#include "settings/ActionLog.h"
 
 #include <QDateTime>
 #include <QFileInfo>

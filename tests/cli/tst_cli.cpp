@@ -1,9 +1,9 @@
 #include "support/ProgramRun.h"
 #include "support/TestServer.h"
 
-#include "posting/ServerSettings.h"
+#include "common/ActionLog.h"
+#include "nntp/ServerSettings.h"
 #include "project/ProjectFile.h"
-#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QFile>

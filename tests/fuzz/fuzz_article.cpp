@@ -3,8 +3,8 @@
 // quoted-printable of a body with over-long lines) gives the body back.
 
 #include "FuzzSupport.h"
-#include "posting/NewsClient.h"
-#include "posting/NntpArticle.h"
+#include "nntp/NewsClient.h"
+#include "nntp/NntpArticle.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

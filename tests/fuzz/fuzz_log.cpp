@@ -2,7 +2,7 @@
 // and read back the same.
 
 #include "FuzzSupport.h"
-#include "settings/ActionLog.h"
+#include "common/ActionLog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::application();

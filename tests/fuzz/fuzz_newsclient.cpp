@@ -5,7 +5,7 @@
 // when the server echoes it.
 
 #include "FuzzSupport.h"
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>

@@ -2,9 +2,9 @@
 #include "support/KeyboardChecks.h"
 #include "support/TestServer.h"
 
+#include "common/ActionLog.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/PostingWindow.h"
-#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "support/DialogHelper.h"
 #include "support/KeyboardChecks.h"
 
-#include "posting/ServerSettings.h"
+#include "nntp/ServerSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

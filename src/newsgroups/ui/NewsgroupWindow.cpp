@@ -10,8 +10,8 @@
 #include "newsgroups/WorkGroupCopy.h"
 #include "newsgroups/ui/ListWindowSupport.h"
 #include "newsgroups/ui/SearchWindow.h"
-#include "posting/NewsClient.h"
-#include "posting/ui/CertificateDialog.h"
+#include "nntp/NewsClient.h"
+#include "nntp/ui/CertificateDialog.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

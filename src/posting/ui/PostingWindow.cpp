@@ -1,8 +1,8 @@
 #include "PostingWindow.h"
 
+#include "common/ActionLog.h"
 #include "common/ui/WindowFrame.h"
-#include "posting/ui/CertificateDialog.h"
-#include "settings/ActionLog.h"
+#include "nntp/ui/CertificateDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

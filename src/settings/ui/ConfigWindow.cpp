@@ -1,6 +1,6 @@
 #include "ConfigWindow.h"
 
-#include "posting/ServerSettings.h"
+#include "nntp/ServerSettings.h"
 #include "posting/ui/PeriodicPostingBox.h"
 #include "project/Project.h"
 

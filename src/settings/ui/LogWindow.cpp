@@ -1,8 +1,8 @@
 #include "LogWindow.h"
 
+#include "common/ActionLog.h"
 #include "common/TimeStamp.h"
 #include "common/ui/WindowFrame.h"
-#include "settings/ActionLog.h"
 
 #include <QDir>
 #include <QHBoxLayout>

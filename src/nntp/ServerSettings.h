@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/ServerAddress.h"
+#include "nntp/ServerAddress.h"
 
 #include <QSslCertificate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "CertificateProblem.h"
 
-#include "posting/ServerSettings.h"
+#include "nntp/ServerSettings.h"
 
 #include <QStringList>
 

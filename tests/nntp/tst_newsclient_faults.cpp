@@ -1,7 +1,7 @@
 // The news client against a scripted fake server: the faults a real server will not
 // produce on demand, and the order of the log-on commands.
-#include "posting/NewsClient.h"
-#include "posting/NntpArticle.h"
+#include "nntp/NewsClient.h"
+#include "nntp/NntpArticle.h"
 #include "support/ClientRecorder.h"
 #include "support/FakeNewsServer.h"
 

@@ -1,4 +1,4 @@
-#include "settings/ActionLog.h"
+#include "common/ActionLog.h"
 #include "settings/ui/LogWindow.h"
 
 #include "support/DialogHelper.h"

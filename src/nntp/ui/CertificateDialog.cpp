@@ -1,7 +1,7 @@
 #include "CertificateDialog.h"
 
 #include "common/ui/WindowFrame.h"
-#include "posting/ServerSettings.h"
+#include "nntp/ServerSettings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

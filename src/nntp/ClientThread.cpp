@@ -1,6 +1,6 @@
 #include "ClientThread.h"
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QtCore/private/qeventdispatcher_unix_p.h>
 

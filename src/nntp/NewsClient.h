@@ -1,7 +1,8 @@
 #pragma once
 
-#include "posting/CertificateProblem.h"
-#include "posting/ServerSettings.h"
+#include "nntp/ArticleFields.h"
+#include "nntp/CertificateProblem.h"
+#include "nntp/ServerSettings.h"
 
 #include <QObject>
 #include <QSslCertificate>
@@ -10,21 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-// The fields of one article, set before post().
-struct ArticleFields {
-    QString From;
-    QString Domain;
-    int Option = 0;
-    QString Header0;          // one extra header line, "Name: value", sent as given
-    QStringList ExtraHeaders; // further such lines (Supersedes, Expires, Followup-To)
-    QString OptionText;
-    QString Subject;
-    QString Body;
-    QString Newsgroups;
-    QString MessageId; // angle brackets are added when missing
-    QString Date;
-};
 
 // How much a server may send in one reply before the client gives up on it. LIST
 // (the newsgroup list) has its own bound, far above the largest lists known (about

@@ -2,7 +2,7 @@
 // event loop once the request has ended, never inside the call that ended it.
 
 #include "common/Task.h"
-#include "posting/OperationFlags.h"
+#include "nntp/OperationFlags.h"
 
 #include <QTest>
 

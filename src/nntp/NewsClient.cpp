@@ -1,6 +1,6 @@
 #include "NewsClient.h"
 
-#include "posting/NntpArticle.h"
+#include "nntp/NntpArticle.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSslConfiguration>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "posting/CertificateProblem.h"
-#include "posting/ServerSettings.h"
+#include "nntp/CertificateProblem.h"
+#include "nntp/ServerSettings.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 // Building the article that goes on the wire after POST.
-#include "posting/NewsClient.h"
-#include "posting/NntpArticle.h"
+#include "nntp/NewsClient.h"
+#include "nntp/NntpArticle.h"
 
 #include <QTest>
 

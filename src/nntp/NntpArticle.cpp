@@ -1,6 +1,6 @@
 #include "NntpArticle.h"
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 
 #include <QList>
 #include <QRegularExpression>

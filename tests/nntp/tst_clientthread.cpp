@@ -2,8 +2,8 @@
 // posted from that thread: every posted call must still arrive, wherever it was posted
 // from, with nothing else (no socket, no timer) left to wake the thread.
 
-#include "posting/ClientThread.h"
-#include "posting/NewsClient.h"
+#include "nntp/ClientThread.h"
+#include "nntp/NewsClient.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The news client against the real INN server on loopback (scripts/news-server).
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 #include "support/ClientRecorder.h"
 #include "support/TestServer.h"
 

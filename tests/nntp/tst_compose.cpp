@@ -1,4 +1,4 @@
-#include "posting/ArticleComposer.h"
+#include "nntp/ArticleComposer.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/CertificateProblem.h"
+#include "nntp/CertificateProblem.h"
 
 #include <QDialog>
 

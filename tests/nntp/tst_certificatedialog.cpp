@@ -4,8 +4,8 @@
 #include "support/TestServer.h"
 
 #include "newsgroups/ui/NewsgroupWindow.h"
-#include "posting/ServerSettings.h"
-#include "posting/ui/CertificateDialog.h"
+#include "nntp/ServerSettings.h"
+#include "nntp/ui/CertificateDialog.h"
 #include "posting/ui/PostingWindow.h"
 
 #include <QLabel>

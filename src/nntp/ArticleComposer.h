@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posting/NewsClient.h"
+#include "nntp/NewsClient.h"
 #include "project/Project.h"
 
 #include <QDateTime>
