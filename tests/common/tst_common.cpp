@@ -2,7 +2,9 @@
 #include "common/LineBundler.h"
 #include "common/SafeFile.h"
 #include "common/TimeStamp.h"
+#include "common/UserSecret.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +13,41 @@
 class TestCommon : public QObject {
     Q_OBJECT
 private slots:
+    void userSecretIsMadeOnceAndOwnerOnly() {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        const Result<QByteArray> first = loadUserSecret(folder);
+        QVERIFY2(first.ok, qPrintable(first.error));
+        QCOMPARE(first.value.size(), 32);
+        const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(folder + UserSecretFileName) & groupOrOther,
+                 QFileDevice::Permissions());
+        const Result<QByteArray> again = loadUserSecret(folder);
+        QVERIFY(again.ok);
+        QCOMPARE(again.value, first.value);
+        QVERIFY(purposeKey(first.value, "a") != purposeKey(first.value, "b"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{UserSecretFileName});
+    }
+    void damagedUserSecretIsReportedNotReplaced() {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        QFile file(folder + UserSecretFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not hex at all\n");
+        file.close();
+        const Result<QByteArray> loaded = loadUserSecret(folder);
+        QVERIFY(!loaded.ok);
+        QVERIFY2(loaded.error.contains(UserSecretFileName), qPrintable(loaded.error));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not hex at all\n"));
+    }
+    void missingFolderGivesTheReason() {
+        const Result<QByteArray> loaded = loadUserSecret(QStringLiteral("/nonexistent/folder/"));
+        QVERIFY(!loaded.ok);
+        QVERIFY2(loaded.error.contains(QLatin1String("No such file")), qPrintable(loaded.error));
+    }
     void cp1252_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
