@@ -1,7 +1,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/MemoryArena.h"
-#include "app/ui/TerminationWatcher.h"
 #include "common/CommandLine.h"
+#include "common/TerminationWatcher.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 

@@ -2,8 +2,11 @@
 
 #include "common/ActionLog.h"
 #include "common/CommandLine.h"
+#include "common/TerminationWatcher.h"
+#include "common/UserSecret.h"
 #include "nntp/NntpArticle.h"
 #include "nntp/ServerSettings.h"
+#include "posting/ArticleIdentity.h"
 #include "posting/PostingWorker.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
@@ -15,8 +18,6 @@
 #include <QSslCertificate>
 
 #include <functional>
-
-#include <unistd.h>
 
 namespace {
 
@@ -131,6 +132,14 @@ QList<PostOption> postOptionTable(const QDate& today) {
                      .arg(value);
              return QString();
          }},
+        {{QStringLiteral("no-record"),
+          QStringLiteral("Post even when the post record cannot be opened or written; nothing "
+                         "is then looked up, resumed or superseded, and an interrupted run "
+                         "cannot be resumed.")},
+         [](PostOptions& o, const QString&) {
+             o.noRecord = true;
+             return QString();
+         }},
         {{QStringLiteral("allow-plain-login"),
           QStringLiteral("Send the user name and password even when the connection is not "
                          "encrypted (refused by default).")},
@@ -150,8 +159,10 @@ CommandLine postCommandLine(const QList<PostOption>& table) {
         QStringLiteral(
             "Posts a day's batch of a project to its news server, the way \"Post Batch\" does."),
         QStringLiteral("Every article sent is kept in the post record, posts.sqlite in the data "
-                       "folder.\n\nExit status: 0 every article accepted, 1 an article refused, "
-                       "the connection\nfailed or an article did not arrive, 2 a usage error."));
+                       "folder.\n\nExit status: 0 every article accepted, 1 an article refused "
+                       "or left unknown,\nthe connection failed, an article did not arrive, "
+                       "the run was stopped, the\nrecord or the project could not be read, 2 "
+                       "a usage error."));
 }
 
 } // namespace
@@ -217,36 +228,43 @@ QByteArray forDisplay(const QByteArray& article) {
 }
 
 // The articles a run would send, with the same choices (what is left to resume, the
-// Supersedes of each, Expires), read from the post record without writing it.
+// Message-ID, the Supersedes of each, Expires), read from the post record without
+// writing it.
 PostExit showDryRun(QTextStream& out, const Project& project, const PostingRequest& request,
-                    const PostingSettings& settings, const QString& recordPath) {
+                    const PostingSettings& settings, const QString& recordPath,
+                    const QByteArray& idKey) {
     std::optional<PostRecord> record;
-    if (QFileInfo::exists(recordPath)) // a dry run creates no record
+    if (!recordPath.isEmpty() && QFileInfo::exists(recordPath)) // a dry run creates no record
         record.emplace(recordPath);
     const bool recorded = record && record->isOpen();
     const int day = request.batchDay;
-    const QList<PlannedPost> posts = request.resume && recorded ? resumePosts(project, day, *record)
-                                                                : plannedPosts(project, request);
+    ArticleDrawing drawing{project, day, idKey, QDate::currentDate(), 0, request.repeat, settings};
+    QList<PlannedPost> posts = plannedPosts(project, request);
+    if (request.resume && recorded) {
+        if (const auto run = record->latestRun(project.Name, day, int(PostingMode::DayBatch))) {
+            drawing.runDate = run->runDate;
+            drawing.runId = run->id;
+            drawing.repeat = run->repeated;
+        }
+        posts = resumePosts(project, day, *record);
+    }
     if (request.resume && posts.isEmpty()) {
         out << "Nothing to resume." << Qt::endl;
         return PostExit::AllAccepted;
     }
-    RandomDraw draw = RandomDraw::fromClock();
     for (qsizetype i = 0; i < posts.size(); ++i) {
         const PlannedPost& post = posts.at(i);
         if (!post.error.isEmpty()) {
             out << "Error during post! " << post.error << Qt::endl;
             return PostExit::Refused;
         }
-        const Message& m = post.message;
-        const QDateTime now = QDateTime::currentDateTime();
-        ArticleFields fields = composeArticleFields(project, m.Newsgroups, m.Subject, m.Body, draw,
-                                                    now, uniqueIdPart());
         const QString superseded =
             settings.supersede && recorded
-                ? record->lastAcceptedId(project.Name, day, post.messageNumber, m.Newsgroups)
+                ? record->lastAcceptedId(project.Name, day, post.messageNumber,
+                                         post.message.Newsgroups)
                 : QString();
-        addSendHeaders(fields, settings, superseded, post, now);
+        const ArticleFields fields =
+            drawUpArticle(drawing, post, superseded, QDateTime::currentDateTime());
         out << "--- Article " << i + 1 << " of " << posts.size() << " (not sent) ---\n";
         out.flush();
         out.device()->write(
@@ -254,6 +272,28 @@ PostExit showDryRun(QTextStream& out, const Project& project, const PostingReque
         out.flush();
     }
     return PostExit::AllAccepted;
+}
+
+// The project file as the run must read it: whole. A file cut short or damaged is
+// never posted as what little of it could be read.
+QString damagedProjectText(const LoadResult& loaded) {
+    const QString copy = QFileInfo(loaded.damagedCopy).fileName();
+    if (!loaded.ok)
+        return copy.isEmpty() ? loaded.error
+                              : loaded.error + QStringLiteral(" A copy was kept as ") + copy + u'.';
+    return IncompleteFileText(copy) + u'.';
+}
+
+// The Message-IDs' key, from the user's secret; a run without one still posts, under
+// ids of its own.
+QByteArray messageIdKey(const QString& dataDir, QTextStream& err) {
+    const Result<QByteArray> secret = loadUserSecret(dataDir);
+    if (!secret) {
+        err << "tarnwell-post: " << secret.error
+            << " (Message-IDs cannot be made again after this run)" << Qt::endl;
+        return {};
+    }
+    return purposeKey(secret.value, MessageIdPurpose);
 }
 
 } // namespace
@@ -285,9 +325,11 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     EmptyProject(project);
     project.Name = options.project;
     const LoadResult loaded = LoadProject(project, state.ProjectsFolder(), [](const QString&) {});
-    if (!loaded.ok)
-        return usage(
-            QStringLiteral("cannot read project \"%1\": %2").arg(options.project, loaded.error));
+    if (!loaded.ok || loaded.endedEarly) {
+        m_err << "tarnwell-post: cannot post project \"" << options.project
+              << "\": " << damagedProjectText(loaded) << " Nothing was posted." << Qt::endl;
+        return PostExit::Refused;
+    }
 
     const int day = options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
     const DaySlot& slot = project.Days.at(day);
@@ -310,10 +352,11 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
-    const QString recordPath = PostRecord::pathIn(dataDir);
+    const QString recordPath = options.noRecord ? QString() : PostRecord::pathIn(dataDir);
+    const QByteArray idKey = messageIdKey(dataDir, m_err);
     if (options.dryRun)
-        return showDryRun(out, project, request, settings, recordPath);
-    if (options.resume) {
+        return showDryRun(out, project, request, settings, recordPath, idKey);
+    if (options.resume && !recordPath.isEmpty()) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(recordPath);
         if (record.isOpen() && record.unresolved(project.Name, day).isEmpty() &&
@@ -325,7 +368,9 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
 
     m_run = std::make_unique<PostingWorker>(request, state.dataFile(LogFileName));
     m_run->setRecordPath(recordPath);
+    m_run->setIdKey(idKey);
     m_run->setSettings(settings);
+    m_checkArrival = settings.checkArrival;
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
@@ -341,28 +386,39 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
             return settings;
         };
     }
-    // A terminal shows the lines as they come; a file or a pipe takes whole lines in
-    // blocks, as the C library buffers them, rather than one write for each.
-    const auto* file = qobject_cast<QFile*>(out.device());
-    m_lineByLine = file && file->handle() >= 0 && ::isatty(file->handle());
+    // SIGTERM, SIGINT and SIGHUP stop the run the way Stop does: it ends through its
+    // own last steps, and every line it printed is out before the program exits.
+    m_signals = std::make_unique<TerminationWatcher>();
+    QObject::connect(m_signals.get(), &TerminationWatcher::terminationRequested, m_run.get(),
+                     [this](int signalNumber) {
+                         m_run->stopBySignal(TerminationWatcher::signalName(signalNumber));
+                     });
     QObject::connect(m_run.get(), &PostingWorker::statusLines, m_run.get(),
                      [this](const QStringList& lines) { printLines(lines); });
-    QObject::connect(m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); });
+    QObject::connect(
+        m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); },
+        Qt::QueuedConnection);
     m_run->start(std::move(project));
     return std::nullopt;
 }
 
 void PostCommand::printLines(const QStringList& lines) {
+    // Line by line, to a terminal or a file alike: a scheduler's output file holds
+    // every line written, whatever ends the program.
     for (const QString& line : lines)
         m_out << line << '\n';
-    if (m_lineByLine)
-        m_out.flush();
+    m_out.flush();
+}
+
+PostExit exitStatusOf(const PostingTally& tally, bool checkArrival) {
+    const bool arrived = !checkArrival || (tally.arrivalChecked && !tally.arrivalLost &&
+                                           tally.arrived == tally.arrivalTotal);
+    const bool clean = !tally.recordRefused && !tally.connectFailed && !tally.failed &&
+                       !tally.cancelled && tally.refused == 0 && tally.unknown == 0;
+    return clean && arrived ? PostExit::AllAccepted : PostExit::Refused;
 }
 
 void PostCommand::finish() {
     m_out.flush();
-    const bool allArrived =
-        !m_run->arrivalChecked() || m_run->arrivedCount() == m_run->arrivalCheckedCount();
-    const bool allAccepted = !m_run->connectFailed() && m_run->refusedCount() == 0 && allArrived;
-    QCoreApplication::exit(int(allAccepted ? PostExit::AllAccepted : PostExit::Refused));
+    QCoreApplication::exit(int(exitStatusOf(m_run->tally(), m_checkArrival)));
 }

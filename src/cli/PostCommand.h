@@ -12,8 +12,14 @@
 // the command line, for a scheduler, through the same posting run as the window.
 
 class PostingWorker;
+class TerminationWatcher;
 
 enum class PostExit { AllAccepted = 0, Refused = 1, Usage = 2 };
+
+struct PostingTally;
+// The exit status a run ends with: 0 only when every article is on the server (and,
+// when asked, was found there), nothing was stopped and nothing is left unknown.
+PostExit exitStatusOf(const PostingTally& tally, bool checkArrival);
 
 struct PostOptions {
     QString dataDir; // empty: the program's data folder setting
@@ -28,6 +34,7 @@ struct PostOptions {
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
     QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
     bool allowPlainLogin = false; // log on even when the connection is not encrypted
+    bool noRecord = false;        // post even without a post record
     bool help = false;
     bool version = false;
     QString error; // a usage error: the rest is not to be used
@@ -61,6 +68,7 @@ private:
 
     QTextStream& m_out;
     QTextStream& m_err;
-    bool m_lineByLine = false;
+    bool m_checkArrival = false;
     std::unique_ptr<PostingWorker> m_run;
+    std::unique_ptr<TerminationWatcher> m_signals;
 };

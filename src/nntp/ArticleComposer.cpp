@@ -98,11 +98,10 @@ QString uniqueIdPart() {
     return part;
 }
 
-QString messageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain) {
-    const QString left = now.toString(QStringLiteral("ddMMyyHHmmss")) + u'.' + uniquePart;
-    QString id = u'<' + left + u'@' + domain + u'>';
+QString messageIdFor(const QString& localPart, const QString& domain) {
+    QString id = u'<' + localPart + u'@' + domain + u'>';
     if (id.size() > 250)
-        id = u'<' + left + u'@' + FallbackDomain + u'>';
+        id = u'<' + localPart + u'@' + FallbackDomain + u'>';
     return id;
 }
 
@@ -118,7 +117,7 @@ QString articleDateText(const QDateTime& now) {
 
 ArticleFields composeArticleFields(const Project& project, const QString& newsgroups,
                                    const QString& subject, const QString& body, RandomDraw& draw,
-                                   const QDateTime& now, const QString& uniquePart) {
+                                   const QDateTime& now, const QString& idLocalPart) {
     ArticleFields article;
     article.From = pickSender(project, draw);
     article.Domain = articleDomainOf(article.From);
@@ -130,7 +129,7 @@ ArticleFields composeArticleFields(const Project& project, const QString& newsgr
     if (isFlagOn(project.Config.AddRandomCharacters))
         article.Body += randomTrailer(draw);
     article.Newsgroups = newsgroups;
-    article.MessageId = messageIdFor(now, uniquePart, article.Domain);
+    article.MessageId = messageIdFor(idLocalPart, article.Domain);
     article.Date = articleDateText(now);
     return article;
 }

@@ -52,13 +52,14 @@ QString randomTrailer(RandomDraw& draw);
 
 // 64 bits from the system's secure generator, as 13 lower-case base-32 characters.
 QString uniqueIdPart();
-// "<ddmmyyhhmmss.UNIQUE@domain>", at most 250 characters (a longer domain gives way
-// to FallbackDomain).
-QString messageIdFor(const QDateTime& now, const QString& uniquePart, const QString& domain);
+// "<LOCAL@domain>", at most 250 characters (a longer domain gives way to
+// FallbackDomain).
+QString messageIdFor(const QString& localPart, const QString& domain);
 // "ddd, dd MMM yyyy hh:mm:ss +hhmm" in English, with the real offset of now's zone.
 QString articleDateText(const QDateTime& now);
 
-// Every field of the article for one message, in the order of the posting steps.
+// Every field of the article for one message, in the order of the posting steps;
+// idLocalPart is the Message-ID's part left of "@", the sender's domain its right.
 ArticleFields composeArticleFields(const Project& project, const QString& newsgroups,
                                    const QString& subject, const QString& body, RandomDraw& draw,
-                                   const QDateTime& now, const QString& uniquePart);
+                                   const QDateTime& now, const QString& idLocalPart);

@@ -63,6 +63,14 @@ ClientThread::~ClientThread() {
     m_thread.wait();
 }
 
+void ClientThread::finish(std::function<void(NewsClient& client)> job) {
+    post([this, job = std::move(job)](NewsClient& client) {
+        job(client);
+        m_thread.quit();
+    });
+    m_thread.wait();
+}
+
 void ClientThread::post(std::function<void(NewsClient& client)> job) {
     QMetaObject::invokeMethod(
         m_anchor,

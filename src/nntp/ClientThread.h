@@ -44,6 +44,9 @@ public:
     // Runs job on the client's thread after every job posted before it. Objects the
     // job makes there and parents to the client live until the thread ends.
     void post(std::function<void(NewsClient& client)> job);
+    // Runs job as the last thing on the thread, which then ends; joins it. What the
+    // job starts that waits on the event loop does not run.
+    void finish(std::function<void(NewsClient& client)> job);
 
     const QThread& thread() const { return m_thread; }
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 void OperationFlags::setState(OperationState state) {
+    if (m_cancelled)
+        return;
     if (state == OperationState::Pending)
         m_stopped = false;
     else if (m_stopped)
@@ -19,10 +21,27 @@ void OperationFlags::stop(OperationState state) {
     m_stopped = true;
 }
 
-void OperationFlags::begin(OperationKind operation) {
+bool OperationFlags::begin(OperationKind operation) {
     PendingOperation = operation;
+    if (m_cancelled)
+        return false;
     LastReplyText.clear();
     setState(OperationState::Pending);
+    return true;
+}
+
+void OperationFlags::cancel() {
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    // A request that has ended already keeps its end (an article the server took
+    // stays taken); its sequence, due to go on from the event loop, goes on now.
+    if (m_state == OperationState::Pending) {
+        m_state = OperationState::Failed;
+        m_stopped = true;
+    }
+    if (m_waiting)
+        std::exchange(m_waiting, {}).resume();
 }
 
 void OperationFlags::resumeWaiting() {

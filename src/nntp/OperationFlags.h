@@ -21,16 +21,24 @@ public:
     // Pending starts a request; any other state ends it, unless the user's "Stop" has
     // ended it already.
     void setState(OperationState state);
-    // The user's "Stop": ends the running request in the given state, and that end
+    // A "Stop" of the running request alone: ends it in the given state, and that end
     // stands, whatever the client still answers to the request (it handles a reply as
     // soon as it arrives, which can be before the waiting sequence goes on).
     void stop(OperationState state);
+
+    // The sequence's one cancel (Stop, a termination signal, a closing window): ends
+    // the running request as failed, and every later request fails at its begin()
+    // without starting. Nothing clears it. The waiting sequence goes on at once,
+    // inside this call: never call it from a slot of the client's signals.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
 
     OperationKind PendingOperation = OperationKind::None;
     QString LastReplyText;
 
     // Starts a request: state pending, the operation named, the reply text emptied.
-    void begin(OperationKind operation);
+    // False once cancelled: the state is then Failed and the request must not start.
+    [[nodiscard]] bool begin(OperationKind operation);
 
     // The wait for the current request, to co_await in a sequence (Task): it goes on at
     // once when the state is no longer Pending; otherwise it is resumed from this
@@ -65,6 +73,7 @@ private:
     void resumeWaiting();
 
     OperationState m_state = OperationState::Done;
-    bool m_stopped = false; // the running request was ended by "Stop"
+    bool m_stopped = false;   // the running request was ended by "Stop"
+    bool m_cancelled = false; // every request from now on
     std::coroutine_handle<> m_waiting;
 };

@@ -15,8 +15,13 @@
 
 namespace {
 
-// A writer that finds the file locked by the other program waits this long.
-constexpr int BusyTimeoutMs = 30000;
+// A writer that finds the file locked by the other program waits this long: a
+// run that cannot write its record in that time posts nothing.
+constexpr int BusyTimeoutMs = 5000;
+
+// The schema's version, in the file's user_version: 1 added the runs' date and
+// the entries they post again.
+constexpr int SchemaVersion = 1;
 
 const QString Columns = QStringLiteral(
     "id, run, time, project, day, message, newsgroups, subject, message_id, server_id, "
@@ -176,6 +181,7 @@ bool PostRecord::createSchema() {
         m_error = mode.lastError().text();
         return false;
     }
+    mode.finish();
     // A run writes some six pages to the log for every article. SQLite copies the
     // log into the file (a checkpoint, with two syncs of some 15 ms here) each
     // time it has grown by wal_autocheckpoint pages: at its default of 1000, every
@@ -198,16 +204,50 @@ bool PostRecord::createSchema() {
                                "body_key TEXT NOT NULL, article TEXT NOT NULL)")) &&
            exec(QStringLiteral(
                "CREATE INDEX IF NOT EXISTS posts_by_day ON posts (project, day, time)")) &&
-           exec(QStringLiteral("CREATE INDEX IF NOT EXISTS posts_by_body ON posts (body_key)"));
+           exec(QStringLiteral("CREATE INDEX IF NOT EXISTS posts_by_body ON posts (body_key)")) &&
+           migrate();
 }
 
-qint64 PostRecord::startRun(const QString& project, int day, int mode) {
+bool PostRecord::migrate() {
+    QSqlQuery version(QSqlDatabase::database(m_connection, false));
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+        m_error = version.lastError().text();
+        return false;
+    }
+    const int found = version.value(0).toInt();
+    version.finish(); // a statement still open keeps the transaction below from its commit
+    if (found >= SchemaVersion)
+        return true;
+    QSqlQuery columns(QSqlDatabase::database(m_connection, false));
+    QStringList known;
+    if (columns.exec(QStringLiteral("PRAGMA table_info(runs)")))
+        while (columns.next())
+            known << columns.value(1).toString();
+    columns.finish();
+    // A run written before the date was kept takes the local date it began on.
+    return writeTogether([&] {
+        return (known.contains(QLatin1String("run_date")) ||
+                exec(QStringLiteral(
+                    "ALTER TABLE runs ADD COLUMN run_date TEXT NOT NULL DEFAULT ''"))) &&
+               (known.contains(QLatin1String("repeated")) ||
+                exec(QStringLiteral(
+                    "ALTER TABLE runs ADD COLUMN repeated TEXT NOT NULL DEFAULT ''"))) &&
+               exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    });
+}
+
+qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDate& runDate,
+                            const QStringList& repeated) {
+    const QDateTime started = QDateTime::currentDateTime();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO runs (started, project, day, mode) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(timeText(QDateTime::currentDateTimeUtc()));
+    q.prepare(QStringLiteral("INSERT INTO runs (started, project, day, mode, run_date, repeated) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(timeText(started));
     q.addBindValue(text(project));
     q.addBindValue(day);
     q.addBindValue(mode);
+    q.addBindValue((runDate.isValid() ? runDate : started.date()).toString(Qt::ISODate));
+    q.addBindValue(text(repeated.join(u',')));
     if (!q.exec()) {
         m_error = q.lastError().text();
         return 0;
@@ -218,14 +258,33 @@ qint64 PostRecord::startRun(const QString& project, int day, int mode) {
 std::optional<PostRecord::RunStart> PostRecord::latestRun(const QString& project, int day,
                                                           int mode) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT id, started FROM runs WHERE project = ? AND day = ? AND "
-                             "mode = ? ORDER BY id DESC LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT id, started, run_date, repeated FROM runs WHERE project = ? "
+                             "AND day = ? AND mode = ? AND EXISTS (SELECT 1 FROM posts WHERE "
+                             "posts.run = runs.id) ORDER BY id DESC LIMIT 1"));
     q.addBindValue(text(project));
     q.addBindValue(day);
     q.addBindValue(mode);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    return RunStart{q.value(0).toLongLong(), timeFrom(q.value(1).toString())};
+    RunStart run{q.value(0).toLongLong(),
+                 timeFrom(q.value(1).toString()),
+                 QDate::fromString(q.value(2).toString(), Qt::ISODate),
+                 {}};
+    if (!run.runDate.isValid())
+        run.runDate = run.started.toLocalTime().date();
+    if (const QString repeated = q.value(3).toString(); !repeated.isEmpty())
+        run.repeated = repeated.split(u',');
+    return run;
+}
+
+bool PostRecord::resumeRun(qint64 run) {
+    return exec(QStringLiteral("UPDATE runs SET started = started WHERE id = ?"), {run});
+}
+
+bool PostRecord::removeEmptyRun(qint64 run) {
+    return exec(QStringLiteral("DELETE FROM runs WHERE id = ? AND NOT EXISTS (SELECT 1 FROM posts "
+                               "WHERE posts.run = runs.id)"),
+                {run});
 }
 
 bool PostRecord::setDurable(bool durable) {
@@ -279,16 +338,6 @@ qint64 PostRecord::addPost(const PostRow& row) {
     return addPosts({row}).value(0, 0);
 }
 
-bool PostRecord::markSent(qint64 id, const ArticleFields& article) {
-    return exec(QStringLiteral("UPDATE posts SET outcome = ?, article = ? WHERE id = ?"),
-                {int(PostOutcome::Unknown), fieldsText(article), id});
-}
-
-bool PostRecord::unmarkSent(qint64 id) {
-    return exec(QStringLiteral("UPDATE posts SET outcome = ? WHERE id = ? AND outcome = ?"),
-                {int(PostOutcome::Planned), id, int(PostOutcome::Unknown)});
-}
-
 bool PostRecord::removePost(qint64 id) {
     return exec(QStringLiteral("DELETE FROM posts WHERE id = ?"), {id});
 }
@@ -296,6 +345,11 @@ bool PostRecord::removePost(qint64 id) {
 bool PostRecord::removePlanned(qint64 run) {
     return exec(QStringLiteral("DELETE FROM posts WHERE run = ? AND outcome = ?"),
                 {run, int(PostOutcome::Planned)});
+}
+
+bool PostRecord::removeUnsent(const QString& project, int day) {
+    return exec(QStringLiteral("DELETE FROM posts WHERE project = ? AND day = ? AND outcome = ?"),
+                {text(project), day, int(PostOutcome::Planned)});
 }
 
 bool PostRecord::writeTogether(const std::function<bool()>& writes) {
@@ -378,9 +432,12 @@ QStringList PostRecord::projects() {
 }
 
 QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
-    return select(QStringLiteral("project = ? AND day = ? AND outcome IN (?, ?)"),
-                  {project, day, int(PostOutcome::Unknown), int(PostOutcome::Planned)},
-                  QStringLiteral("id"));
+    const int planned = int(PostOutcome::Planned);
+    return select(
+        QStringLiteral("project = ? AND day = ? AND (outcome = ? OR (outcome = ? AND id IN "
+                       "(SELECT early.id FROM posts AS early WHERE early.run = posts.run "
+                       "AND early.outcome = ? ORDER BY early.id LIMIT 2)))"),
+        {project, day, int(PostOutcome::Unknown), planned, planned}, QStringLiteral("id"));
 }
 
 QList<PostRow> PostRecord::acceptedInRun(qint64 run) {
@@ -388,19 +445,31 @@ QList<PostRow> PostRecord::acceptedInRun(qint64 run) {
                   QStringLiteral("id"));
 }
 
-QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const QDateTime& since) {
+QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const QDateTime& since,
+                                          const QDateTime& until) {
     QHash<int, int> counts;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
-                             "AND outcome = ? AND time >= ? GROUP BY message"));
+                             "AND outcome = ? AND time >= ? AND time < ? GROUP BY message"));
     q.addBindValue(text(project));
     q.addBindValue(day);
     q.addBindValue(int(PostOutcome::Accepted));
     q.addBindValue(timeText(since));
+    // ISO times sort as text; "9" is past every one of them.
+    q.addBindValue(until.isValid() ? timeText(until) : QStringLiteral("9"));
     if (q.exec())
         while (q.next())
             counts.insert(q.value(0).toInt(), q.value(1).toInt());
+    else
+        m_error = q.lastError().text();
     return counts;
+}
+
+QList<PostRow> PostRecord::acceptedRowsSince(const QString& project, int day,
+                                             const QDateTime& since) {
+    return select(QStringLiteral("project = ? AND day = ? AND outcome = ? AND time >= ?"),
+                  {project, day, int(PostOutcome::Accepted), timeText(since)},
+                  QStringLiteral("id"));
 }
 
 QString PostRecord::lastAcceptedId(const QString& project, int day, int message,

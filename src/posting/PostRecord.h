@@ -2,6 +2,7 @@
 
 #include "nntp/NewsClient.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -15,15 +16,17 @@
 
 // The record of every article sent: one SQLite file in the data folder, written by the
 // window and by tarnwell-post, often at the same time. Every change is one short
-// transaction in WAL mode, and a writer that finds the file busy waits for it.
+// transaction in WAL mode, and a writer that finds the file busy waits a few seconds
+// for it.
 //
 // A run writes the rows of all its articles, "planned", in one transaction that is on
-// the disk before the first article goes out; each row turns "unknown" before its
-// article is sent (in a batch, while the server takes the article before it) and gets
-// its outcome from the reply. Those later changes are not waited onto
-// the disk one by one: a crash of the program keeps them, a power cut may take the
-// last ones back to "planned" or "unknown", and the next run looks every such row up
-// on the server by its Message-ID. So no article that reached the server is forgotten.
+// the disk before the first article goes out, and each outcome before anything reads
+// the record and before the next article goes out. So a run that dies leaves at most
+// its last two planned rows possibly sent, besides the rows it marked "unknown" (no
+// reply came); the next run of that day looks those up on the server by Message-ID,
+// and knows every other planned row never went out. Should even that fail (a power
+// cut, a lost record), the ids are reproducible (ArticleIdentity) and the server
+// refuses a second copy.
 
 inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
 
@@ -82,18 +85,31 @@ public:
     }
 
     bool isOpen() const { return m_open; }
+    // Why the last step that failed did; a read that fails returns nothing and says
+    // why here (clearError() before it tells the two apart).
     QString error() const { return m_error; }
+    void clearError() { m_error.clear(); }
 
-    // A new run of a project's day (its posts are found by time from then on); 0 when
-    // it could not be written.
-    qint64 startRun(const QString& project, int day, int mode);
-    // The latest run of the given mode for the project's day, with its start; nullopt
-    // when there was none.
+    // A run of a project's day: when it began (its posts are found by time from then
+    // on), the local date its articles' ids take, and the entries it posts again on
+    // purpose ("MESSAGE:OCCURRENCE", see ArticleIdentity).
     struct RunStart {
         qint64 id = 0;
         QDateTime started;
+        QDate runDate;
+        QStringList repeated;
     };
+    // A new run, begun now; 0 when it could not be written.
+    qint64 startRun(const QString& project, int day, int mode, const QDate& runDate = {},
+                    const QStringList& repeated = {});
+    // The latest run of the given mode for the project's day that wrote any rows;
+    // nullopt when there was none.
     std::optional<RunStart> latestRun(const QString& project, int day, int mode);
+    // Takes up a run again (a resume): a write, so that a record that cannot be
+    // written says so before anything is posted.
+    bool resumeRun(qint64 run);
+    // Removes a run that wrote no rows.
+    bool removeEmptyRun(qint64 run);
 
     // Writes new rows in one transaction that is on the disk when this returns (each
     // row's run and time are taken from it; a null time is now); returns their ids in
@@ -101,13 +117,6 @@ public:
     QList<qint64> addPosts(const QList<PostRow>& rows);
     // One row the same way; its id, 0 on failure.
     qint64 addPost(const PostRow& row);
-    // The row's article goes out as given (now, or in a batch once the server has
-    // taken the article before it): the row becomes "unknown". Its time stays the
-    // planned one: changing it moves the row in the index by day, which would cost
-    // this write, made while the run waits on the server, twice the time.
-    bool markSent(qint64 id, const ArticleFields& article);
-    // A row marked sent whose article did not go out after all: planned again.
-    bool unmarkSent(qint64 id);
     // sentAt, when given, becomes the row's time: when its article went out.
     bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
                     const QString& serverId, const QDateTime& sentAt = {});
@@ -115,6 +124,9 @@ public:
     bool removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.
     bool removePlanned(qint64 run);
+    // Removes the planned rows of the project's day: once the possibly sent ones are
+    // settled, the rest never went out.
+    bool removeUnsent(const QString& project, int day);
     // The changes that writes makes, as one transaction: one commit, and a page that
     // several of them change goes to the log once (a run writes the last article's
     // outcome with the next one's mark of being sent). False, and nothing changed,
@@ -126,13 +138,18 @@ public:
     std::optional<PostRow> post(qint64 id);
     QStringList projects();
 
-    // Rows of the project's day whose outcome is still unknown or that are still
-    // planned (left by a run that did not end), oldest first.
+    // Rows of the project's day whose article may be on the server without the record
+    // knowing: those whose outcome is unknown, and the first two planned rows of each
+    // run that left planned rows (a run that ended removed its own), oldest first.
     QList<PostRow> unresolved(const QString& project, int day);
     // The accepted rows of a run, oldest first.
     QList<PostRow> acceptedInRun(qint64 run);
-    // How many accepted articles each message number of the project's day got since then.
-    QHash<int, int> acceptedSince(const QString& project, int day, const QDateTime& since);
+    // How many accepted articles each message number of the project's day got from
+    // since on (and before until, when given).
+    QHash<int, int> acceptedSince(const QString& project, int day, const QDateTime& since,
+                                  const QDateTime& until = {});
+    // The accepted rows of the project's day from since on, oldest first.
+    QList<PostRow> acceptedRowsSince(const QString& project, int day, const QDateTime& since);
     // The id of the last accepted post of the project, day and message number (for a
     // bulk row, of the same newsgroups too); empty when there is none.
     QString lastAcceptedId(const QString& project, int day, int message, const QString& newsgroups);
@@ -148,6 +165,8 @@ private:
     // Whether each commit waits until it is on the disk.
     bool setDurable(bool durable);
     bool createSchema();
+    // Brings a record of an earlier version of the program up to this one's schema.
+    bool migrate();
     QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order);
 
     QString m_connection;

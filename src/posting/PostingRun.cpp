@@ -1,9 +1,9 @@
 #include "PostingRun.h"
 
 #include "editor/DayRules.h"
+#include "posting/ArticleIdentity.h"
 
-#include "common/TimeStamp.h"
-
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -45,7 +45,14 @@ QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& re
                 {group, request.message.Subject, request.message.Body}, {}, NoMessageNumber, {}});
         break;
     }
+    QHash<QPair<int, QString>, int> seen;
+    for (PlannedPost& post : posts)
+        post.occurrence = seen[{post.messageNumber, post.message.Newsgroups}]++;
     return posts;
+}
+
+QString entryKey(const PlannedPost& post) {
+    return QStringLiteral("%1:%2").arg(post.messageNumber).arg(post.occurrence);
 }
 
 QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted) {
@@ -67,6 +74,55 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
     if (!run)
         return batch;
     return postsLeft(batch, record.acceptedSince(project.Name, day, run->started));
+}
+
+bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record) {
+    if (!record.unresolved(project.Name, day).isEmpty())
+        return true;
+    return record.latestRun(project.Name, day, int(PostingMode::DayBatch)) &&
+           !resumePosts(project, day, record).isEmpty();
+}
+
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  PostRecord& record, const QDate& date) {
+    const QList<PlannedPost> posts = plannedPosts(project, request);
+    const QDateTime from = date.startOfDay();
+    QHash<int, int> accepted =
+        record.acceptedSince(project.Name, request.batchDay, from, date.addDays(1).startOfDay());
+    QList<PlannedPost> already;
+    for (const PlannedPost& post : posts) {
+        int& left = accepted[post.messageNumber];
+        if (post.messageNumber != NoMessageNumber && left > 0) {
+            --left;
+            already.append(post);
+        }
+    }
+    return already;
+}
+
+ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
+                            const QString& supersededId, const QDateTime& now, RandomDraw* draw) {
+    const Message& m = post.message;
+    const bool repeated = drawing.repeat.contains(entryKey(post));
+    const QByteArray digest =
+        identityDigest(drawing.idKey, {drawing.project.Name, drawing.day, post.messageNumber,
+                                       post.occurrence, m.Newsgroups, drawing.runDate, m.Subject,
+                                       m.Body.toString(), repeated ? drawing.runId : 0});
+    RandomDraw keyed(drawSeed(digest));
+    ArticleFields article = composeArticleFields(drawing.project, m.Newsgroups, m.Subject,
+                                                 m.Body.toString(), draw ? *draw : keyed, now,
+                                                 reproducibleIdPart(drawing.runDate, digest));
+    addSendHeaders(article, drawing.settings, supersededId, post, now);
+    return article;
+}
+
+QString AlreadyPostedText(const QList<PlannedPost>& posts) {
+    QString text = QStringLiteral("Already accepted by the server today:\n");
+    for (const PlannedPost& post : posts)
+        text += QStringLiteral("    ") + post.message.Subject.toString() + u'<' +
+                post.message.Newsgroups.toString() + QStringLiteral(">\n");
+    return text + QStringLiteral("\nPost %1 again? No posts only what was not posted today.")
+                      .arg(posts.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
@@ -99,11 +155,12 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     , m_request(std::move(request))
     , m_log(std::move(logPath))
     , m_client(client) {
-    connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
-    connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
-    connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
-    connect(&m_client, &NewsClient::ArticleSent, this, &PostingRun::onArticleSent);
-    connect(&m_shownLines, &LineBundler::lines, this, &PostingRun::statusLines);
+    QObject::connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
+    QObject::connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
+    QObject::connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
+    QObject::connect(&m_client, &NewsClient::ArticleSent, this,
+                     [this] { m_articleWentOut = true; });
+    QObject::connect(&m_shownLines, &LineBundler::lines, this, &PostingRun::statusLines);
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
@@ -125,12 +182,25 @@ void PostingRun::lineWithNext(const QString& text) {
 
 void PostingRun::stepLine(const QString& text) {
     if (!AddStatusLine(text))
-        failOnLog();
+        failStep();
 }
 
-void PostingRun::failOnLog() {
+void PostingRun::failStep() {
+    // As any error of a step: this request fails, and the run goes on with its next
+    // step (which a post's failure ends).
     m_flags.LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
     m_flags.setState(OperationState::Failed);
+}
+
+void PostingRun::failRun(const QString& reason) {
+    if (m_runError.isEmpty())
+        m_runError = reason;
+    m_tally.failed = true;
+    m_flags.cancel();
+}
+
+QString PostingRun::errorText() const {
+    return m_runError.isEmpty() ? m_flags.LastReplyText : m_runError;
 }
 
 void PostingRun::setWorking(bool working) {
@@ -161,133 +231,162 @@ Task<> PostingRun::runSequence() {
     }
     setWorking(true);
 
+    if (const Result<void> opened = openRecord(); !opened) {
+        m_tally.recordRefused = true;
+        m_tally.recordError = opened.error;
+        m_tally.failed = true;
+        stepLine(RecordRefusedText(opened.error));
+    } else if (co_await connect()) {
+        co_await settleUnknownPosts();
+        if (!m_flags.isCancelled())
+            co_await postPlanned();
+    }
+    co_await endRun();
+}
+
+Result<void> PostingRun::openRecord() {
+    const QDate today = QDate::currentDate();
+    const Result<void> opened = m_record->open(
+        m_project.Name, m_request.batchDay, int(m_request.mode),
+        m_request.mode == PostingMode::DayBatch && m_request.resume, today, m_request.repeat);
+    if (!opened)
+        return opened;
+    m_runDate = m_record->isKept() ? m_record->run().runDate : today;
+    if (m_record->resumed())
+        m_request.repeat = m_record->run().repeated; // a resumed run posts what it posted
+    if (m_idKey.isEmpty()) {
+        // No secret: ids of this run's own, unique but not reproducible.
+        m_idKey.resize(32);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(m_idKey.data()), 8);
+    }
+    return opened;
+}
+
+Task<bool> PostingRun::connect() {
     m_client.UserName = m_project.Config.UserName;
     m_client.Password = m_project.Config.Password;
     m_client.Host = m_project.Config.Host;
 
     stepLine(QStringLiteral("Logging on to newsgroup host."));
-    m_flags.begin(OperationKind::Connect);
-    m_client.setAction(NewsClient::Connect);
-    co_await m_flags.settled();
-
+    if (m_flags.begin(OperationKind::Connect)) {
+        m_client.setAction(NewsClient::Connect);
+        co_await m_flags.settled();
+    }
     if (m_flags.state() == OperationState::Failed) {
-        m_connectFailed = true;
-        if (!m_stopped)
-            stepLine(QStringLiteral("Connection failed! Check config settings. ") +
-                     m_flags.LastReplyText);
-        setWorking(false);
-        emit finished();
-        co_return;
+        m_tally.connectFailed = true;
+        if (m_flags.isCancelled())
+            m_client.setAction(NewsClient::Disconnect); // a connect still under way ends here
+        stepLine(QStringLiteral("Connection failed! Check config settings. ") + errorText());
+        co_return false;
     }
-
+    m_connected = true;
     stepLine(QStringLiteral("Connected to newsgroup host!"));
-    openRecord();
-    co_await settleUnknownPosts();
-    QList<PlannedPost> posts = plannedPosts(m_project, m_request);
-    const int day = m_request.batchDay;
-    if (m_record && m_request.mode == PostingMode::DayBatch && m_request.resume) {
-        // A resumed batch belongs to the run it finishes.
-        if (const auto run = m_record->latestRun(m_project.Name, day, int(m_request.mode))) {
-            m_runId = run->id;
-            posts = postsLeft(posts, m_record->acceptedSince(m_project.Name, day, run->started));
-        }
-    }
-    if (m_record && m_runId == 0)
-        m_runId = m_record->startRun(m_project.Name, day, int(m_request.mode));
-
-    if (m_request.resume && posts.isEmpty()) {
-        stepLine(QStringLiteral("Nothing to resume."));
-    } else {
-        const QList<Outgoing> outgoing = prepare(posts);
-        switch (m_request.mode) {
-        case PostingMode::Single:
-            co_await PostArticle(outgoing.first());
-            break;
-        case PostingMode::DayBatch:
-            co_await postEach(outgoing, QStringLiteral("Error during post! "),
-                              QStringLiteral("Batch completed."));
-            break;
-        case PostingMode::Bulk:
-            // No work groups: nothing is posted and no further line is shown.
-            if (!outgoing.isEmpty())
-                co_await postEach(outgoing, QStringLiteral("Error during bulk post! "),
-                                  QStringLiteral("BULK POST COMPLETED!!!"));
-            break;
-        }
-    }
-    writeOutcome(); // the last post's
-    if (m_settings.checkArrival && !m_stopped)
-        co_await checkArrivals();
-
-    stepLine(QStringLiteral("Disconnecting..."));
-    m_flags.begin(OperationKind::Disconnect);
-    m_client.setAction(NewsClient::Disconnect);
-    co_await m_flags.settled();
-    stepLine(QStringLiteral("Disconnected from newsgroup host."));
-    if (m_record && m_runId > 0)
-        m_record->removePlanned(m_runId);
-    // The record's connection belongs to the thread that ran the run.
-    m_record.reset();
-    setWorking(false);
-    emit finished();
+    co_return true;
 }
 
-QList<PostingRun::Outgoing> PostingRun::prepare(const QList<PlannedPost>& posts) {
+Task<> PostingRun::postPlanned() {
+    QList<PlannedPost> posts = plannedPosts(m_project, m_request);
+    posts.removeIf(
+        [this](const PlannedPost& post) { return m_request.skip.contains(entryKey(post)); });
+    if (m_record->resumed()) {
+        const Result<QHash<int, int>> accepted =
+            m_record->acceptedSinceRunBegan(m_project.Name, m_request.batchDay);
+        if (!accepted) {
+            failRun(RecordWriteFailedText(accepted.error));
+            co_return;
+        }
+        posts = postsLeft(posts, accepted.value);
+        if (posts.isEmpty()) {
+            stepLine(QStringLiteral("Nothing to resume."));
+            co_return;
+        }
+    }
+    const Result<QList<Outgoing>> outgoing = prepare(posts);
+    if (!outgoing) {
+        failRun(RecordWriteFailedText(outgoing.error));
+        stepLine(QStringLiteral("Error during post! ") + errorText());
+        co_return;
+    }
+    switch (m_request.mode) {
+    case PostingMode::Single:
+        co_await PostArticle(outgoing.value.first(), false);
+        break;
+    case PostingMode::DayBatch:
+        co_await postEach(outgoing.value, QStringLiteral("Error during post! "),
+                          QStringLiteral("Batch completed."));
+        break;
+    case PostingMode::Bulk:
+        // No work groups: nothing is posted and no further line is shown.
+        if (!outgoing.value.isEmpty())
+            co_await postEach(outgoing.value, QStringLiteral("Error during bulk post! "),
+                              QStringLiteral("BULK POST COMPLETED!!!"));
+        break;
+    }
+}
+
+Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>& posts) {
     QList<Outgoing> outgoing;
     QList<PostRow> rows;
     const QDateTime now = QDateTime::currentDateTime();
     for (const PlannedPost& post : posts) {
         Outgoing out{post, {}, 0};
         if (post.error.isEmpty()) {
-            // Everything drawn for the article, its Message-ID included; the body itself
-            // joins it when it is sent (the trailer, if any, waits in Body).
-            out.article =
-                composeArticleFields(m_project, post.message.Newsgroups, post.message.Subject,
-                                     QString(), m_draw, now, uniqueIdPart());
-            if (m_record)
-                rows.append(plannedRow(post, out.article.MessageId));
+            Result<ArticleFields> drawn = drawUp(post, now);
+            if (!drawn)
+                return Result<QList<Outgoing>>::failure(drawn.error);
+            out.article = std::move(drawn.value);
+            if (!out.article.MessageId.isEmpty() && m_record->isKept()) {
+                PostRow row;
+                row.project = m_project.Name;
+                row.day = m_request.batchDay;
+                row.message = post.messageNumber;
+                row.newsgroups = post.message.Newsgroups;
+                row.subject = post.message.Subject;
+                row.messageId = out.article.MessageId;
+                row.outcome = PostOutcome::Planned;
+                row.bodyKey = bodyKey(post.message.Body);
+                row.article = out.article;
+                rows.append(row);
+            }
         }
         outgoing.append(out);
     }
-    if (rows.isEmpty())
-        return outgoing;
-    const QList<qint64> ids = m_record->addPosts(rows);
-    if (ids.isEmpty())
-        return outgoing; // no record of this run: it posts all the same
-    auto id = ids.cbegin();
+    const Result<QList<qint64>> ids = m_record->plan(rows);
+    if (!ids)
+        return Result<QList<Outgoing>>::failure(ids.error);
+    auto id = ids.value.cbegin();
     for (Outgoing& out : outgoing)
-        if (out.post.error.isEmpty())
+        if (out.post.error.isEmpty() && id != ids.value.cend())
             out.rowId = *id++;
-    return outgoing;
+    return Result<QList<Outgoing>>::success(outgoing);
 }
 
-PostRow PostingRun::plannedRow(const PlannedPost& post, const QString& messageId) const {
-    PostRow row;
-    row.run = m_runId;
-    row.project = m_project.Name;
-    row.day = m_request.batchDay;
-    row.message = post.messageNumber;
-    row.newsgroups = post.message.Newsgroups;
-    row.subject = post.message.Subject;
-    row.messageId = messageId;
-    row.outcome = PostOutcome::Planned;
-    row.bodyKey = bodyKey(post.message.Body);
-    return row;
+Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTime& now) {
+    Result<QString> superseded = Result<QString>::success({});
+    if (m_settings.supersede)
+        superseded = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
+                                              post.messageNumber, post.message.Newsgroups);
+    if (!superseded)
+        return Result<ArticleFields>::failure(superseded.error);
+    const ArticleDrawing drawing{m_project,         m_request.batchDay, m_idKey,   m_runDate,
+                                 m_record->runId(), m_request.repeat,   m_settings};
+    return Result<ArticleFields>::success(
+        drawUpArticle(drawing, post, superseded.value, now, m_draw ? &*m_draw : nullptr));
 }
 
 Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {
     for (qsizetype i = 0; i < posts.size(); ++i) {
         const Outgoing& out = posts.at(i);
         if (out.post.error.isEmpty()) {
-            co_await PostArticle(out, i + 1 < posts.size() ? &posts.at(i + 1) : nullptr);
+            co_await PostArticle(out, i + 1 < posts.size());
         } else {
             m_flags.LastReplyText = out.post.error;
             m_flags.setState(OperationState::Failed);
-            ++m_refused;
+            ++m_tally.refused;
         }
-        if (m_flags.state() == OperationState::Failed) {
-            unmarkUnsent();
-            stepLine(errorText + m_flags.LastReplyText);
+        if (m_flags.state() == OperationState::Failed || m_flags.isCancelled()) {
+            m_tally.failed = true;
+            stepLine(errorText + this->errorText());
             countLine();
             co_return;
         }
@@ -297,260 +396,242 @@ Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString co
 }
 
 void PostingRun::countLine() {
-    stepLine(QStringLiteral("Articles accepted: %1, refused: %2.").arg(m_accepted).arg(m_refused));
+    stepLine(QStringLiteral("Articles accepted: %1, refused: %2, unknown: %3.")
+                 .arg(m_tally.accepted)
+                 .arg(m_tally.refused)
+                 .arg(m_tally.unknown));
 }
 
-Task<> PostingRun::PostArticle(Outgoing out, const Outgoing* next) {
+Task<> PostingRun::PostArticle(const Outgoing& out, bool more) {
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
-        failOnLog();
-        ++m_refused;
+        failStep();
+        m_tally.failed = true;
         co_return;
     }
-    const bool marked = m_marked && m_marked->rowId == out.rowId;
-    if (marked) {
-        m_client.Article = std::exchange(m_marked, std::nullopt)->article;
-    } else {
-        QString superseded;
-        if (m_settings.supersede && m_record) {
-            writeOutcome(); // the article before may be the one superseded
-            superseded =
-                m_record->lastAcceptedId(m_project.Name, m_request.batchDay, out.post.messageNumber,
-                                         out.post.message.Newsgroups);
-        }
-        m_client.Article = articleToSend(out, superseded, QDateTime::currentDateTime());
-    }
-    // The next article can be drawn up and marked while the server takes this one,
-    // unless it names the article it supersedes, which may be this one.
-    const bool markNext =
-        next && next->rowId > 0 && next->post.error.isEmpty() && !m_settings.supersede && m_record;
-    m_markWhenSent = markNext ? next : nullptr;
-    const bool accepted = co_await sendArticle(out.rowId, true, marked);
-    m_markWhenSent = nullptr;
-    emit postFinished(m_client.Article, accepted);
-    if (accepted) {
-        ++m_accepted;
-        const QString line = QStringLiteral("Article posted: ") + m_client.Article.Subject + u'<' +
-                             m_client.Article.Newsgroups + u'>';
+    const Sent sent = co_await sendArticle(out.article, out.rowId);
+    const bool accepted = sent == Sent::Accepted || sent == Sent::AlreadyThere;
+    emit postFinished(out.article, accepted);
+    switch (sent) {
+    case Sent::Accepted: {
+        ++m_tally.accepted;
+        const QString line = QStringLiteral("Article posted: ") + out.article.Subject + u'<' +
+                             out.article.Newsgroups + u'>';
         // Another article follows at once: its "Attempting" line (or the run's error
         // line) is the next line, and the two leave in one write to the log.
-        if (next)
+        if (more)
             lineWithNext(line);
         else
             stepLine(line);
-    } else {
-        ++m_refused;
+        break;
+    }
+    case Sent::AlreadyThere:
+        ++m_tally.accepted;
+        stepLine(QStringLiteral("Already on the server: ") + out.article.Subject);
+        break;
+    case Sent::Refused:
+        ++m_tally.refused;
+        break;
+    case Sent::Unknown:
+        ++m_tally.unknown;
+        break;
+    case Sent::NotSent:
+        m_tally.failed = true;
+        break;
     }
 }
 
-ArticleFields PostingRun::articleToSend(const Outgoing& out, const QString& superseded,
-                                        const QDateTime& now) const {
-    ArticleFields article = out.article;
-    article.Body.prepend(out.post.message.Body.toString());
-    article.Date = articleDateText(now);
-    addSendHeaders(article, m_settings, superseded, out.post, now);
-    return article;
-}
-
-Task<bool> PostingRun::sendArticle(qint64 rowId, bool planned, bool marked) {
+Task<PostingRun::Sent> PostingRun::sendArticle(const ArticleFields& article, qint64 rowId) {
     m_postRefused = false;
     m_postCode = 0;
     m_postReply.clear();
-    m_flags.begin(OperationKind::Post);
+    m_articleWentOut = false;
+    if (!m_flags.begin(OperationKind::Post))
+        co_return Sent::NotSent;
+    m_client.Article = article;
     m_client.post();
-    QDateTime sentAt; // a resent row keeps the time it was first sent
-    if (planned && m_record && rowId > 0) {
-        sentAt = QDateTime::currentDateTimeUtc();
-        // POST is on its way; the article follows the server's go-ahead, which this
-        // thread reads only after the row says the article is sent: a run that dies
-        // from here on leaves an unknown outcome behind, which the next run looks up.
-        // A row marked while the article before it was with the server says so
-        // already; otherwise it is marked now.
-        if (!marked)
-            markSent(rowId, m_client.Article);
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    // POST is on its way: the outcome of the article before goes to the record while
+    // the server answers it, and before this article can follow the go-ahead.
+    if (const Result<void> written = m_record->flush(); !written) {
+        m_client.setAction(NewsClient::Disconnect); // the article must not go out now
+        failRun(RecordWriteFailedText(written.error));
+        co_return Sent::NotSent;
     }
     co_await m_flags.settled();
 
-    const QString sentId = m_client.Article.MessageId;
-    auto record = [this, rowId, sentAt](PostOutcome outcome, int code, const QString& reply,
-                                        const QString& serverId) {
-        recordOutcome(rowId, {outcome, code, reply, serverId, sentAt});
+    const auto hold = [&](PostOutcome outcome, int code, const QString& reply,
+                          const QString& serverId) {
+        m_record->hold(rowId, {outcome, code, reply, serverId, sentAt});
     };
-    auto accept = [this, rowId](const QString& postedId) {
-        if (rowId > 0)
-            m_acceptedRows.append({rowId, postedId});
-    };
-
     if (m_flags.state() == OperationState::Done && !m_postRefused) {
         const QString reply = m_flags.LastReplyText;
         const QString serverId = messageIdInReply(reply);
-        record(PostOutcome::Accepted, 240, reply.mid(4), serverId);
-        accept(serverId.isEmpty() ? sentId : serverId);
-        co_return true;
+        hold(PostOutcome::Accepted, 240, reply.mid(4), serverId);
+        m_acceptedRows.append({rowId, serverId.isEmpty() ? article.MessageId : serverId});
+        co_return Sent::Accepted;
     }
-    if (m_flags.state() == OperationState::Done && isDuplicateRefusal(m_postCode, m_postReply)) {
-        // The server has an article of this id: ours, sent before, when it is there.
-        const int code = m_postCode;
-        const QString reply = m_postReply;
-        const std::optional<bool> found = co_await statArticle(sentId);
-        if (found && *found) {
-            m_flags.setState(OperationState::Done);
-            record(PostOutcome::Accepted, code, reply, sentId);
-            accept(sentId);
-            co_return true;
-        }
-        if (found)
-            m_flags.setState(OperationState::Done);
-        record(PostOutcome::Refused, code, reply, QString());
-        co_return false;
+    if (m_postRefused && isDuplicateRefusal(m_postCode, m_postReply)) {
+        // The id is ours alone: the server has this article from an earlier attempt.
+        m_flags.setState(OperationState::Done);
+        hold(PostOutcome::Accepted, m_postCode, m_postReply, QString());
+        m_acceptedRows.append({rowId, article.MessageId});
+        co_return Sent::AlreadyThere;
     }
     if (m_postCode != 0) {
         const bool refused = m_flags.state() == OperationState::Done;
-        record(refused ? PostOutcome::Refused : PostOutcome::Failed, m_postCode, m_postReply,
-               QString());
-        co_return false;
+        hold(refused ? PostOutcome::Refused : PostOutcome::Failed, m_postCode, m_postReply,
+             QString());
+        co_return Sent::Refused;
     }
+    if (!m_articleWentOut)
+        co_return Sent::NotSent; // the row stays planned, for a later run
     // No answer to the article: it may or may not have reached the server. The row
     // stays unknown until the next run looks for it.
-    record(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
-    co_return false;
+    hold(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
+    co_return Sent::Unknown;
 }
 
-void PostingRun::recordOutcome(qint64 rowId, const Outcome& outcome) {
-    writeOutcome();
-    if (m_record && rowId > 0)
-        m_unwrittenOutcome = {rowId, outcome};
-}
-
-void PostingRun::onArticleSent() {
-    const Outgoing* next = std::exchange(m_markWhenSent, nullptr);
-    if (!next) {
-        writeOutcome();
-        return;
-    }
-    // A run that dies from here on leaves the next row unknown although its article
-    // may not have gone out: the next run looks it up, and sends it when the server
-    // does not have it.
-    Marked marked{next->rowId, articleToSend(*next, QString(), QDateTime::currentDateTime())};
-    if (markSent(marked.rowId, marked.article))
-        m_marked = std::move(marked);
-}
-
-bool PostingRun::markSent(qint64 rowId, const ArticleFields& article) {
-    // With the outcome of the article before, if it is still held: one commit, and
-    // the two rows most often share a page.
-    return m_record->writeTogether([&] {
-        writeOutcome();
-        return m_record->markSent(rowId, article);
-    });
-}
-
-void PostingRun::unmarkUnsent() {
-    if (const auto marked = std::exchange(m_marked, std::nullopt); marked && m_record)
-        m_record->unmarkSent(marked->rowId);
-}
-
-void PostingRun::writeOutcome() {
-    if (!m_unwrittenOutcome)
-        return;
-    const auto [rowId, o] = *std::exchange(m_unwrittenOutcome, std::nullopt);
-    if (m_record)
-        m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt);
-}
-
-Task<std::optional<bool>> PostingRun::statArticle(QString messageId) {
+Task<PostingRun::Lookup> PostingRun::statArticle(QString messageId) {
     m_postRefused = false;
-    m_flags.begin(OperationKind::Post);
+    m_postCode = 0;
+    if (!m_flags.begin(OperationKind::Post))
+        co_return Lookup::Lost;
     m_client.stat(messageId);
     co_await m_flags.settled();
-    if (m_flags.state() != OperationState::Done || m_postRefused)
-        co_return std::nullopt;
-    co_return m_client.statFound();
-}
-
-void PostingRun::openRecord() {
-    if (m_recordPath.isEmpty())
-        return;
-    m_record = std::make_unique<PostRecord>(m_recordPath);
-    if (!m_record->isOpen()) {
-        stepLine(QStringLiteral("The post record cannot be opened: ") + m_record->error());
-        m_record.reset();
-        return;
-    }
-    if (const int keepDays = recordKeepDays(); keepDays > 0)
-        m_record->prune(keepDays);
+    if (m_postCode != 0)
+        co_return Lookup::NotAsked; // the server answered, but not to STAT
+    if (m_flags.state() != OperationState::Done)
+        co_return Lookup::Lost;
+    co_return m_client.statFound() ? Lookup::Found : Lookup::Missing;
 }
 
 Task<> PostingRun::settleUnknownPosts() {
-    if (!m_record)
+    const int day = m_request.batchDay;
+    const Result<QList<PostRow>> unresolved = m_record->unresolved(m_project.Name, day);
+    if (!unresolved) {
+        failRun(RecordWriteFailedText(unresolved.error));
         co_return;
-    const QList<PostRow> rows = m_record->unresolved(m_project.Name, m_request.batchDay);
-    if (rows.isEmpty())
+    }
+    if (unresolved.value.isEmpty())
         co_return;
     stepLine(QStringLiteral("Looking up %1 earlier article(s) whose posting was not confirmed.")
-                 .arg(rows.size()));
-    for (const PostRow& row : rows) {
+                 .arg(unresolved.value.size()));
+    for (const PostRow& row : unresolved.value) {
         const QString title = row.subject + u'<' + row.newsgroups + u'>';
-        const std::optional<bool> found = co_await statArticle(row.messageId);
-        if (!found || m_stopped)
-            co_return; // the rest stay unknown for the run after this one
-        if (*found) {
-            m_record->setOutcome(row.id, PostOutcome::Accepted, 223,
-                                 QStringLiteral("found on the server"), QString());
-            m_acceptedRows.append({row.id, row.messageId});
+        const Lookup found = co_await statArticle(row.postedId());
+        if (found == Lookup::Lost || m_flags.isCancelled())
+            co_return; // the rest stay as they are for the run after this one
+        Result<void> written = Result<void>::success();
+        if (found == Lookup::Found) {
+            written = m_record->write(
+                row.id,
+                {PostOutcome::Accepted, 223, QStringLiteral("found on the server"), {}, {}});
+            m_acceptedRows.append({row.id, row.postedId()});
             stepLine(QStringLiteral("Found on the server: ") + title);
-            continue;
-        }
-        if (row.outcome == PostOutcome::Planned) {
-            // Its run ended before sending it (or a power cut took back its mark of
-            // being sent, and it did not arrive): there is nothing to settle.
-            m_record->removePost(row.id);
-            continue;
-        }
-        // Sent again unchanged, Message-ID included, so that a server that did get it
-        // after all refuses the copy.
-        stepLine(QStringLiteral("Posting again: ") + title);
-        m_client.Article = row.article;
-        if (co_await sendArticle(row.id, false)) {
-            ++m_accepted;
-            stepLine(QStringLiteral("Article posted: ") + title);
+        } else if (found == Lookup::Missing && row.outcome == PostOutcome::Planned) {
+            written = m_record->remove(row.id); // it never went out
         } else {
-            ++m_refused;
+            // Sent again unchanged, Message-ID included, so that a server that did get
+            // it after all refuses the copy.
+            stepLine(QStringLiteral("Posting again: ") + title);
+            const Sent sent = co_await sendArticle(row.article, row.id);
+            if (sent == Sent::Accepted)
+                stepLine(QStringLiteral("Article posted: ") + title);
+            else if (sent == Sent::AlreadyThere)
+                stepLine(QStringLiteral("Already on the server: ") + row.subject);
+            m_tally.accepted += sent == Sent::Accepted || sent == Sent::AlreadyThere;
+            m_tally.refused += sent == Sent::Refused;
+            m_tally.unknown += sent == Sent::Unknown;
+            if (sent == Sent::NotSent || sent == Sent::Unknown)
+                co_return;
+            written = m_record->flush();
         }
-        if (m_flags.state() == OperationState::Failed)
+        if (!written) {
+            failRun(RecordWriteFailedText(written.error));
             co_return;
+        }
     }
+    // Every planned row that could have gone out is settled: the rest never did.
+    if (const Result<void> removed = m_record->removeUnsent(m_project.Name, day); !removed)
+        failRun(RecordWriteFailedText(removed.error));
 }
 
 Task<> PostingRun::checkArrivals() {
-    m_arrivalChecked = true;
     // A resumed batch is checked whole: what its earlier part posted too.
     QList<QPair<qint64, QString>> rows = m_acceptedRows;
-    if (m_record && m_runId > 0) {
-        for (const PostRow& row : m_record->acceptedInRun(m_runId))
-            if (std::none_of(rows.cbegin(), rows.cend(),
-                             [&row](const auto& seen) { return seen.first == row.id; }))
-                rows.append({row.id, row.postedId()});
-    }
-    m_arrivalTotal = int(rows.size());
+    for (const PostRow& row : m_record->acceptedInRun().value)
+        if (std::none_of(rows.cbegin(), rows.cend(),
+                         [&row](const auto& seen) { return seen.first == row.id; }))
+            rows.append({row.id, row.postedId()});
+    m_tally.arrivalTotal = int(rows.size());
     for (const auto& [rowId, postedId] : std::as_const(rows)) {
-        const std::optional<bool> found = co_await statArticle(postedId);
-        if (!found)
-            break; // what could not be asked counts as not arrived
-        if (m_record)
-            m_record->setArrival(rowId, *found ? Arrival::Arrived : Arrival::Missing);
-        if (*found)
-            ++m_arrived;
+        const Lookup found = co_await statArticle(postedId);
+        if (m_flags.isCancelled())
+            co_return;
+        if (found == Lookup::Lost || found == Lookup::NotAsked) {
+            m_tally.arrivalLost = true;
+            stepLine(found == Lookup::Lost
+                         ? QStringLiteral("Arrival not checked: the connection was lost.")
+                         : QStringLiteral("Arrival not checked: the server refused STAT."));
+            co_return;
+        }
+        if (const Result<void> written = m_record->setArrival(
+                rowId, found == Lookup::Found ? Arrival::Arrived : Arrival::Missing);
+            !written) {
+            failRun(RecordWriteFailedText(written.error));
+            co_return;
+        }
+        m_tally.arrived += found == Lookup::Found;
     }
-    stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_arrived).arg(m_arrivalTotal));
+    m_tally.arrivalChecked = true;
+    stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_tally.arrived).arg(m_tally.arrivalTotal));
+}
+
+// The one way every run ends, whatever ended it: the arrival check when it may run,
+// the record tidied (the held outcome written, the rows of articles never sent
+// removed), a goodbye to the server, the signal's line.
+Task<> PostingRun::endRun() {
+    if (m_connected && m_settings.checkArrival && !m_flags.isCancelled())
+        co_await checkArrivals();
+    if (const Result<void> ended = m_record->end(); !ended) {
+        m_tally.failed = true;
+        stepLine(RecordWriteFailedText(ended.error));
+    }
+    if (m_connected) {
+        stepLine(QStringLiteral("Disconnecting..."));
+        if (m_flags.begin(OperationKind::Disconnect)) {
+            m_client.setAction(NewsClient::Disconnect);
+            co_await m_flags.settled();
+        } else {
+            m_client.setAction(NewsClient::Disconnect); // QUIT, and no waiting for its answer
+        }
+        stepLine(QStringLiteral("Disconnected from newsgroup host."));
+    }
+    if (!m_signalName.isEmpty())
+        AddStatusLine(QStringLiteral("Stopped by signal %1.").arg(m_signalName));
+    m_tally.cancelled = m_flags.isCancelled() && m_runError.isEmpty();
+    setWorking(false);
+    emit finished();
 }
 
 void PostingRun::stop() {
-    if (!m_working || m_stopped)
+    if (!m_working)
         return;
-    m_stopped = true;
-    m_flags.stop(OperationState::Failed);
-    AddStatusLine(QStringLiteral("Stopped by the user.")); // a failed log write drops the line
+    AddStatusLine(QStringLiteral("User aborted!")); // a failed log write drops the line
+    cancel();
+}
+
+void PostingRun::stopBySignal(const QString& signalName) {
+    if (m_working && m_signalName.isEmpty())
+        m_signalName = signalName;
+    cancel();
+}
+
+void PostingRun::cancel() {
+    if (!m_working)
+        return;
+    m_flags.cancel();
 }
 
 void PostingRun::onStatusText(const QString& text) {

@@ -9,12 +9,12 @@
 #include "nntp/OperationFlags.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingSettings.h"
+#include "posting/RunRecord.h"
 #include "project/Project.h"
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3 };
@@ -33,6 +33,11 @@ struct PostingRequest {
     // Mode 3: one article to all the work groups, follow-ups to the first, in place
     // of one copy per group.
     bool crossPost = false;
+    // Entries accepted earlier the same day that the user asked to post again
+    // (entryKey()): they go out under ids of this run's own.
+    QStringList repeat = {};
+    // Entries accepted earlier the same day that the user chose not to post again.
+    QStringList skip = {};
 };
 
 // One article a request asks for, in posting order: the message to post, or why
@@ -42,10 +47,14 @@ struct PlannedPost {
     QString error;
     int messageNumber = NoMessageNumber;
     QString followupTo;
+    int occurrence = 0; // earlier posts of the plan with this message number and groups
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
 // the request's subject and body once for every work group (or once to them all).
 QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request);
+
+// "MESSAGE:OCCURRENCE": an entry of a plan, as PostingRequest::repeat names it.
+QString entryKey(const PlannedPost& post);
 
 // The posts left after taking out, for each message number, as many as were accepted.
 QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> accepted);
@@ -54,16 +63,62 @@ QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> ac
 // outcome is still unknown: the run looks those up first).
 QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& record);
 
-// The headers a run adds to an article as it sends it: Supersedes naming an earlier
-// post (when there is one to name), Expires after the settings' days, Followup-To
-// for a cross-post.
+// Whether the latest run of the day's batch left entries to resume: some not accepted
+// since it began, or some whose outcome the record does not know.
+bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
+
+// The posts of the request whose message was already accepted on the given date:
+// for each message number, as many as were accepted then, first ones first.
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  PostRecord& record, const QDate& date);
+
+// The headers a run adds to an article as it draws it up: Supersedes naming an
+// earlier post (when there is one to name), Expires after the settings' days,
+// Followup-To for a cross-post.
 void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
                     const QString& supersededId, const PlannedPost& post, const QDateTime& now);
+
+// The question before posting entries again that were accepted earlier the same
+// day, naming them.
+QString AlreadyPostedText(const QList<PlannedPost>& posts);
+
+// What every article of a run is drawn up with.
+struct ArticleDrawing {
+    const Project& project;
+    int day = 0;
+    QByteArray idKey;   // purposeKey of the user's secret for Message-IDs
+    QDate runDate;      // the date the run began
+    qint64 runId = 0;   // the run in the record, for the copies it posts again on purpose
+    QStringList repeat; // those copies (entryKey())
+    PostingSettings settings;
+};
+// The article for a post: its reproducible Message-ID, and the sender, Organization
+// and trailer drawn from draw, or when there is none from the article's identity;
+// the date now, and the headers of the settings.
+ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
+                            const QString& supersededId, const QDateTime& now,
+                            RandomDraw* draw = nullptr);
 
 // The Message-ID that a 240 reply names, or the empty text.
 QString messageIdInReply(const QString& replyLine);
 // A 441 that says the server already has an article of that Message-ID.
 bool isDuplicateRefusal(int code, const QString& text);
+
+// What a run ended with, as its window and tarnwell-post report it.
+struct PostingTally {
+    bool recordRefused = false; // nothing was posted: the record could not be kept
+    QString recordError;        // why not
+    bool connectFailed = false;
+    bool failed = false;         // the run ended on an error (a post, the record, a stop)
+    bool cancelled = false;      // stopped by the user, a signal or a closing window
+    int accepted = 0;            // the server has it (taken now, found, or already there)
+    int refused = 0;             // the server said no, or the entry named no message
+    int unknown = 0;             // sent, and no answer came
+    bool arrivalChecked = false; // the arrival check ran to its end
+    bool arrivalLost = false;    // it could not ask for every article
+    int arrived = 0;
+    int arrivalTotal = 0; // accepted articles looked for
+};
 
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
@@ -71,16 +126,13 @@ bool isDuplicateRefusal(int code, const QString& text);
 // on the client's own thread (PostingWorker), where it never holds the thread: each
 // wait returns to the thread's event loop. The posting window and the command-line
 // poster show its status lines their own way.
-// What a run ended with, as its window and tarnwell-post report it.
-struct PostingTally {
-    bool connectFailed = false;
-    int accepted = 0;
-    int refused = 0;
-    bool arrivalChecked = false; // the arrival check ran
-    int arrived = 0;
-    int arrivalTotal = 0; // accepted articles looked for
-};
-
+//
+// Every article is drawn up, Message-ID and all, and written to the post record
+// before the first goes out; whatever breaks the run off, the next one sends an
+// entry again only under the id it had (see ArticleIdentity), so the server keeps
+// one copy. Stop, a signal and a closing window all cancel the run through the
+// operation flags' one cancel, after which no request starts: the run ends through
+// the same steps as any other (the record tidied, a goodbye to the server) at once.
 class PostingRun : public QObject {
     Q_OBJECT
 public:
@@ -89,35 +141,33 @@ public:
     PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
                QObject* parent = nullptr);
 
+    // Tests draw sender, Organization and trailer from a draw of their own; a run
+    // otherwise draws from each article's identity.
     void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
-    // The post record to write; opened by the run itself, on the thread that runs it.
+    // The key of the Message-IDs (purposeKey of the user's secret); empty: a key of
+    // this run alone, so ids are not reproducible.
+    void setIdKey(const QByteArray& key) { m_idKey = key; }
+    // The post record to keep; opened by the run itself, on the thread that runs it.
     // Empty: no record (nothing is looked up, resumed or superseded).
-    void setRecordPath(const QString& path) { m_recordPath = path; }
+    void setRecordPath(const QString& path) { m_record = std::make_unique<RunRecord>(path); }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
 
     // Starts the sequence, which goes on as the client's replies come in and emits
-    // finished() when it has disconnected or failed to connect. Runs at most once.
-    // Destroying the run mid-way abandons the sequence where it waits.
+    // finished() when it has ended. Runs at most once.
     void RunPosting();
-    // The "Stop" button: ends the running wait as failed, once; nothing while no
-    // run is going.
+    // The "Stop" button: "User aborted!", and the run ends as cancelled (after the
+    // end: the line alone, as the button's click does).
     void stop();
+    // A termination signal: the run ends as cancelled, its last line "Stopped by
+    // signal NAME.".
+    void stopBySignal(const QString& signalName);
+    // The window goes while the run works (the program ends): cancelled as by Stop.
+    // The sequence runs to its end inside this call.
+    void cancel();
 
     bool isWorking() const { return m_working; }
     bool hasRun() const { return m_started; }
-    bool connectFailed() const { return m_connectFailed; }
-    int acceptedCount() const { return m_accepted; }
-    // Posts that did not end with the server's acceptance: refused, failed or stopped.
-    int refusedCount() const { return m_refused; }
-    // The arrival check, when it ran: how many accepted articles were looked for and
-    // how many the server had.
-    bool arrivalChecked() const { return m_arrivalChecked; }
-    int arrivedCount() const { return m_arrived; }
-    int arrivalCheckedCount() const { return m_arrivalTotal; }
-    PostingTally tally() const {
-        return {m_connectFailed,  m_accepted, m_refused,
-                m_arrivalChecked, m_arrived,  m_arrivalTotal};
-    }
+    const PostingTally& tally() const { return m_tally; }
 
     OperationFlags& flags() { return m_flags; }
 
@@ -127,80 +177,58 @@ signals:
     // Time-stamped status lines, in order, each already appended to the log (when it
     // could be); in bundles, at most every LineBundleMs.
     void statusLines(const QStringList& stampedLines);
-    // True from the moment the run connects until it has ended; "Exit" waits for false.
+    // True from the moment the run starts until it has ended; "Exit" waits for false.
     void workingChanged(bool working);
-    // A post has ended; accepted only when the server took the article.
+    // A post has ended; accepted when the server has the article.
     void postFinished(const ArticleFields& article, bool accepted);
-    // The sequence has ended: disconnected, or the connection failed.
+    // The sequence has ended.
     void finished();
 
 private:
+    // A post ready to go: the article drawn up for it, and its row.
+    struct Outgoing {
+        PlannedPost post;
+        ArticleFields article;
+        qint64 rowId = 0;
+    };
+    // How a send ended.
+    enum class Sent { Accepted, AlreadyThere, Refused, Unknown, NotSent };
+    // What a STAT said.
+    enum class Lookup { Found, Missing, NotAsked, Lost };
+
     // Shows and logs one line; false when the log could not be written.
     bool AddStatusLine(const QString& text);
     // Shows a line at once and logs it with the next line, in one write: only for a
     // line that the run follows with another before it waits on anything.
     void lineWithNext(const QString& text);
-    // A step's line: a failed log write is an error of the step, and the reason
-    // (naming the log) becomes the text that the step's failure line shows.
+    // A step's line: a failed log write is an error of the step.
     void stepLine(const QString& text);
-    void failOnLog();
-    // A planned post ready to go: what was drawn for its article and its row.
-    struct Outgoing {
-        PlannedPost post;
-        ArticleFields article; // without the message body: see prepare()
-        qint64 rowId = 0;
-    };
-    // Draws every article's sender, trailer and Message-ID and writes their rows, as
-    // planned, in one transaction on the disk before anything is sent.
-    QList<Outgoing> prepare(const QList<PlannedPost>& posts);
-    PostRow plannedRow(const PlannedPost& post, const QString& messageId) const;
-    Task<> runSequence();
-    // Posts out; next, when given, is the article after it, whose row may be marked
-    // as sent while the server takes this one.
-    Task<> PostArticle(Outgoing out, const Outgoing* next = nullptr);
-    // The article as it goes out now: the message body, the Date and the headers of
-    // the send joined to what prepare() drew.
-    ArticleFields articleToSend(const Outgoing& out, const QString& superseded,
-                                const QDateTime& now) const;
-    // Sends the client's article and records what became of it in the given row (a
-    // planned row first becomes unknown, unless it was marked already); true when the
-    // server took it.
-    Task<bool> sendArticle(qint64 rowId, bool planned, bool marked = false);
-    // The batch and bulk loop: ends at the first failed or stopped post.
-    Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
-    // Whether the server has the article; nothing when it could not be asked.
-    Task<std::optional<bool>> statArticle(QString messageId);
-    void openRecord();
-    // Looks up the posts of this project's day whose outcome is unknown; sends those
-    // the server does not have again, under the same Message-ID.
-    Task<> settleUnknownPosts();
-    Task<> checkArrivals();
-    void countLine();
+    void failStep();
+    // Ends the run on an error of its own: no request starts after it.
+    void failRun(const QString& reason);
     void setWorking(bool working);
 
-    // What became of a sent article, for its row.
-    struct Outcome {
-        PostOutcome outcome = PostOutcome::Unknown;
-        int code = 0;
-        QString reply;
-        QString serverId;
-        QDateTime sentAt; // when the article went out; invalid: the row keeps its time
-    };
-    // The outcome of a post is held for the record's next write, which comes while
-    // the server works on a later article (with a row's mark of being sent, or alone
-    // as an article goes out), not between one reply and the next command; before
-    // anything reads the record; and at the end. A run dropped before that leaves
-    // the row unknown, for the next run to look up.
-    void recordOutcome(qint64 rowId, const Outcome& outcome);
-    void writeOutcome();
-    // The article went out and the server is at work on it: the time to write, off
-    // the path from one reply to the next command. Marks the next article's row as
-    // sent (with the held outcome), or writes the held outcome alone.
-    void onArticleSent();
-    // The row's mark of being sent, with the held outcome; false when not written.
-    bool markSent(qint64 rowId, const ArticleFields& article);
-    // A row marked ahead whose article will not go out after all is planned again.
-    void unmarkUnsent();
+    Task<> runSequence();
+    Result<void> openRecord();
+    Task<bool> connect();
+    Task<> postPlanned();
+    // Draws up every article (ids, sender, trailer, date, headers) and writes their
+    // rows, planned, in one transaction on the disk before anything is sent.
+    Result<QList<Outgoing>> prepare(const QList<PlannedPost>& posts);
+    Result<ArticleFields> drawUp(const PlannedPost& post, const QDateTime& now);
+    // The batch and bulk loop: ends at the first failed or stopped post.
+    Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
+    Task<> PostArticle(const Outgoing& out, bool more);
+    // Sends the article and holds what became of it for the given row.
+    Task<Sent> sendArticle(const ArticleFields& article, qint64 rowId);
+    Task<Lookup> statArticle(QString messageId);
+    // Looks up the posts of this project's day that may be on the server unrecorded;
+    // sends those the server does not have again, under the same Message-ID.
+    Task<> settleUnknownPosts();
+    Task<> checkArrivals();
+    Task<> endRun();
+    void countLine();
+    QString errorText() const;
 
     void onStatusText(const QString& text);
     void onErrorReply(int code, const QString& text);
@@ -214,34 +242,24 @@ private:
     LogResult m_lastLogWrite;
     QStringList m_heldLogLines; // shown, and logged with the next line
     NewsClient& m_client;
-    QString m_recordPath;
+    std::unique_ptr<RunRecord> m_record = std::make_unique<RunRecord>(QString());
     PostingSettings m_settings;
-    std::unique_ptr<PostRecord> m_record;
-    std::optional<std::pair<qint64, Outcome>> m_unwrittenOutcome; // row id, outcome
-    const Outgoing* m_markWhenSent = nullptr; // the next article, while one is in flight
-    // The next article's row, marked as sent with this article, which goes out as is.
-    struct Marked {
-        qint64 rowId = 0;
-        ArticleFields article;
-    };
-    std::optional<Marked> m_marked;
-    qint64 m_runId = 0;
-    // The rows this run saw accepted, with the id to look for.
-    QList<QPair<qint64, QString>> m_acceptedRows;
-    RandomDraw m_draw = RandomDraw::fromClock();
+    std::optional<RandomDraw> m_draw;
+    QByteArray m_idKey;
+    QDate m_runDate;
     OperationFlags m_flags;
 
     bool m_started = false;
     bool m_working = false;
-    bool m_connectFailed = false;
-    bool m_stopped = false;
+    bool m_connected = false;
+    QString m_runError;   // why the run ended early, when it was its own reason
+    QString m_signalName; // the signal that stopped the run
+    bool m_articleWentOut = false;
     bool m_postRefused = false;
     int m_postCode = 0;
     QString m_postReply;
-    bool m_arrivalChecked = false;
-    int m_arrived = 0;
-    int m_arrivalTotal = 0;
-    int m_accepted = 0;
-    int m_refused = 0;
+    // The rows this run saw accepted, with the id to look for.
+    QList<QPair<qint64, QString>> m_acceptedRows;
+    PostingTally m_tally;
     Task<> m_sequence; // last: its frame goes before anything it uses
 };

@@ -7,7 +7,14 @@ PostingWorker::PostingWorker(PostingRequest request, QString logPath, QObject* p
     connect(&m_thread, &ClientThread::certificateRefused, this, &PostingWorker::certificateRefused);
 }
 
-PostingWorker::~PostingWorker() = default;
+PostingWorker::~PostingWorker() {
+    // Cancelled on the run's thread, where the run ends at once, inside the call;
+    // the thread then has nothing left to do and is joined.
+    m_thread.finish([this](NewsClient&) {
+        if (m_run)
+            m_run->cancel();
+    });
+}
 
 void PostingWorker::start(Project project) {
     if (m_started)
@@ -19,6 +26,7 @@ void PostingWorker::start(Project project) {
             if (draw)
                 m_run->setRandomDraw(std::move(*draw));
             m_run->setRecordPath(m_recordPath);
+            m_run->setIdKey(m_idKey);
             m_run->setSettings(m_settings);
             // Emitted here, on the run's thread: receivers elsewhere get them queued.
             connect(m_run, &PostingRun::statusLines, this, &PostingWorker::statusLines,
@@ -49,5 +57,12 @@ void PostingWorker::stop() {
     m_thread.post([this](NewsClient&) {
         if (m_run)
             m_run->stop();
+    });
+}
+
+void PostingWorker::stopBySignal(const QString& signalName) {
+    m_thread.post([this, signalName](NewsClient&) {
+        if (m_run)
+            m_run->stopBySignal(signalName);
     });
 }

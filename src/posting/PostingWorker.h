@@ -15,7 +15,8 @@ class PostingWorker : public QObject {
     Q_OBJECT
 public:
     PostingWorker(PostingRequest request, QString logPath, QObject* parent = nullptr);
-    // Abandons a run still going where it waits, and joins the thread.
+    // A run still going is cancelled and ends as any run ends (its record tidied, the
+    // server told goodbye without waiting for its answer); then the thread is joined.
     ~PostingWorker() override;
 
     // Before start(): the draws of sender, organization and trailer, and the
@@ -23,24 +24,25 @@ public:
     void setRandomDraw(RandomDraw draw) { m_draw = std::move(draw); }
     ClientOptions& clientOptions() { return m_thread.options(); }
     // Before start(): the post record, which the run opens on its own thread (empty:
-    // none), and the project's choices of Supersedes, Expires and the arrival check.
+    // none), the key of the Message-IDs, and the project's choices of Supersedes,
+    // Expires and the arrival check.
     void setRecordPath(const QString& path) { m_recordPath = path; }
+    void setIdKey(const QByteArray& key) { m_idKey = key; }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
 
     // Starts the run over this copy of the project; at most once.
     void start(Project project);
-    // The "Stop" button: ends the running wait as failed and adds "User aborted!"
-    // (also after the end, as the window's button does).
+    // The "Stop" button: "User aborted!", and the run is cancelled.
     void stop();
+    // A termination signal (its name, "SIGTERM"): the run is cancelled and says so last.
+    void stopBySignal(const QString& signalName);
 
     bool hasStarted() const { return m_started; }
     bool hasEnded() const { return m_ended; }
+    // What the run ended with, once it has.
+    const PostingTally& tally() const { return m_tally; }
     bool connectFailed() const { return m_tally.connectFailed; }
     int acceptedCount() const { return m_tally.accepted; }
-    int refusedCount() const { return m_tally.refused; }
-    bool arrivalChecked() const { return m_tally.arrivalChecked; }
-    int arrivedCount() const { return m_tally.arrived; }
-    int arrivalCheckedCount() const { return m_tally.arrivalTotal; }
 
     // The thread the run and its client live on.
     const QThread& runThread() const { return m_thread.thread(); }
@@ -61,6 +63,7 @@ private:
     QString m_logPath;
     std::optional<RandomDraw> m_draw;
     QString m_recordPath;
+    QByteArray m_idKey;
     PostingSettings m_settings;
     bool m_started = false;
     bool m_ended = false;

@@ -3,7 +3,7 @@
 
 #include "app/ui/CapsLockState.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/TerminationWatcher.h"
+#include "common/TerminationWatcher.h"
 #include "editor/ui/DayTab.h"
 #include "extras/ui/UuePaste.h"
 #include "project/DayIndex.h"

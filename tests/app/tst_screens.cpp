@@ -135,7 +135,7 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
           },
           "Command1"}},
         {"post history",
-         {[](World& w) { return std::make_unique<HistoryWindow>(w.state, w.project.Name); },
+         {[](World& w) { return std::make_unique<HistoryWindow>(w.state, w.project); },
           "exitButton"}},
         {"splash", {[](World&) { return std::make_unique<SplashWindow>(); }, {}}},
     };

@@ -160,7 +160,7 @@ private slots:
             expected << "Attempting to post article..."
                      << "Article posted: " + m_tag + which + "<local.test>";
         expected << "Batch completed."
-                 << "Articles accepted: 3, refused: 0."
+                 << "Articles accepted: 3, refused: 0, unknown: 0."
                  << "Disconnecting..."
                  << "Disconnected from newsgroup host.";
         QCOMPARE(o.lines, expected);
@@ -231,7 +231,7 @@ private slots:
                     a.contains("\nFrom: Cron <cron@poster.example>\n"));
             QVERIFY(a.contains("\nNewsgroups: local.test\n"));
             QVERIFY(a.contains("\nOrganization: Cron Org\n"));
-            QVERIFY(QRegularExpression("\nMessage-ID: <\\d{12}\\.[a-z2-7]{13}@poster\\.example>\n")
+            QVERIFY(QRegularExpression("\nMessage-ID: <\\d{6}\\.[a-z2-7]{24}@poster\\.example>\n")
                         .match(a)
                         .hasMatch());
             QVERIFY(QRegularExpression(
@@ -275,7 +275,10 @@ private slots:
         Project p = weekly();
         p.Name = QStringLiteral("pinned");
         p.Config.Host = host;
-        p.Days[3].Messages = {message("local.test", m_tag + " pinned", "p\r\n")};
+        // Each row posts an article of its own: the same text the same day is the
+        // same article, which the server would take once.
+        const QString subject = m_tag + " pinned " + QTest::currentDataTag();
+        p.Days[3].Messages = {message("local.test", subject, "p\r\n")};
         p.Days[3].Batch = {"1<x>local.test"};
         save(p);
         const QStringList base{"--data-dir", dataDir(), "--project", "pinned", "--day", "thu"};
@@ -288,7 +291,7 @@ private slots:
 
         o = run(base + QStringList{"--trust-fingerprint", server.toLower().remove(u':')});
         QCOMPARE(o.exitCode, 0);
-        QVERIFY(o.lines.contains("Article posted: " + m_tag + " pinned<local.test>"));
+        QVERIFY(o.lines.contains("Article posted: " + subject + "<local.test>"));
 
         o = run(base + QStringList{"--trust-fingerprint", other});
         QCOMPARE(o.exitCode, 1);
@@ -381,7 +384,7 @@ private slots:
         Outcome o = run(common("refused") << "--day"
                                           << "sun");
         QCOMPARE(o.exitCode, 1);
-        QVERIFY(o.lines.contains("Articles accepted: 0, refused: 1."));
+        QVERIFY(o.lines.contains("Articles accepted: 0, refused: 1, unknown: 0."));
 
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));

@@ -159,10 +159,13 @@ private slots:
         QCOMPARE(rows("resume").size(), 4);
     }
 
-    // Posted twice with --supersede: the second run's articles name the first's; with
-    // --expires 7 they expire a week after they were sent.
+    // Posted twice with --supersede, the second time with this week's text: the second
+    // run's articles name the first's; with --expires 7 they expire a week after they
+    // were sent.
     void supersedeAndExpire() {
-        save(project("super", {message("local.test", "faq"), message("local.test2", "rules")}));
+        Project weekly =
+            project("super", {message("local.test", "faq"), message("local.test2", "rules")});
+        save(weekly);
         const Outcome first = run("super", {"--supersede"});
         QCOMPARE(first.exitCode, 0);
         const QList<PostRow> firstRun = rows("super");
@@ -180,6 +183,9 @@ private slots:
                  2);
         QCOMPARE(rows("super").size(), 2);
 
+        for (Message& m : weekly.Days[2].Messages)
+            m.Body = m.Body.toString() + QStringLiteral("Updated this week.\r\n");
+        save(weekly);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const Outcome second = run("super", {"--supersede", "--expires", "7"});
         QCOMPARE(second.exitCode, 0);

@@ -106,12 +106,12 @@ private slots:
         const Project project =
             projectWith(randomLists, sender, senders, organization, organizations);
         RandomDraw draw(draws);
-        const ArticleFields a =
-            composeArticleFields(project, "alt.test", "Subj", "Body\r\n", draw, sample, "uniq");
+        const ArticleFields a = composeArticleFields(project, "alt.test", "Subj", "Body\r\n", draw,
+                                                     sample, "150397.uniq");
         QCOMPARE(a.From, from);
         QCOMPARE(a.Domain, domain);
         QCOMPARE(a.Header0, header);
-        QCOMPARE(a.MessageId, "<150397143012.uniq@" + domain + ">");
+        QCOMPARE(a.MessageId, "<150397.uniq@" + domain + ">");
         QCOMPARE(a.Body, QStringLiteral("Body\r\n")); // trailer flag off: body unchanged
         QCOMPARE(a.Subject, QStringLiteral("Subj"));
         QCOMPARE(a.Newsgroups, QStringLiteral("alt.test"));
@@ -176,25 +176,22 @@ private slots:
     }
 
     void messageId() {
-        QCOMPARE(messageIdFor(sample, "abc", "example.org"),
-                 QStringLiteral("<150397143012.abc@example.org>"));
-        const QDateTime early(QDate(2026, 1, 2), QTime(3, 4, 5));
-        QCOMPARE(messageIdFor(early, "u", "h.example"),
-                 QStringLiteral("<020126030405.u@h.example>"));
+        QCOMPARE(messageIdFor("150397.abc", "example.org"),
+                 QStringLiteral("<150397.abc@example.org>"));
         // A domain that would pass 250 characters gives way to the fallback.
         const QString longDomain = QString(240, u'a') + ".example";
-        QCOMPARE(messageIdFor(sample, "abc", longDomain),
-                 QStringLiteral("<150397143012.abc@tarnwell.invalid>"));
+        QCOMPARE(messageIdFor("150397.abc", longDomain),
+                 QStringLiteral("<150397.abc@tarnwell.invalid>"));
 
-        // Two articles in the same second, same sender, still differ.
-        QSet<QString> ids;
+        // Ids of their own (a cancel's) are drawn from the secure generator.
+        QSet<QString> parts;
         const QRegularExpression part(QStringLiteral("^[a-z2-7]{13}$"));
         for (int i = 0; i < 1000; ++i) {
             const QString unique = uniqueIdPart();
             QVERIFY(part.match(unique).hasMatch());
-            ids << messageIdFor(sample, unique, "h.example");
+            parts << unique;
         }
-        QCOMPARE(ids.size(), 1000);
+        QCOMPARE(parts.size(), 1000);
     }
 
     void date_data() {

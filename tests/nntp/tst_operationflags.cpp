@@ -13,7 +13,8 @@ struct FrameGuard {
 };
 
 Task<int> answer(OperationFlags& flags, int value) {
-    flags.begin(OperationKind::Post);
+    if (!flags.begin(OperationKind::Post))
+        co_return 0; // cancelled: the request never started
     co_await flags.settled();
     co_return flags.state() == OperationState::Done ? value : -1;
 }
@@ -25,7 +26,8 @@ Task<> sequence(OperationFlags& flags, QList<int>& seen, bool& gone) {
 }
 
 Task<> connectToNothing(OperationFlags& flags, bool& resumed) {
-    flags.begin(OperationKind::Connect);
+    if (!flags.begin(OperationKind::Connect))
+        co_return;
     flags.setState(OperationState::Failed); // nothing to connect to
     co_await flags.settled();
     resumed = true;
@@ -82,6 +84,41 @@ private slots:
         task.start();
         QVERIFY(resumed);
         QVERIFY(task.done());
+    }
+
+    // The cancel ends the waiting request as failed and the sequence goes on inside
+    // the call, up to its end: every later request fails at its start, and nothing
+    // the client still answers changes that.
+    void aCancelEndsEveryRequestAtOnce() {
+        OperationFlags flags;
+        QList<int> seen;
+        bool gone = false;
+        Task<> task = sequence(flags, seen, gone);
+        task.start();
+        flags.cancel();
+        QVERIFY(task.done());
+        QCOMPARE(seen, (QList<int>{-1, 0}));
+        QVERIFY(flags.isCancelled());
+        flags.setState(OperationState::Done); // the client's late answer
+        QCOMPARE(flags.state(), OperationState::Failed);
+        QVERIFY(!flags.begin(OperationKind::Post));
+        QCOMPARE(flags.state(), OperationState::Failed);
+    }
+
+    // A request that ended before the cancel keeps its end: an article the server took
+    // stays taken. Its sequence, due to go on from the event loop, goes on in the call.
+    void aCancelKeepsAnEndedRequest() {
+        OperationFlags flags;
+        QList<int> seen;
+        bool gone = false;
+        Task<> task = sequence(flags, seen, gone);
+        task.start();
+        flags.setState(OperationState::Done);
+        flags.cancel();
+        QVERIFY(task.done());
+        QCOMPARE(seen, (QList<int>{1, 0}));
+        QCoreApplication::sendPostedEvents(); // the queued resumption finds nothing to do
+        QCOMPARE(seen, (QList<int>{1, 0}));
     }
 
     void destroyingAWaitingSequenceEndsIt() {

@@ -50,7 +50,7 @@ Message message(const QString& groups, const QString& subject, const QString& bo
 }
 
 // What one opening of Form10 showed, logged and posted.
-struct RunRecord {
+struct WindowRun {
     QStringList lines; // without time stamps
     QStringList stampedLines;
     QList<ArticleFields> accepted;
@@ -85,10 +85,10 @@ class TestPosting : public QObject {
 
     // Opens Form10 for the request, lets it run to its end and presses "Exit".
     // onWindow runs once the window exists (before it is shown).
-    RunRecord runWindow(Project& project, const PostingRequest& request,
+    WindowRun runWindow(Project& project, const PostingRequest& request,
                         const std::function<void(PostingWindow&)>& onWindow = {},
                         std::function<void()> requireHost = {}) {
-        RunRecord record;
+        WindowRun record;
         PostingWindow window(project, m_state, request, std::move(requireHost));
         trustTestServer(window);
         window.run().setRandomDraw(RandomDraw(99));
@@ -117,7 +117,7 @@ class TestPosting : public QObject {
     }
 
     // The log holds the run's lines, quoted, in order, after what it held before.
-    void verifyLogged(const RunRecord& record, const QStringList& before) {
+    void verifyLogged(const WindowRun& record, const QStringList& before) {
         const LogLines log = readLog(logPath());
         QVERIFY(log.ok);
         QCOMPARE(log.lines.mid(0, before.size()), before);
@@ -146,7 +146,7 @@ class TestPosting : public QObject {
         const QByteArray article = readBack(a);
         QVERIFY(!article.isEmpty());
         QCOMPARE(TestServer::headerValue(article, "Message-ID"), a.MessageId.toLatin1());
-        QVERIFY(QRegularExpression(QStringLiteral("^<\\d{12}\\.[a-z2-7]{13}@[^@<> ]+>$"))
+        QVERIFY(QRegularExpression(QStringLiteral("^<\\d{6}\\.[a-z2-7]{24}@[^@<> ]+>$"))
                     .match(a.MessageId)
                     .hasMatch());
         QCOMPARE(TestServer::headerValue(article, "From"), a.From.toUtf8());
@@ -183,7 +183,7 @@ private slots:
         QStringList before{"\"an older line\""};
         QVERIFY(writeLog(logPath(), before).ok);
 
-        const RunRecord r = runWindow(project, request, {}, [&] {
+        const WindowRun r = runWindow(project, request, {}, [&] {
             ++asked;
             project.Config.Host = host;
         });
@@ -213,7 +213,7 @@ private slots:
     // A subject with line breaks: the status line stays one line, as the log's does.
     void subjectLineBreaksShowAsBlanks() {
         Project project = serverProject();
-        const RunRecord r =
+        const WindowRun r =
             runWindow(project, {PostingMode::Single, 0,
                                 message("local.test", "Two\r\nlines\nhere", "b\r\n")});
         QCOMPARE(r.accepted.size(), 1);
@@ -238,7 +238,7 @@ private slots:
         tuesday.Batch = {"3<Batch msg 3>local.test2", "2<stale subject>x",
                          "1<Batch msg 1>local.test"};
 
-        const RunRecord r = runWindow(project, {PostingMode::DayBatch, 1, {}});
+        const WindowRun r = runWindow(project, {PostingMode::DayBatch, 1, {}});
         QCOMPARE(r.lines.size(), 13);
         QCOMPARE(r.lines.mid(0, 6),
                  (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(
             r.lines.mid(7),
             (QStringList{"Attempting to post article...", "Article posted: Batch msg 1<local.test>",
-                         "Batch completed.", "Articles accepted: 2, refused: 1.",
+                         "Batch completed.", "Articles accepted: 2, refused: 1, unknown: 0.",
                          "Disconnecting...", "Disconnected from newsgroup host."}));
         verifyLogged(r, {});
 
@@ -268,8 +268,8 @@ private slots:
         QCOMPARE(ids.size(), 3);
     }
 
-    // "Stop" while the second of three posts waits: that post counts as failed, the
-    // third never starts, the run still disconnects.
+    // "Stop" while the second of three posts waits: the run says so, that post is
+    // not counted as taken, the third never starts, and the run still says goodbye.
     void batchStopped() {
         Project project = serverProject();
         DaySlot& day = project.Days[4];
@@ -278,7 +278,7 @@ private slots:
                         message("local.test", "Stop 3", "s3\r\n")};
         day.Batch = {"1<Stop 1>local.test", "2<Stop 2>local.test", "3<Stop 3>local.test"};
 
-        const RunRecord r =
+        const WindowRun r =
             runWindow(project, {PostingMode::DayBatch, 4, {}}, [](PostingWindow& w) {
                 // Asked for on the run's thread as the first post ends, so the request
                 // is waiting there when the second post starts to wait for its reply.
@@ -298,11 +298,14 @@ private slots:
             (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
                          "Connected to newsgroup host!", "Attempting to post article...",
                          "Article posted: Stop 1<local.test>", "Attempting to post article..."}));
-        QCOMPARE(r.lines.at(6), QStringLiteral("Stopped by the user."));
+        QCOMPARE(r.lines.at(6), QStringLiteral("User aborted!"));
         QVERIFY(r.lines.at(7).startsWith("Error during post! "));
-        QCOMPARE(r.lines.mid(8),
-                 (QStringList{"Articles accepted: 1, refused: 1.", "Disconnecting...",
-                              "Disconnected from newsgroup host."}));
+        // The second article went out or not, depending on where the stop found it;
+        // either way it is not counted as taken.
+        QVERIFY2(r.lines.at(8).startsWith("Articles accepted: 1, refused: 0, unknown: "),
+                 qPrintable(r.lines.at(8)));
+        QCOMPARE(r.lines.mid(9),
+                 (QStringList{"Disconnecting...", "Disconnected from newsgroup host."}));
         verifyLogged(r, {});
         verifyOnServer(r.accepted.first());
     }
@@ -310,7 +313,7 @@ private slots:
     void bulkToThreeWorkGroups() {
         Project project = serverProject();
         project.WorkGroups = {"local.test", "local.test2", "local.test3"};
-        const RunRecord r = runWindow(
+        const WindowRun r = runWindow(
             project, {PostingMode::Bulk, 0, message("ignored.group", "Bulk subject", "bulk\r\n")});
         QStringList expected{"STARTING BULK WORK NEWSGROUPS POST!", "Logging on to newsgroup host.",
                              "Connected to newsgroup host!"};
@@ -318,7 +321,7 @@ private slots:
             expected << "Attempting to post article..."
                      << "Article posted: Bulk subject<" + g + ">";
         expected << "BULK POST COMPLETED!!!"
-                 << "Articles accepted: 3, refused: 0."
+                 << "Articles accepted: 3, refused: 0, unknown: 0."
                  << "Disconnecting..."
                  << "Disconnected from newsgroup host.";
         QCOMPARE(r.lines, expected);
@@ -333,7 +336,7 @@ private slots:
 
     void bulkWithoutWorkGroups() {
         Project project = serverProject();
-        const RunRecord r =
+        const WindowRun r =
             runWindow(project, {PostingMode::Bulk, 0, message("", "Nothing", "nothing\r\n")});
         QCOMPARE(r.lines,
                  (QStringList{"STARTING BULK WORK NEWSGROUPS POST!",
@@ -348,7 +351,7 @@ private slots:
         project.Config.Password = QStringLiteral("Wrong-Secret-77");
         project.Days[0].Messages = {message("local.test", "Never", "never\r\n")};
         project.Days[0].Batch = {"1<Never>local.test"};
-        const RunRecord r = runWindow(project, {PostingMode::DayBatch, 0, {}});
+        const WindowRun r = runWindow(project, {PostingMode::DayBatch, 0, {}});
         QCOMPARE(r.lines.mid(0, 2),
                  (QStringList{"Starting batch process.", "Logging on to newsgroup host."}));
         QVERIFY2(r.lines.at(2).startsWith("Returned Error: 481 "), qPrintable(r.lines.at(2)));
@@ -369,22 +372,28 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         Project project = serverProject();
         project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-        const RunRecord r =
+        const WindowRun r =
             runWindow(project, {PostingMode::Single, 0, message("local.test", "x", "x")},
                       [&](PostingWindow& w) {
                           auto* stop = DialogHelper::find<QPushButton>(&w, "Command1");
                           connect(&silent, &QTcpServer::newConnection, stop,
                                   [stop] { QTimer::singleShot(0, stop, &QPushButton::click); });
                       });
-        // Stopped, not failed: no "Connection failed!", and no disconnect.
-        QCOMPARE(r.lines, (QStringList{"Posting single message.", "Logging on to newsgroup host.",
-                                       "Stopped by the user."}));
+        // The stop is the connection's failure, and there is nothing to disconnect.
+        QCOMPARE(r.lines.mid(0, 3),
+                 (QStringList{"Posting single message.", "Logging on to newsgroup host.",
+                              "User aborted!"}));
+        QCOMPARE(r.lines.size(), 4);
+        QVERIFY2(r.lines.at(3).startsWith("Connection failed! Check config settings. "),
+                 qPrintable(r.lines.at(3)));
         verifyLogged(r, {});
     }
 
-    // Without a writable log every line still shows; a post whose line cannot be
-    // logged is abandoned, and the run still disconnects.
-    void unwritableLog() {
+    // Without a data folder there is no post record: the run posts nothing and the
+    // window asks, No first; Yes posts without a record. Without a writable log every
+    // line still shows; a post whose line cannot be logged is abandoned, and the run
+    // still disconnects.
+    void unwritableLogAndRecord() {
         ProgramState missing = m_state;
         missing.DataDirectory = m_dir.path() + QStringLiteral("/no-such-folder/");
         Project project = serverProject();
@@ -392,19 +401,36 @@ private slots:
         project.Days[2].Batch = {"1<Unlogged>local.test"};
         PostingWindow window(project, missing, {PostingMode::DayBatch, 2, {}}, {});
         trustTestServer(window);
+        QString question;
+        DialogHelper::answerNextModal(QStringLiteral("postWithoutRecord"), [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            question = box->text();
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(QMessageBox::Yes)->click();
+        });
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(window.run().hasEnded() && window.run().hasStarted() &&
+                                     !window.run().tally().recordRefused,
+                                 30000);
         const QStringList lines = unstamped(window.statusLines());
-        // The post record cannot live in a folder that is not there either.
-        QVERIFY(lines.at(3).startsWith("The post record cannot be opened: "));
-        QCOMPARE(lines.at(4), QStringLiteral("Attempting to post article..."));
+        QCOMPARE(lines.at(0), QStringLiteral("Starting batch process."));
+        QVERIFY2(lines.at(1).startsWith("The post record cannot be opened: ") &&
+                     lines.at(1).endsWith(". Nothing was posted."),
+                 qPrintable(lines.at(1)));
+        QVERIFY(question.startsWith(lines.at(1)));
+        QCOMPARE(lines.mid(2, 3),
+                 (QStringList{"Starting batch process.", "Logging on to newsgroup host.",
+                              "Connected to newsgroup host!"}));
+        QCOMPARE(lines.at(5), QStringLiteral("Attempting to post article..."));
         // The error line names the log and why it could not be written.
-        QCOMPARE(lines.at(5),
+        QCOMPARE(lines.at(6),
                  QStringLiteral("Error during post! Cannot write the log %1: No such file or "
                                 "directory")
                      .arg(QDir::toNativeSeparators(missing.dataFile("log.txt"))));
-        QCOMPARE(lines.mid(6), (QStringList{"Articles accepted: 0, refused: 1.", "Disconnecting...",
-                                            "Disconnected from newsgroup host."}));
+        QCOMPARE(lines.mid(7),
+                 (QStringList{"Articles accepted: 0, refused: 0, unknown: 0.", "Disconnecting...",
+                              "Disconnected from newsgroup host."}));
         QVERIFY(!QFile::exists(missing.dataFile("log.txt")));
     }
 
@@ -488,6 +514,7 @@ private slots:
         QTRY_VERIFY(turned);
         QCOMPARE(runs, 1);
         window.run().stop(); // no run going: nothing to stop, nothing to say
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(window.statusLines().size(), shown);
 
         QTest::keyClick(&window, Qt::Key_Escape);

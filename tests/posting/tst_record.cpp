@@ -232,8 +232,8 @@ private slots:
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
     }
 
-    // A row being sent keeps its planned time; the outcome gives the time the
-    // article went out, or leaves it alone when it names none.
+    // A sent row takes the time its article went out from its outcome; an outcome
+    // that names no time leaves the planned one.
     void sentRowTakesItsTimeFromItsOutcome() {
         PostRecord record(freshPath());
         const QDateTime planned = QDateTime::currentDateTimeUtc().addSecs(-60);
@@ -242,13 +242,6 @@ private slots:
             record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned, planned));
         const qint64 second =
             record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned, planned));
-        ArticleFields article;
-        article.Subject = QStringLiteral("as sent");
-        QVERIFY(record.markSent(first, article));
-        QCOMPARE(record.post(first)->outcome, PostOutcome::Unknown);
-        QCOMPARE(record.post(first)->article.Subject, article.Subject);
-        QCOMPARE(record.post(first)->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
-
         QVERIFY(record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}, sent));
         QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
         QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
@@ -261,15 +254,12 @@ private slots:
         PostRecord record(freshPath());
         const qint64 first = record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned));
         const qint64 second = record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned));
-        ArticleFields article;
-        article.Subject = QStringLiteral("as sent");
         QVERIFY(record.writeTogether([&] {
             return record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}) &&
-                   record.markSent(second, article);
+                   record.setOutcome(second, PostOutcome::Unknown, 0, {}, {});
         }));
         QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
         QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
-        QCOMPARE(record.post(second)->article.Subject, article.Subject);
 
         QVERIFY(!record.writeTogether([&] {
             record.setOutcome(second, PostOutcome::Refused, 441, "no", {});
@@ -412,7 +402,7 @@ private slots:
     }
 
     // Absent from the server: the same article goes out again, Message-ID and all. A
-    // 441 that says "duplicate" counts as accepted when STAT finds the article.
+    // 441 that says "duplicate" means the server has it already: the id is ours alone.
     void lostArticleSentAgainUnchanged() {
         const QString path = freshPath();
         FakeNewsServer server;
@@ -438,7 +428,7 @@ private slots:
         QCOMPARE(settled.code, 240);
 
         project.Days[2].Batch = {QStringLiteral("1<Weekly FAQ>alt.test")};
-        runBatch(project, path);
+        QVERIFY(runBatch(project, path).contains("Already on the server: Weekly FAQ"));
         const PostRow duplicate = record.posts().first();
         QCOMPARE(duplicate.outcome, PostOutcome::Accepted);
         QCOMPARE(duplicate.code, 441);

@@ -249,7 +249,9 @@ private slots:
             add("beta", 2, 1, 5, PostOutcome::Unknown);
         }
 
-        HistoryWindow window(m_state, "alpha");
+        Project alpha;
+        alpha.Name = QStringLiteral("alpha");
+        HistoryWindow window(m_state, alpha);
         QAbstractItemModelTester tester(&window.model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();

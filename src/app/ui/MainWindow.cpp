@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,9 @@ void MainWindow::buildMenus() {
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
     addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
+                               &MainWindow::resumeActiveBatch);
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
     file->addSeparator();
     addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
               &MainWindow::exitProgram);
@@ -494,7 +498,15 @@ void MainWindow::openLog() {
 }
 
 void MainWindow::openHistory() {
-    HistoryWindow(m_state, m_project.Name, this).exec();
+    HistoryWindow history(m_state, m_project, this);
+    int resumeDay = -1;
+    connect(&history, &HistoryWindow::resumeRequested, this, [&](int day) {
+        resumeDay = day;
+        history.accept();
+    });
+    history.exec();
+    if (resumeDay >= 0)
+        resumeBatch(resumeDay);
 }
 
 void MainWindow::pasteUue() {
@@ -555,14 +567,67 @@ void MainWindow::postMessage(int day) {
     request.batchDay = day;
     request.messageNumber = m_days[day]->position() + 1;
     request.message = currentMessage(day);
-    runPosting(request);
+    postUnlessPostedToday(request);
 }
 
 void MainWindow::postBatch(int day) {
     PostingRequest request;
     request.mode = PostingMode::DayBatch;
     request.batchDay = day;
+    postUnlessPostedToday(request);
+}
+
+void MainWindow::resumeActiveBatch() {
+    resumeBatch(activeDay());
+}
+
+void MainWindow::resumeBatch(int day) {
+    PostingRequest request;
+    request.mode = PostingMode::DayBatch;
+    request.batchDay = day;
+    request.resume = true;
     runPosting(request);
+}
+
+void MainWindow::updateResumeAction() {
+    const QString path = PostRecord::pathIn(m_state.DataDirectory);
+    bool unfinished = false;
+    if (QFileInfo::exists(path)) {
+        storeEdits();
+        PostRecord record(path);
+        unfinished = record.isOpen() && hasUnfinishedBatch(m_project, activeDay(), record);
+    }
+    m_resumeAction->setEnabled(unfinished);
+}
+
+void MainWindow::postUnlessPostedToday(PostingRequest request) {
+    storeEdits();
+    const QString path = PostRecord::pathIn(m_state.DataDirectory);
+    QList<PlannedPost> already;
+    if (QFileInfo::exists(path)) {
+        PostRecord record(path);
+        if (record.isOpen())
+            already = acceptedOnDate(m_project, request, record, QDate::currentDate());
+    }
+    if (already.isEmpty()) {
+        runPosting(request);
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Question, QStringLiteral("Posted Already"),
+                        AlreadyPostedText(already), QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("postedAlready"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, request, already](int answer) mutable {
+        QStringList& keys = answer == QMessageBox::Yes ? request.repeat : request.skip;
+        for (const PlannedPost& post : already)
+            keys << entryKey(post);
+        // A single message not to be posted again leaves nothing to post.
+        if (answer == QMessageBox::Yes || request.mode == PostingMode::DayBatch)
+            runPosting(request);
+    });
+    box->open();
 }
 
 Message MainWindow::currentMessage(int day) const {

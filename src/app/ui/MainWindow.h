@@ -103,6 +103,9 @@ private slots:
     void openWebPage();
     void postMessage(int day);
     void postBatch(int day);
+    // "Resume Batch": the day's batch, from where its latest run left off.
+    void resumeBatch(int day);
+    void resumeActiveBatch();
 
     void tabSwitched(int index);
     void updateClock();
@@ -117,6 +120,11 @@ private:
     void endProgram();
     Message currentMessage(int day) const;
     void runPosting(const PostingRequest& request);
+    // Posts the request, first asking whether entries accepted earlier today go out
+    // again (No, the default, leaves them out).
+    void postUnlessPostedToday(PostingRequest request);
+    // Whether the active day's latest batch run left entries to resume.
+    void updateResumeAction();
 
     Project& m_project;
     ProgramState& m_state;
@@ -125,6 +133,7 @@ private:
     std::array<QPushButton*, 10> m_toolbar{};
     std::array<QLabel*, 5> m_panels{};
     QList<QAction*> m_fileActions;
+    QAction* m_resumeAction = nullptr;
     QPointer<QWidget> m_focusBeforeBusy;
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;

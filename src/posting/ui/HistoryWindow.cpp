@@ -1,6 +1,7 @@
 #include "HistoryWindow.h"
 
 #include "common/ui/WindowFrame.h"
+#include "posting/PostingRun.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,15 +13,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentProject,
-                             QWidget* parent)
+HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, QWidget* parent)
     : QDialog(parent)
+    , m_project(project)
     , m_recordPath(PostRecord::pathIn(state.DataDirectory))
     , m_dayNames(state.DayNames)
     , m_model(new PostHistoryModel(state.DayNames, this))
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
-    , m_table(new QTableView(this)) {
+    , m_table(new QTableView(this))
+    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    const QString& currentProject = project.Name;
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Post History"));
     makeSecondaryWindow(this);
@@ -72,6 +75,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_resume);
     buttons->addWidget(details);
     buttons->addWidget(exit);
 
@@ -87,7 +91,25 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const QString& currentPr
     connect(m_table, &QTableView::doubleClicked, this, &HistoryWindow::showDetails);
     connect(details, &QPushButton::clicked, this, [this] { showDetails(m_table->currentIndex()); });
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        if (const QModelIndex index = m_table->currentIndex(); index.isValid())
+            emit resumeRequested(m_model->row(index.row()).day);
+    });
     refresh();
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::updateResume);
+    updateResume();
+}
+
+void HistoryWindow::updateResume() {
+    bool unfinished = false;
+    if (const QModelIndex index = m_table->currentIndex(); index.isValid()) {
+        const PostRow& row = m_model->row(index.row());
+        PostRecord record(m_recordPath);
+        unfinished = row.project == m_project.Name && record.isOpen() &&
+                     hasUnfinishedBatch(m_project, row.day, record);
+    }
+    m_resume->setEnabled(unfinished);
 }
 
 void HistoryWindow::refresh() {
@@ -102,6 +124,7 @@ void HistoryWindow::refresh() {
     if (m_model->rowCount() > 0)
         m_table->setCurrentIndex(m_model->index(0, 0));
     m_table->resizeColumnsToContents();
+    updateResume();
 }
 
 void HistoryWindow::showDetails(const QModelIndex& index) {

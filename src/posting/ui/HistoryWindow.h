@@ -2,18 +2,21 @@
 
 #include "posting/PostHistoryModel.h"
 #include "project/ProgramState.h"
+#include "project/Project.h"
 
 #include <QDialog>
 
 class QComboBox;
+class QPushButton;
 class QTableView;
 
 // The post record, newest first, filtered by project and day; a double-click shows
-// every field of a row.
+// every field of a row. "Resume" offers the batch of the chosen row's day when its
+// latest run left entries to post (the current project's only: the run needs it).
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
-    HistoryWindow(const ProgramState& state, const QString& currentProject,
+    HistoryWindow(const ProgramState& state, const Project& currentProject,
                   QWidget* parent = nullptr);
 
     PostHistoryModel& model() { return *m_model; }
@@ -23,11 +26,19 @@ public slots:
     void refresh();
     void showDetails(const QModelIndex& index);
 
+signals:
+    // "Resume" on a row of the current project: its day's batch.
+    void resumeRequested(int day);
+
 private:
+    void updateResume();
+
+    const Project& m_project;
     QString m_recordPath;
     QStringList m_dayNames;
     PostHistoryModel* m_model;
     QComboBox* m_projectFilter;
     QComboBox* m_dayFilter;
     QTableView* m_table;
+    QPushButton* m_resume;
 };

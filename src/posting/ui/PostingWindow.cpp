@@ -1,12 +1,15 @@
 #include "PostingWindow.h"
 
 #include "common/ActionLog.h"
+#include "common/UserSecret.h"
 #include "common/ui/WindowFrame.h"
 #include "nntp/ui/CertificateDialog.h"
+#include "posting/ArticleIdentity.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,12 +62,17 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     connect(m_stopButton, &QPushButton::clicked, this, [this] { m_run->stop(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
+    // Without the user's secret the ids are this run's own: the record still keeps
+    // the run from posting an entry twice.
+    if (const Result<QByteArray> secret = loadUserSecret(state.DataDirectory); secret)
+        m_idKey = purposeKey(secret.value, MessageIdPurpose);
     m_run = makeRun(std::move(request));
 }
 
 PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
+    run->setIdKey(m_idKey);
     run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
@@ -75,7 +83,10 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     connect(run, &PostingWorker::finished, this, [this] {
         flushLines();
         m_exitButton->setEnabled(true);
-        offerResume();
+        if (m_run->tally().recordRefused)
+            askToPostWithoutRecord(m_run->tally().recordError);
+        else
+            offerResume();
     });
     connect(
         run, &PostingWorker::certificateRefused, this,
@@ -91,11 +102,36 @@ void PostingWindow::offerResume() {
     if (m_request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty() &&
         !m_run->connectFailed()) {
         PostRecord record(m_recordPath);
-        left =
-            record.isOpen() && (!record.unresolved(m_project.Name, m_request.batchDay).isEmpty() ||
-                                !resumePosts(m_project, m_request.batchDay, record).isEmpty());
+        left = record.isOpen() && hasUnfinishedBatch(m_project, m_request.batchDay, record);
     }
     m_resumeButton->setVisible(left);
+}
+
+void PostingWindow::askToPostWithoutRecord(const QString& reason) {
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, windowTitle(),
+        RecordRefusedText(reason) +
+            QStringLiteral("\n\nPost without a record? Nothing is then looked up, resumed or "
+                           "superseded, and a run that breaks off cannot be resumed."),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("postWithoutRecord"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Yes)
+            restartWithoutRecord();
+    });
+    box->open();
+}
+
+void PostingWindow::restartWithoutRecord() {
+    m_recordPath.clear();
+    PostingWorker* ended = m_run;
+    m_run = makeRun(m_request);
+    m_run->clientOptions() = ended->clientOptions();
+    ended->deleteLater();
+    m_exitButton->setEnabled(false);
+    m_run->start(m_project);
 }
 
 void PostingWindow::resume() {

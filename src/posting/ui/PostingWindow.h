@@ -43,10 +43,14 @@ private:
     // After a day's batch: "Resume" shows when the record says entries are left.
     void offerResume();
     void resume();
+    // The record could not be kept: post without it only when the user says so.
+    void askToPostWithoutRecord(const QString& reason);
+    void restartWithoutRecord();
 
     Project& m_project;
     QString m_logPath;
     QString m_recordPath;
+    QByteArray m_idKey;
     PostingRequest m_request;
     std::function<void()> m_requireHost;
     PostingWorker* m_run;

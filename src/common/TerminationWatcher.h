@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QSocketNotifier;
 
@@ -14,6 +15,9 @@ public:
     ~TerminationWatcher() override;
 
     bool isActive() const { return m_notifier != nullptr; }
+
+    // "SIGTERM", "SIGINT", "SIGHUP".
+    static QString signalName(int signalNumber);
 
 signals:
     void terminationRequested(int signalNumber);

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +52,12 @@ TerminationWatcher::~TerminationWatcher() {
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+}
+
+QString TerminationWatcher::signalName(int signalNumber) {
+    const char* abbreviation = ::sigabbrev_np(signalNumber);
+    return abbreviation ? QStringLiteral("SIG") + QLatin1String(abbreviation)
+                        : QString::number(signalNumber);
 }
 
 void TerminationWatcher::readSignal() {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/Result.h"
+#include "posting/PostRecord.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// What became of a sent article, for its row.
+struct SentOutcome {
+    PostOutcome outcome = PostOutcome::Unknown;
+    int code = 0;
+    QString reply;
+    QString serverId;
+    QDateTime sentAt; // when the article went out; invalid: the row keeps its time
+};
+
+// The post record as one posting run keeps it, on the run's thread. Every read goes
+// through here and writes what is held first, so the run never reads an outcome it
+// has not written; the only thing held is the outcome of the article just answered,
+// until the next article's POST is on its way (its write then overlaps the server's
+// go-ahead) or anything else touches the record. A failed write is the run's end:
+// the run stops with the reason.
+class RunRecord {
+public:
+    // An empty path keeps no record: nothing is looked up, resumed or superseded.
+    explicit RunRecord(QString path);
+    ~RunRecord();
+    RunRecord(const RunRecord&) = delete;
+    RunRecord& operator=(const RunRecord&) = delete;
+
+    bool isKept() const { return m_record != nullptr; }
+
+    // Opens the record and begins the run in it: a new run, or with resume the latest
+    // run of the day's batch, when there is one (resumed() says which). Both write to
+    // the record, so a record that cannot be written fails here, before anything is
+    // posted.
+    Result<void> open(const QString& project, int day, int mode, bool resume, const QDate& today,
+                      const QStringList& repeated);
+    bool resumed() const { return m_resumed; }
+    qint64 runId() const { return m_run.id; }
+    const PostRecord::RunStart& run() const { return m_run; }
+
+    // The rows of the articles the run is about to send, planned, on the disk before
+    // the first goes out; their ids in order.
+    Result<QList<qint64>> plan(QList<PostRow> rows);
+    // The outcome of a row, held until flush() or the next use of the record.
+    void hold(qint64 rowId, const SentOutcome& outcome);
+    // Writes the held outcome, if any.
+    Result<void> flush();
+    // Writes an outcome at once.
+    Result<void> write(qint64 rowId, const SentOutcome& outcome);
+    Result<void> remove(qint64 rowId);
+    Result<void> setArrival(qint64 rowId, Arrival arrival);
+
+    // What the run reads; each writes the held outcome first, and a read that fails
+    // is a failure as a write is.
+    Result<QList<PostRow>> unresolved(const QString& project, int day);
+    Result<void> removeUnsent(const QString& project, int day);
+    Result<QHash<int, int>> acceptedSinceRunBegan(const QString& project, int day);
+    Result<QString> lastAcceptedId(const QString& project, int day, int message,
+                                   const QString& newsgroups);
+    Result<QList<PostRow>> acceptedInRun();
+
+    // The run's end: the held outcome written, the rows of articles never sent
+    // removed, and the run itself when it wrote nothing.
+    Result<void> end();
+
+private:
+    // Runs one step of the record after writing what is held; its failure, with the
+    // record's reason, when it fails or reports an error.
+    template <typename T, typename Step> Result<T> use(Step step);
+
+    QString m_path;
+    std::unique_ptr<PostRecord> m_record;
+    PostRecord::RunStart m_run;
+    bool m_resumed = false;
+    std::optional<std::pair<qint64, SentOutcome>> m_held;
+};
+
+// "The post record cannot be opened: REASON. Nothing was posted."
+QString RecordRefusedText(const QString& reason);
+// "The post record cannot be written: REASON"
+QString RecordWriteFailedText(const QString& reason);
