@@ -27,6 +27,13 @@ const QString Columns = QStringLiteral(
     "id, run, time, project, day, message, newsgroups, subject, message_id, server_id, "
     "outcome, code, reply, arrival, body_key, article");
 
+// SQLite's own words ("database is locked"), without the driver's note of which
+// call it was.
+QString reasonOf(const QSqlError& error) {
+    const QString database = error.databaseText();
+    return database.isEmpty() ? error.text() : database;
+}
+
 // A null QString binds as SQL NULL; the columns want text, empty or not.
 QString text(const QString& value) {
     return value.isNull() ? QStringLiteral("") : value;
@@ -137,7 +144,7 @@ PostRecord::PostRecord(const QString& path)
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
-        m_error = db.lastError().text();
+        m_error = reasonOf(db.lastError());
         return;
     }
     m_open = createSchema();
@@ -158,7 +165,7 @@ bool PostRecord::exec(const QString& sql, const QVariantList& values) {
     if (found == m_statements.end()) {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         if (!q.prepare(sql)) {
-            m_error = q.lastError().text();
+            m_error = reasonOf(q.lastError());
             return false;
         }
         found = m_statements.emplace(sql, std::move(q)).first;
@@ -168,7 +175,7 @@ bool PostRecord::exec(const QString& sql, const QVariantList& values) {
         q.bindValue(int(i), values[i]);
     const bool done = q.exec();
     if (!done)
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
     q.finish();
     return done;
 }
@@ -178,7 +185,7 @@ bool PostRecord::createSchema() {
     // other for longer than one statement. The mode stays with the file.
     QSqlQuery mode(QSqlDatabase::database(m_connection, false));
     if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        m_error = mode.lastError().text();
+        m_error = reasonOf(mode.lastError());
         return false;
     }
     mode.finish();
@@ -211,7 +218,7 @@ bool PostRecord::createSchema() {
 bool PostRecord::migrate() {
     QSqlQuery version(QSqlDatabase::database(m_connection, false));
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-        m_error = version.lastError().text();
+        m_error = reasonOf(version.lastError());
         return false;
     }
     const int found = version.value(0).toInt();
@@ -249,7 +256,7 @@ qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDa
     q.addBindValue((runDate.isValid() ? runDate : started.date()).toString(Qt::ISODate));
     q.addBindValue(text(repeated.join(u',')));
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
         return 0;
     }
     return q.lastInsertId().toLongLong();
@@ -321,7 +328,7 @@ QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
             q.addBindValue(text(row.bodyKey));
             q.addBindValue(fieldsText(row.article));
             if (!q.exec()) {
-                m_error = q.lastError().text();
+                m_error = reasonOf(q.lastError());
                 return false;
             }
             ids.append(q.lastInsertId().toLongLong());
@@ -386,13 +393,13 @@ QList<PostRow> PostRecord::select(const QString& where, const QVariantList& valu
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + order;
     if (!q.prepare(sql)) {
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
         return rows;
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
         return rows;
     }
     while (q.next())
@@ -461,7 +468,7 @@ QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const
         while (q.next())
             counts.insert(q.value(0).toInt(), q.value(1).toInt());
     else
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
     return counts;
 }
 
@@ -506,7 +513,7 @@ int PostRecord::prune(int keepDays, const QDateTime& now) {
     q.prepare(QStringLiteral("DELETE FROM posts WHERE time < ?"));
     q.addBindValue(cutoff);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = reasonOf(q.lastError());
         return 0;
     }
     const int gone = q.numRowsAffected();

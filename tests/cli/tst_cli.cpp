@@ -27,54 +27,6 @@ struct Outcome {
     QString err;
 };
 
-// The next line from the server, without its line break; null when none came.
-QByteArray replyLine(QTcpSocket& s) {
-    while (!s.canReadLine())
-        if (!s.waitForReadyRead(5000))
-            return {};
-    return s.readLine().trimmed();
-}
-
-// Subject and Message-ID of the group's articles from number from on, in article-number
-// order (the order the server took them in), read over a plain anonymous session. A
-// test reads only what arrived after its start: the group keeps every article that
-// the tests and benchmarks ever posted to it.
-QList<QPair<QString, QString>> overview(const QString& group, qint64 from) {
-    QList<QPair<QString, QString>> articles;
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), TestServer::plainPort());
-    if (!s.waitForConnected(5000) || !replyLine(s).startsWith("20"))
-        return articles;
-    s.write("GROUP " + group.toLatin1() + "\r\n");
-    const QList<QByteArray> reply = replyLine(s).split(' ');
-    if (reply.value(0) != "211")
-        return articles;
-    s.write("OVER " + QByteArray::number(std::max(from, reply.value(2).toLongLong())) + "-" +
-            reply.value(3) + "\r\n");
-    if (!replyLine(s).startsWith("224"))
-        return articles;
-    for (QByteArray l = replyLine(s); !l.isNull() && l != "."; l = replyLine(s)) {
-        const QList<QByteArray> f = l.split('\t');
-        articles.append({QString::fromUtf8(f.value(1)), QString::fromUtf8(f.value(4))});
-    }
-    s.write("QUIT\r\n");
-    s.waitForBytesWritten(1000);
-    return articles;
-}
-
-// The number the group's next article will get.
-qint64 nextArticleNumber(const QString& group) {
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), TestServer::plainPort());
-    if (!s.waitForConnected(5000) || !replyLine(s).startsWith("20"))
-        return 0;
-    s.write("GROUP " + group.toLatin1() + "\r\n");
-    const QByteArray reply = replyLine(s);
-    s.write("QUIT\r\n");
-    s.waitForBytesWritten(1000);
-    return reply.startsWith("211") ? reply.split(' ').value(3).toLongLong() + 1 : 0;
-}
-
 Message message(const QString& groups, const QString& subject, const QString& body) {
     return Message{groups, subject, body};
 }
@@ -149,7 +101,7 @@ private slots:
     // logged; the server holds the articles in that order; the project is untouched.
     void dayBatch() {
         const QByteArray before = projectBytes();
-        const qint64 from = nextArticleNumber("local.test");
+        const qint64 from = TestServer::nextArticleNumber("local.test");
         const Outcome o = run(common() << "--day"
                                        << "wed");
         QCOMPARE(o.exitCode, 0);
@@ -173,7 +125,7 @@ private slots:
 
         QStringList subjects;
         QStringList ids;
-        for (const auto& [subject, id] : overview("local.test", from)) {
+        for (const auto& [subject, id] : TestServer::overview("local.test", from)) {
             if (subject.startsWith(m_tag) && !subject.endsWith("only")) {
                 subjects << subject;
                 ids << id;
@@ -193,7 +145,7 @@ private slots:
         p.Name = QStringLiteral("single");
         p.Days[2].Messages[1].Subject = m_tag + " only";
         save(p);
-        const qint64 from = nextArticleNumber("local.test");
+        const qint64 from = TestServer::nextArticleNumber("local.test");
         const Outcome o = run(common("single") << "--day=WED"
                                                << "--message"
                                                << "2");
@@ -204,7 +156,7 @@ private slots:
                               "Article posted: " + m_tag + " only<local.test>", "Disconnecting...",
                               "Disconnected from newsgroup host."}));
         int found = 0;
-        for (const auto& article : overview("local.test", from))
+        for (const auto& article : TestServer::overview("local.test", from))
             found += article.first == m_tag + " only";
         QCOMPARE(found, 1);
     }

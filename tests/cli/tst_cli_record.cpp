@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -38,11 +39,34 @@ bool cancelOnServer(const QString& messageId) {
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 
+// How the record is spoiled before a run.
+enum class Spoil { Garbage, Truncated, BitFlips, Directory, Locked, ReadOnly, DiskFull };
+
+// A small file system of the test's own, for what an ordinary folder cannot do to a
+// file owned by root (read-only, full). Gone with the object.
+struct Mount {
+    QString path;
+    bool mounted = false;
+    explicit Mount(const QString& at)
+        : path(at) {
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", path}) == 0;
+    }
+    bool remount(const QString& options) {
+        return QProcess::execute("mount", {"-o", "remount," + options, path}) == 0;
+    }
+    ~Mount() {
+        if (mounted)
+            QProcess::execute("umount", {"-l", path});
+    }
+};
+
 int count(const QStringList& lines, const QString& line) {
     return int(std::count(lines.cbegin(), lines.cend(), line));
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Spoil)
 
 class TestCliRecord : public QObject {
     Q_OBJECT
@@ -205,6 +229,121 @@ private slots:
             const qint64 ahead = before.secsTo(expires);
             QVERIFY2(ahead >= 7 * 86400 - 3601 && ahead < 7 * 86400 + 7200,
                      TestServer::headerValue(*article, "Expires").constData());
+        }
+    }
+
+    // A record that cannot be kept posts nothing: the run says why and exits 1, and
+    // the record is left as it was. --no-record posts all the same.
+    void recordThatCannotBeKept_data() {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::newRow("garbage") << Spoil::Garbage;
+        QTest::newRow("truncated") << Spoil::Truncated;
+        QTest::newRow("bit flips") << Spoil::BitFlips;
+        QTest::newRow("a directory in its place") << Spoil::Directory;
+        QTest::newRow("locked by another writer") << Spoil::Locked;
+        QTest::newRow("read-only") << Spoil::ReadOnly;
+        QTest::newRow("disk full") << Spoil::DiskFull;
+    }
+    void recordThatCannotBeKept() {
+        QFETCH(Spoil, spoil);
+        QTemporaryDir dir;
+        Mount mount(dir.path());
+        if ((spoil == Spoil::ReadOnly || spoil == Spoil::DiskFull) && !mount.mounted)
+            QSKIP("this needs a file system of the test's own: run the test as root");
+        const QString data = dir.path() + u'/';
+        const QString record = PostRecord::pathIn(data);
+        QVERIFY(QDir().mkpath(data + "projects"));
+        const QString name = QStringLiteral("spoilt");
+        Project p =
+            project(name, {message("local.test", QStringLiteral("spoilt %1").arg(int(spoil)))});
+        QVERIFY(SaveProject(p, data + "projects/", [](const QString&) {}).ok);
+        {
+            PostRecord made(record); // a good record with a row in it, to spoil
+            QVERIFY(made.isOpen());
+            QVERIFY(made.addPost(PostRow{}) > 0);
+        }
+        QFile file(record);
+        std::optional<QSqlDatabase> holder;
+        switch (spoil) {
+        case Spoil::Garbage:
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(20000, 'x'));
+            file.close();
+            break;
+        case Spoil::Truncated:
+            QVERIFY(file.resize(60));
+            break;
+        case Spoil::BitFlips: {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray header = file.read(100);
+            for (int i = 16; i < 24; ++i)
+                header[i] = char(header[i] ^ 0x5a);
+            QVERIFY(file.seek(0));
+            file.write(header);
+            file.close();
+            break;
+        }
+        case Spoil::Directory:
+            QVERIFY(file.remove());
+            QVERIFY(QDir().mkpath(record));
+            break;
+        case Spoil::Locked: {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+            holder->setDatabaseName(record);
+            QVERIFY(holder->open());
+            QSqlQuery lock(*holder);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            break;
+        }
+        case Spoil::ReadOnly:
+            QVERIFY(mount.remount("ro"));
+            break;
+        case Spoil::DiskFull: {
+            QFile filler(data + "filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, '\0');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            break;
+        }
+        }
+        const QByteArray before = QFileInfo(record).isFile() && file.open(QIODevice::ReadOnly)
+                                      ? file.readAll()
+                                      : QByteArray();
+        file.close();
+
+        const qint64 from = TestServer::nextArticleNumber("local.test");
+        const QStringList args{
+            "--data-dir", data,  "--project", name,
+            "--day",      "wed", "--ca-file", TestServer::innRoot() + "/etc/ca.pem"};
+        QProcess process;
+        process.start(PostProgram, args);
+        const Outcome refused = finished(process);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(std::any_of(refused.lines.cbegin(), refused.lines.cend(),
+                             [](const QString& line) {
+                                 return line.startsWith("The post record cannot be opened: ") &&
+                                        line.endsWith(". Nothing was posted.");
+                             }),
+                 qPrintable(refused.lines.join(u'\n')));
+        QVERIFY(!refused.lines.contains("Logging on to newsgroup host."));
+        const QString subject = p.Days[2].Messages[0].Subject.toString();
+        for (const auto& [postedSubject, id] : TestServer::overview("local.test", from))
+            QVERIFY(postedSubject != subject);
+        if (QFileInfo(record).isFile() && file.open(QIODevice::ReadOnly))
+            QCOMPARE(file.readAll(), before);
+        file.close();
+
+        if (spoil == Spoil::Garbage) {
+            process.start(PostProgram, args + QStringList{"--no-record"});
+            const Outcome posted = finished(process);
+            QCOMPARE(posted.exitCode, 0);
+            QVERIFY(posted.lines.contains("Article posted: " + subject + "<local.test>"));
+        }
+        if (holder) {
+            holder->close();
+            holder.reset();
+            QSqlDatabase::removeDatabase("holder");
         }
     }
 

@@ -1,12 +1,15 @@
 #include "support/FakeNewsServer.h"
 
+#include "posting/ArticleIdentity.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingWorker.h"
 #include "posting/SpamIndex.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +44,43 @@ QList<PlannedPost> planned(const QList<int>& numbers) {
     return posts;
 }
 
+// What a fault does to the one article it hits (the second of the batch).
+enum class Fault {
+    DropAfterBody,     // the server keeps the article and closes before it answers
+    DropBeforeKeeping, // the server closes on the article without keeping it
+    DropBeforeGoAhead, // the server closes on POST: the article never goes out
+    RefusedStat,       // kept, then closed; the next run's STAT is refused
+    RecordLost,        // kept, then closed; the record is gone before the next run
+    RecordLostAfterAll // the batch went out whole; the record is gone before the next run
+};
+
+int integrityErrors(const QString& path) {
+    const QString name = QStringLiteral("integrity-") + path;
+    int errors = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+            errors = 0;
+            while (q.next())
+                errors += q.value(0).toString() != QLatin1String("ok");
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return errors;
+}
+
+// How often each subject is among the articles the server kept.
+QHash<QByteArray, int> subjectsKept(const FakeNewsServer& server) {
+    QHash<QByteArray, int> seen;
+    for (const QByteArray& article : server.kept)
+        for (const QByteArray& header : article.split('\n'))
+            if (header.startsWith("Subject: "))
+                ++seen[header.mid(9).trimmed()];
+    return seen;
+}
+
 QList<int> numbers(const QList<PlannedPost>& posts) {
     QList<int> out;
     for (const PlannedPost& p : posts)
@@ -49,6 +89,8 @@ QList<int> numbers(const QList<PlannedPost>& posts) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class TestRecord : public QObject {
     Q_OBJECT
@@ -69,21 +111,26 @@ class TestRecord : public QObject {
     }
 
     // One run of Wednesday's batch through the scripted server, with the record, on
-    // the run's own thread as the programs run it.
-    QStringList runBatch(const Project& project, const QString& recordPath) {
-        PostingWorker run(PostingRequest{PostingMode::DayBatch, 2, {}},
-                          m_dir.filePath(QStringLiteral("log.txt")));
+    // the run's own thread as the programs run it; the Message-IDs from one user's
+    // key, as every run of the program has them.
+    QStringList runBatch(const Project& project, const QString& recordPath, bool resume = false,
+                         PostingTally* tally = nullptr) {
+        PostingRequest request{PostingMode::DayBatch, 2, {}};
+        request.resume = resume;
+        PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
         run.clientOptions().timeoutMs = 5000;
         run.setRecordPath(recordPath);
+        run.setIdKey("the user's key");
         QStringList lines;
         connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
             for (const QString& line : stamped)
                 lines << line.left(line.size() - 20); // without the time stamp
         });
-        QSignalSpy finished(&run, &PostingWorker::finished);
         run.start(project);
-        if (!finished.wait(30000))
-            qWarning("The posting run did not end.");
+        if (!QTest::qWaitFor([&run] { return run.hasEnded(); }, 30000))
+            QTest::qFail("the posting run did not end", __FILE__, __LINE__);
+        if (tally)
+            *tally = run.tally();
         return lines;
     }
 
@@ -155,6 +202,294 @@ private slots:
         for (int n : accepted)
             ++counts[n];
         QCOMPARE(numbers(::postsLeft(planned(batch), counts)), left);
+    }
+
+    // An article's Message-ID follows what makes it that article, and nothing else.
+    void idsFollowTheArticlesIdentity() {
+        const ArticleIdentity base{"weekly", 2,          3, 0, "alt.test", QDate(2026, 12, 16),
+                                   "FAQ",    "text\r\n", 0};
+        const QByteArray key = "the user's key";
+        const QString id = reproducibleIdPart(base.runDate, identityDigest(key, base));
+        QVERIFY2(QRegularExpression(QStringLiteral("^161226\\.[a-z2-7]{24}$")).match(id).hasMatch(),
+                 qPrintable(id));
+        QCOMPARE(reproducibleIdPart(base.runDate, identityDigest(key, base)), id);
+
+        QList<ArticleIdentity> changed(10, base);
+        changed[0].project = QStringLiteral("other");
+        changed[1].day = 3;
+        changed[2].message = 4;
+        changed[3].occurrence = 1;
+        changed[4].newsgroups = QStringLiteral("alt.test2");
+        changed[5].runDate = base.runDate.addDays(7);
+        changed[6].subject = QStringLiteral("FAQ!");
+        changed[7].body = QStringLiteral("text \r\n");
+        changed[8].copyOfRun = 12;
+        // Fields never run into each other.
+        changed[9].subject = QStringLiteral("FA");
+        changed[9].body = QStringLiteral("Qtext\r\n");
+        QSet<QString> ids{id};
+        for (const ArticleIdentity& other : changed)
+            ids << reproducibleIdPart(other.runDate, identityDigest(key, other));
+        QCOMPARE(ids.size(), 11);
+        QVERIFY(identityDigest("another user's key", base) != identityDigest(key, base));
+    }
+
+    // The same article drawn up again, even without its record, is the same article:
+    // id, sender, Organization and trailer; another day's is another.
+    void anArticleDrawnUpAgainIsTheSame() {
+        Project project;
+        project.Name = QStringLiteral("weekly");
+        project.Config.UseRandomLists = 1;
+        project.Config.AddRandomCharacters = 1;
+        project.Senders = {"a@one.example", "b@two.example", "c@three.example"};
+        project.Organizations = {"Org A", "Org B", "Org C"};
+        const PlannedPost post{Message{"alt.test", "FAQ", "text\r\n"}, {}, 1, {}, 0};
+        ArticleDrawing drawing{project, 2, "key", QDate(2026, 12, 16), 0, {}, {}};
+        const QDateTime now = QDateTime::currentDateTime();
+        const ArticleFields first = drawUpArticle(drawing, post, {}, now);
+        const ArticleFields again = drawUpArticle(drawing, post, {}, now.addSecs(3600));
+        QCOMPARE(again.MessageId, first.MessageId);
+        QCOMPARE(again.From, first.From);
+        QCOMPARE(again.Header0, first.Header0);
+        QCOMPARE(again.Body, first.Body);
+        QVERIFY(first.MessageId.endsWith(first.From.section(u'@', 1) + u'>'));
+
+        drawing.runDate = drawing.runDate.addDays(7);
+        QVERIFY(drawUpArticle(drawing, post, {}, now).MessageId != first.MessageId);
+        // A copy asked for again on purpose is its run's own.
+        drawing.runDate = QDate(2026, 12, 16);
+        drawing.runId = 5;
+        drawing.repeat = {entryKey(post)};
+        QVERIFY(drawUpArticle(drawing, post, {}, now).MessageId != first.MessageId);
+    }
+
+    // What may have reached the server without the record knowing: the unknown rows,
+    // and the first two planned rows of a run that did not end. The rest never went out.
+    void unresolvedAreTheRowsThatMayHaveGoneOut() {
+        PostRecord record(freshPath());
+        const qint64 dead = record.startRun("weekly", 2, 2);
+        QList<PostRow> rows;
+        for (int message = 1; message <= 5; ++message) {
+            PostRow planned = row("weekly", 2, message, "alt.test", PostOutcome::Planned);
+            planned.run = dead;
+            planned.messageId = QStringLiteral("<%1@dead.test>").arg(message);
+            rows << planned;
+        }
+        rows[0].outcome = PostOutcome::Accepted;
+        PostRow unknown = row("weekly", 2, 9, "alt.test", PostOutcome::Unknown);
+        unknown.run = record.startRun("weekly", 2, 1);
+        rows << unknown << row("weekly", 3, 1, "alt.test", PostOutcome::Planned);
+        QCOMPARE(record.addPosts(rows).size(), rows.size());
+
+        QStringList ids;
+        for (const PostRow& open : record.unresolved("weekly", 2))
+            ids << open.messageId;
+        QCOMPARE(ids, (QStringList{"<2@dead.test>", "<3@dead.test>", unknown.messageId}));
+        QVERIFY(record.removeUnsent("weekly", 2));
+        QCOMPARE(record.posts(PostFilter{"weekly", 2}).size(), 2);
+        QCOMPARE(record.posts(PostFilter{"weekly", 3}).size(), 1); // another day's stays
+    }
+
+    // A record written before runs kept their date is brought up to date in place,
+    // every row kept; its runs take the local date they began on.
+    void anOlderRecordIsMigrated() {
+        const QString path = freshPath();
+        const QDateTime started(QDate(2026, 12, 9), QTime(23, 30), Qt::LocalTime);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "old");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql :
+                 {"CREATE TABLE runs (id INTEGER PRIMARY KEY, started TEXT NOT NULL, project TEXT "
+                  "NOT NULL, day INTEGER NOT NULL, mode INTEGER NOT NULL)",
+                  "CREATE TABLE posts (id INTEGER PRIMARY KEY, run INTEGER NOT NULL, time TEXT NOT "
+                  "NULL, project TEXT NOT NULL, day INTEGER NOT NULL, message INTEGER NOT NULL, "
+                  "newsgroups TEXT NOT NULL, subject TEXT NOT NULL, message_id TEXT NOT NULL, "
+                  "server_id TEXT NOT NULL, outcome INTEGER NOT NULL, code INTEGER NOT NULL, "
+                  "reply TEXT NOT NULL, arrival INTEGER NOT NULL, body_key TEXT NOT NULL, "
+                  "article TEXT NOT NULL)"})
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO runs VALUES (7, '%1', 'weekly', 2, 2)")
+                               .arg(started.toUTC().toString(Qt::ISODateWithMs))));
+            QVERIFY(q.exec(
+                QStringLiteral(
+                    "INSERT INTO posts VALUES (1, 7, '%1', 'weekly', 2, 1, 'alt.test', 'FAQ', "
+                    "'<old@x>', '', 1, 240, 'ok', 0, 'k', '{\"Subject\":\"FAQ\"}')")
+                    .arg(started.toUTC().toString(Qt::ISODateWithMs))));
+        }
+        QSqlDatabase::removeDatabase("old");
+
+        PostRecord record(path);
+        QVERIFY2(record.isOpen(), qPrintable(record.error()));
+        const QList<PostRow> rows = record.posts();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().messageId, QStringLiteral("<old@x>"));
+        QCOMPARE(rows.first().article.Subject, QStringLiteral("FAQ"));
+        const auto run = record.latestRun("weekly", 2, 2);
+        QVERIFY(run);
+        QCOMPARE(run->id, 7);
+        QCOMPARE(run->runDate, started.date());
+        QVERIFY(record.startRun("weekly", 2, 2, QDate(2026, 12, 16), {"1:0"}) > 7);
+        PostRecord again(path); // opened again: nothing left to migrate
+        QVERIFY(again.isOpen());
+        QCOMPARE(integrityErrors(path), 0);
+    }
+
+    // One batch, broken off in each way a connection or a server can break it off,
+    // then finished by a resume (or run again the same day, its record gone): every
+    // entry reaches the server exactly once and the record stays whole.
+    void exactlyOnceThroughEveryFault_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("drop after the body") << Fault::DropAfterBody;
+        QTest::newRow("drop before the article is kept") << Fault::DropBeforeKeeping;
+        QTest::newRow("drop before the go-ahead") << Fault::DropBeforeGoAhead;
+        QTest::newRow("STAT refused") << Fault::RefusedStat;
+        QTest::newRow("record lost mid-batch") << Fault::RecordLost;
+        QTest::newRow("record lost after the batch") << Fault::RecordLostAfterAll;
+    }
+    void exactlyOnceThroughEveryFault() {
+        QFETCH(Fault, fault);
+        const QString path = freshPath();
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.keepArticles();
+        switch (fault) {
+        case Fault::DropAfterBody:
+        case Fault::RefusedStat:
+        case Fault::RecordLost:
+            server.on("POST", Reply{.text = "340 send it\r\n",
+                                    .once = true,
+                                    .closeAfterBlock = true,
+                                    .keep = true});
+            break;
+        case Fault::DropBeforeKeeping:
+            server.on("POST",
+                      Reply{.text = "340 send it\r\n", .once = true, .closeAfterBlock = true});
+            break;
+        case Fault::DropBeforeGoAhead:
+            server.on("POST", Reply{.text = "", .once = true, .close = true});
+            break;
+        case Fault::RecordLostAfterAll:
+            break;
+        }
+        // The rule added last answers first: the first article goes through.
+        server.on("POST", Reply{.text = "340 send it\r\n", .once = true, .keep = true});
+        Project project = fakeProject(server);
+        const QStringList subjects{"One", "Two", "Three", "Four"};
+        project.Days[2].Messages.clear();
+        project.Days[2].Batch.clear();
+        for (int i = 0; i < subjects.size(); ++i) {
+            project.Days[2].Messages
+                << Message{"alt.test", subjects.at(i), subjects.at(i) + "\r\n"};
+            project.Days[2].Batch << QStringLiteral("%1<x>alt.test").arg(i + 1);
+        }
+
+        PostingTally broken;
+        const QStringList first = runBatch(project, path, false, &broken);
+        if (fault != Fault::RecordLostAfterAll) {
+            QCOMPARE(broken.accepted, 1);
+            QVERIFY2(first.contains(QStringLiteral("Articles accepted: 1, refused: 0, unknown: %1.")
+                                        .arg(fault == Fault::DropBeforeGoAhead ? 0 : 1)),
+                     qPrintable(first.join(u'\n')));
+        }
+        const bool recordLost = fault == Fault::RecordLost || fault == Fault::RecordLostAfterAll;
+        if (recordLost) {
+            for (const QString& file : {path, path + "-wal", path + "-shm"})
+                QFile::remove(file);
+        }
+        if (fault == Fault::RefusedStat)
+            server.on("STAT", Reply{.text = "500 What?\r\n"});
+
+        PostingTally finished;
+        const QStringList second = runBatch(project, path, !recordLost, &finished);
+        QVERIFY2(!finished.failed && finished.refused == 0 && finished.unknown == 0,
+                 qPrintable(second.join(u'\n')));
+        QHash<QByteArray, int> expected;
+        for (const QString& subject : subjects)
+            expected.insert(subject.toUtf8(), 1);
+        QCOMPARE(subjectsKept(server), expected);
+        if (fault == Fault::RefusedStat || recordLost)
+            QVERIFY2(second.contains("Already on the server: Two"), qPrintable(second.join(u'\n')));
+
+        PostRecord record(path);
+        int accepted = 0;
+        for (const PostRow& row : record.posts()) {
+            QCOMPARE(row.outcome, PostOutcome::Accepted);
+            ++accepted;
+        }
+        QCOMPARE(accepted, recordLost ? subjects.size() : subjects.size());
+        QCOMPARE(integrityErrors(path), 0);
+    }
+
+    // "Stop" at each phase of a run: the run ends there, through its usual end, and
+    // nothing is sent after it.
+    void stopAtEachPhase_data() {
+        QTest::addColumn<QByteArray>("silentOn"); // the command the server never answers
+        QTest::addColumn<bool>("earlierUnknown"); // a row to look up first
+        QTest::addColumn<bool>("check");
+        QTest::newRow("connect") << QByteArray() << false << false;
+        QTest::newRow("lookup") << QByteArray("STAT") << true << false;
+        QTest::newRow("post") << QByteArray("POST") << false << false;
+        QTest::newRow("check") << QByteArray("STAT") << false << true;
+    }
+    void stopAtEachPhase() {
+        QFETCH(QByteArray, silentOn);
+        QFETCH(bool, earlierUnknown);
+        QFETCH(bool, check);
+        const QString path = freshPath();
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.keepArticles();
+        if (silentOn.isEmpty())
+            server.setGreeting({});
+        else
+            server.on(silentOn, Reply{.text = ""});
+        Project project = fakeProject(server);
+        if (earlierUnknown) {
+            PostRecord record(path);
+            PostRow lost = row("weekly", 2, 1, "alt.test", PostOutcome::Unknown);
+            lost.run = record.startRun("weekly", 2, 2);
+            QVERIFY(record.addPost(lost));
+        }
+
+        PostingRequest request{PostingMode::DayBatch, 2, {}};
+        PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
+        run.clientOptions().timeoutMs = 60000; // only the stop ends the wait
+        run.setRecordPath(path);
+        run.setSettings(PostingSettings{false, 0, check});
+        QStringList lines;
+        connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
+            for (const QString& line : stamped)
+                lines << line.left(line.size() - 20);
+        });
+        run.start(project);
+        // Stopped once the server has the command it will not answer (or, for the
+        // connect, the connection it will not greet).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            silentOn.isEmpty() ? server.connections == 1
+                               : server.commands.contains(silentOn) ||
+                                     std::any_of(server.commands.cbegin(), server.commands.cend(),
+                                                 [&](const QByteArray& c) {
+                                                     return c.startsWith(silentOn + ' ');
+                                                 }),
+            30000);
+        const qsizetype commandsAtStop = server.commands.size();
+        run.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(run.hasEnded(), 30000);
+        QVERIFY(run.tally().cancelled);
+        QVERIFY2(lines.contains("User aborted!"), qPrintable(lines.join(u'\n')));
+        if (silentOn.isEmpty())
+            QVERIFY(lines.last().startsWith("Connection failed! Check config settings."));
+        else
+            QCOMPARE(lines.last(), QStringLiteral("Disconnected from newsgroup host."));
+        // Nothing but the goodbye goes to the server after the stop.
+        for (const QByteArray& command : server.commands.mid(commandsAtStop))
+            QCOMPARE(command, QByteArray("QUIT"));
+        PostRecord record(path);
+        for (const PostRow& row : record.posts())
+            QVERIFY(row.outcome != PostOutcome::Planned); // the run's own are tidied away
+        QCOMPARE(integrityErrors(path), 0);
     }
 
     // Rows go in, come back newest first with every field, and the queries the posting

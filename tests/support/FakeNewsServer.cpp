@@ -85,7 +85,19 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
             if (line == ".") {
                 s.readingBlock = false;
                 lastBlock = s.block;
-                send(socket, s.blockReply.afterBlock, s.blockReply.closeAfterBlock);
+                if (s.blockReply.keep && s.blockReply.afterBlock.isEmpty() &&
+                    !s.blockReply.closeAfterBlock) {
+                    // The server's own POST: taken, or refused as a copy.
+                    const QByteArray id = messageIdOf(s.block);
+                    send(socket,
+                         keep(s.block) ? "240 Article received " + id + "\r\n"
+                                       : QByteArray("441 435 Duplicate\r\n"),
+                         false);
+                } else {
+                    if (s.blockReply.keep)
+                        keep(s.block);
+                    send(socket, s.blockReply.afterBlock, s.blockReply.closeAfterBlock);
+                }
                 if (m_sessions.find(socket) == m_sessions.end())
                     return;
             }
@@ -106,7 +118,11 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
         }
         if (!matched && upper == "QUIT")
             reply = Reply{.text = "205 Bye\r\n", .close = true};
-        if (reply.readsBlock()) {
+        else if (!matched && m_keeping && upper == "POST")
+            reply = Reply{.text = "340 Send it\r\n", .keep = true};
+        else if (!matched && m_keeping && upper.startsWith("STAT "))
+            reply = Reply{.text = keptAnswer(upper, line)};
+        if (reply.readsBlock() || reply.keep) {
             s.readingBlock = true;
             s.block.clear();
             s.blockReply = reply;
@@ -119,6 +135,30 @@ void FakeNewsServer::onData(QTcpSocket* socket) {
             pumpFlood(socket);
         }
     }
+}
+
+QByteArray FakeNewsServer::messageIdOf(const QByteArray& article) {
+    for (const QByteArray& header : article.left(article.indexOf("\r\n\r\n")).split('\n'))
+        if (header.toLower().startsWith("message-id:"))
+            return header.mid(11).trimmed();
+    return {};
+}
+
+bool FakeNewsServer::keep(const QByteArray& article) {
+    const QByteArray id = messageIdOf(article);
+    for (const QByteArray& earlier : std::as_const(kept))
+        if (messageIdOf(earlier) == id)
+            return false;
+    kept.append(article);
+    return true;
+}
+
+QByteArray FakeNewsServer::keptAnswer(const QByteArray&, const QByteArray& line) const {
+    const QByteArray id = line.mid(5).trimmed();
+    for (const QByteArray& article : kept)
+        if (messageIdOf(article) == id)
+            return "223 0 " + id + "\r\n";
+    return "430 No such article\r\n";
 }
 
 void FakeNewsServer::pumpFlood(QTcpSocket* socket) {

@@ -32,6 +32,9 @@ public:
         // Sent again and again after the text, for as long as the client reads (a
         // hostile server); the server itself never holds more than a little of it.
         QByteArray flood{};
+        // With keepArticles(): the block goes into the server's articles as a POST
+        // of its own would, whatever this rule then answers.
+        bool keep = false;
         bool readsBlock() const { return !afterBlock.isEmpty() || closeAfterBlock; }
     };
 
@@ -48,6 +51,13 @@ public:
     void on(const QByteArray& commandPrefix, const Reply& reply);
     // Replies trickle out in chunks of this many octets, one chunk per delay.
     void setSlow(int chunkOctets, int delayMs);
+    // A server that keeps what it is sent, as a real one does: POST takes an article
+    // (240) unless one of its Message-ID is kept already (441 435 Duplicate), and STAT
+    // answers from what is kept. Rules given with on() still come first.
+    void keepArticles() { m_keeping = true; }
+    // The articles kept, in the order they came, and the Message-ID of one.
+    QList<QByteArray> kept;
+    static QByteArray messageIdOf(const QByteArray& article);
 
     QList<QByteArray> commands; // every command line received, without CR LF
     QByteArray lastBlock;       // the last block received after a command, as on the wire
@@ -61,10 +71,15 @@ private:
     void send(QTcpSocket* socket, const QByteArray& data, bool close);
     void pump(QTcpSocket* socket);
     void pumpFlood(QTcpSocket* socket);
+    // The answer of a server that keeps articles, when no rule gave one; empty: none.
+    QByteArray keptAnswer(const QByteArray& upper, const QByteArray& line) const;
+    // Keeps the article unless its id is kept already; whether it was new.
+    bool keep(const QByteArray& article);
 
     QTcpServer m_server;
     QByteArray m_greeting = "200 fake news server ready\r\n";
     QList<QPair<QByteArray, Reply>> m_rules;
+    bool m_keeping = false;
     int m_chunk = 0;
     int m_delayMs = 0;
     std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;

@@ -174,4 +174,52 @@ QByteArray body(const QByteArray& article) {
     return end < 0 ? QByteArray() : article.mid(end + 4);
 }
 
+namespace {
+
+// The next line from the server, without its line break; null when none came.
+QByteArray replyLine(QTcpSocket& s) {
+    const std::optional<QByteArray> line = readLine(s);
+    return line ? line->trimmed() : QByteArray();
+}
+
+bool openReader(QTcpSocket& s) {
+    s.connectToHost(QStringLiteral("127.0.0.1"), plainPort());
+    return s.waitForConnected(5000) && replyLine(s).startsWith("20");
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> overview(const QString& group, qint64 from) {
+    QList<QPair<QString, QString>> articles;
+    QTcpSocket s;
+    if (!openReader(s))
+        return articles;
+    s.write("GROUP " + group.toLatin1() + "\r\n");
+    const QList<QByteArray> reply = replyLine(s).split(' ');
+    if (reply.value(0) != "211")
+        return articles;
+    s.write("OVER " + QByteArray::number(std::max(from, reply.value(2).toLongLong())) + "-" +
+            reply.value(3) + "\r\n");
+    if (!replyLine(s).startsWith("224"))
+        return articles;
+    for (QByteArray l = replyLine(s); !l.isNull() && l != "."; l = replyLine(s)) {
+        const QList<QByteArray> f = l.split('\t');
+        articles.append({QString::fromUtf8(f.value(1)), QString::fromUtf8(f.value(4))});
+    }
+    s.write("QUIT\r\n");
+    s.waitForBytesWritten(1000);
+    return articles;
+}
+
+qint64 nextArticleNumber(const QString& group) {
+    QTcpSocket s;
+    if (!openReader(s))
+        return 0;
+    s.write("GROUP " + group.toLatin1() + "\r\n");
+    const QByteArray reply = replyLine(s);
+    s.write("QUIT\r\n");
+    s.waitForBytesWritten(1000);
+    return reply.startsWith("211") ? reply.split(' ').value(3).toLongLong() + 1 : 0;
+}
+
 } // namespace TestServer

@@ -52,4 +52,12 @@ QByteArray headerValue(const QByteArray& article, const QByteArray& name);
 // The body of an article (after the first empty line).
 QByteArray body(const QByteArray& article);
 
+// Subject and Message-ID of the group's articles from number from on, in article-number
+// order (the order the server took them in), read with OVER over a plain anonymous
+// session. A test reads only what arrived after its start: the group keeps every
+// article that the tests and benchmarks ever posted to it.
+QList<QPair<QString, QString>> overview(const QString& group, qint64 from);
+// The number the group's next article will get.
+qint64 nextArticleNumber(const QString& group);
+
 } // namespace TestServer
