@@ -5,12 +5,15 @@
 #include "editor/ui/DayTab.h"
 #include "posting/ui/PostingWindow.h"
 #include "support/DialogHelper.h"
+#include "support/FakeNewsServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -87,6 +90,10 @@ class LaunchersTest : public QObject {
     std::unique_ptr<MainWindow> window;
 
     DayTab* activeTab() { return window->dayTab(window->activeDay()); }
+    void selectDay(int day) {
+        window->selectDay(day);
+        window->UpdateDayButtons();
+    }
     void compose(const QString& groups, const QString& subject, const QString& body) {
         activeTab()->newsgroupsBox()->setText(groups);
         activeTab()->subjectBox()->setText(subject);
@@ -180,6 +187,90 @@ private slots:
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command6");
         QCOMPARE(lines.value(0), QStringLiteral("Starting batch process."));
+    }
+
+    // Post Batch a second time the same day names what the server took already and
+    // asks, No first: No posts only the rest (here nothing), Yes posts it all again,
+    // as copies of their own.
+    void aSecondBatchTheSameDayAsksFirst() {
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.keepArticles();
+        project.Config.Host = server.host();
+        project.Config.SenderAddress = QStringLiteral("poster@launch.example");
+        const int today = window->activeDay();
+        selectDay(5);
+        compose(QStringLiteral("alt.test"), QStringLiteral("Twice a day"), QStringLiteral("Twice"));
+        clickWhenEnabled(activeTab(), "Command2");
+        window->UpdateDayButtons();
+        QStringList lines;
+        finishNextPostingRun(&lines); // nothing asked first: the run comes at once
+        clickWhenEnabled(activeTab(), "Command6");
+        QTRY_VERIFY(lines.contains("Batch completed."));
+        QCOMPARE(server.kept.size(), 1);
+
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            QString question;
+            lines.clear();
+            DialogHelper::answerNextModal(QStringLiteral("postedAlready"), [&](QWidget* box) {
+                auto* messageBox = qobject_cast<QMessageBox*>(box);
+                QVERIFY(messageBox);
+                QCOMPARE(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+                finishNextPostingRun(&lines);
+                clickAnswer(box, answer, &question);
+            });
+            clickWhenEnabled(activeTab(), "Command6");
+            QTRY_VERIFY(lines.contains("Batch completed."));
+            QVERIFY2(question.contains("Twice a day<alt.test>"), qPrintable(question));
+        }
+        QCOMPARE(server.kept.size(), 2); // the copy asked for, under an id of its own
+        QVERIFY(FakeNewsServer::messageIdOf(server.kept.at(0)) !=
+                FakeNewsServer::messageIdOf(server.kept.at(1)));
+        selectDay(today);
+    }
+
+    // A batch broken off: File > Resume Batch finishes it, the article whose answer
+    // was lost looked up first; then there is nothing left to resume.
+    void resumeBatchFinishesTheDay() {
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.keepArticles();
+        // The second article is lost with the connection.
+        server.on("POST", FakeNewsServer::Reply{
+                              .text = "340 send it\r\n", .once = true, .closeAfterBlock = true});
+        server.on("POST",
+                  FakeNewsServer::Reply{.text = "340 send it\r\n", .once = true, .keep = true});
+        project.Config.Host = server.host();
+        const int today = window->activeDay();
+        selectDay(6);
+        for (const QString subject : {"Resume one", "Resume two"}) {
+            if (subject.endsWith("two"))
+                clickWhenEnabled(activeTab(), "Command7"); // a new message
+            compose(QStringLiteral("alt.test"), subject, subject);
+            clickWhenEnabled(activeTab(), "Command2");
+            window->UpdateDayButtons();
+        }
+        QStringList lines;
+        finishNextPostingRun(&lines);
+        clickWhenEnabled(activeTab(), "Command6");
+        QTRY_VERIFY(!lines.isEmpty());
+        QVERIFY2(lines.contains("Articles accepted: 1, refused: 0, unknown: 1."),
+                 qPrintable(lines.join(u'|')));
+
+        auto* file = find<QMenu>(window.get(), QStringLiteral("file"));
+        auto* resume = find<QAction>(window.get(), QStringLiteral("resumebatch"));
+        emit file->aboutToShow();
+        QVERIFY(resume->isEnabled());
+        lines.clear();
+        finishNextPostingRun(&lines);
+        resume->trigger();
+        QTRY_VERIFY(!lines.isEmpty());
+        QVERIFY2(lines.contains("Posting again: Resume two<alt.test>"),
+                 qPrintable(lines.join(u'|')));
+        QCOMPARE(server.kept.size(), 2);
+        emit file->aboutToShow();
+        QVERIFY(!resume->isEnabled());
+        selectDay(today);
     }
 
     void bulkPostNeedsBothConfirmations() {
