@@ -69,14 +69,17 @@ double best(const std::vector<double>& times) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString dataDir = dir.path() + QLatin1Char('/');
-    if (!dir.isValid() || !writeProject(dataDir)) {
-        std::fprintf(stderr, "bench cli-1000: cannot write the project\n");
-        return 1;
-    }
     std::vector<double> ourTimes, peerTimes;
     for (int round = 0; round < Rounds; ++round) {
+        // A data folder, and so a user secret, of each round's own: the same batch
+        // again from the same user the same day would be the same articles, which
+        // the server refuses.
+        QTemporaryDir dir;
+        const QString dataDir = dir.path() + QLatin1Char('/');
+        if (!dir.isValid() || !writeProject(dataDir)) {
+            std::fprintf(stderr, "bench cli-1000: cannot write the project\n");
+            return 1;
+        }
         peerTimes.push_back(peer());
         ourTimes.push_back(ours(dataDir));
         if (peerTimes.back() < 0 || ourTimes.back() < 0)

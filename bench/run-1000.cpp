@@ -83,10 +83,12 @@ double peer() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
     std::vector<double> ourTimes, peerTimes;
     qint64 longestGap = 0;
     for (int round = 0; round < Rounds; ++round) {
+        // A user of each round's own: the same batch again from the same user the
+        // same day would be the same articles, which the server refuses.
+        QTemporaryDir dir;
         const double o = ours(dir.path(), longestGap);
         const double p = peer();
         if (o < 0 || p <= 0)

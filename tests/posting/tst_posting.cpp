@@ -1,4 +1,5 @@
 #include "support/DialogHelper.h"
+#include "support/FakeNewsServer.h"
 #include "support/KeyboardChecks.h"
 #include "support/TestServer.h"
 
@@ -432,6 +433,33 @@ private slots:
                  (QStringList{"Articles accepted: 0, refused: 0, unknown: 0.", "Disconnecting...",
                               "Disconnected from newsgroup host."}));
         QVERIFY(!QFile::exists(missing.dataFile("log.txt")));
+    }
+
+    // The window closed while its run waits on the server (the program ending): the
+    // run ends its own way before the window is gone, its record tidied and its log
+    // ending with the goodbye.
+    void closingTheWindowEndsItsRun() {
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.on("POST", FakeNewsServer::Reply{.text = ""}); // never answered
+        Project project = serverProject();
+        project.Config.Host = server.host();
+        project.Config.UserName.clear();
+        project.Config.Password.clear();
+        project.Days[3].Messages = {message("alt.test", "Closing", "c\r\n")};
+        project.Days[3].Batch = {"1<Closing>alt.test"};
+        {
+            PostingWindow window(project, m_state, {PostingMode::DayBatch, 3, {}}, {});
+            window.show();
+            QTRY_VERIFY_WITH_TIMEOUT(server.commands.contains("POST"), 30000);
+        }
+        const QStringList log = readLog(logPath()).lines;
+        QVERIFY(!log.isEmpty());
+        QVERIFY2(log.last().startsWith("\"Disconnected from newsgroup host. "),
+                 qPrintable(log.join(u'\n')));
+        PostRecord record(PostRecord::pathIn(m_state.DataDirectory));
+        QVERIFY(record.posts().isEmpty()); // the article never went out
+        QVERIFY(!record.latestRun(project.Name, 3, int(PostingMode::DayBatch)));
     }
 
     // The conversation runs on a thread of its own: it goes from the first line to

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -298,6 +299,57 @@ private slots:
             QVERIFY2(details.contains(field), qPrintable(details));
         DialogHelper::find<QPushButton>(&window, "exitButton")->click();
         QVERIFY(!window.isVisible());
+    }
+    // Resume offers the batch of the chosen row's day while its latest run left an
+    // entry, for the project shown only.
+    void historyOffersResume() {
+        QFile::remove(recordPath());
+        Project alpha;
+        alpha.Name = QStringLiteral("alpha");
+        alpha.Days[2].Messages = {Message{"local.test", "first", "1\r\n"},
+                                  Message{"local.test", "second", "2\r\n"}};
+        alpha.Days[2].Batch = {"1<first>local.test", "2<second>local.test"};
+        {
+            PostRecord record(recordPath());
+            PostRow row;
+            row.project = alpha.Name;
+            row.day = 2;
+            row.message = 1;
+            row.subject = QStringLiteral("first");
+            row.messageId = QStringLiteral("<first@ours.example>");
+            row.outcome = PostOutcome::Accepted;
+            row.run = record.startRun(alpha.Name, 2, int(PostingMode::DayBatch));
+            QVERIFY(record.addPost(row) > 0);
+            row.project = QStringLiteral("beta");
+            row.messageId = QStringLiteral("<beta@ours.example>");
+            row.run = record.startRun(row.project, 2, int(PostingMode::DayBatch));
+            QVERIFY(record.addPost(row) > 0);
+        }
+        HistoryWindow window(m_state, alpha);
+        window.show();
+        auto* projects = DialogHelper::find<QComboBox>(&window, "projectFilter");
+        auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
+        QVERIFY(resume->isEnabled()); // alpha's row, the second entry left
+        QSignalSpy asked(&window, &HistoryWindow::resumeRequested);
+        resume->click();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().first().toInt(), 2);
+
+        projects->setCurrentIndex(projects->findText("beta"));
+        QVERIFY(!resume->isEnabled()); // not the project shown
+        {
+            PostRecord record(recordPath());
+            PostRow second;
+            second.project = alpha.Name;
+            second.day = 2;
+            second.message = 2;
+            second.messageId = QStringLiteral("<second@ours.example>");
+            second.outcome = PostOutcome::Accepted;
+            second.run = record.latestRun(alpha.Name, 2, int(PostingMode::DayBatch))->id;
+            QVERIFY(record.addPost(second) > 0);
+        }
+        projects->setCurrentIndex(projects->findText("alpha"));
+        QVERIFY(!resume->isEnabled()); // nothing left
     }
 };
 
