@@ -238,7 +238,9 @@ Task<> PostingRun::runSequence() {
         stepLine(RecordRefusedText(opened.error));
     } else if (co_await connect()) {
         co_await settleUnknownPosts();
-        if (!m_flags.isCancelled())
+        if (!m_runError.isEmpty())
+            stepLine(m_runError); // the look-ups could not use the record
+        else if (!m_flags.isCancelled())
             co_await postPlanned();
     }
     co_await endRun();

@@ -1,4 +1,5 @@
 #include "support/FakeNewsServer.h"
+#include "support/TestFiles.h"
 
 #include "posting/ArticleIdentity.h"
 #include "posting/PostRecord.h"
@@ -53,23 +54,6 @@ enum class Fault {
     RecordLost,        // kept, then closed; the record is gone before the next run
     RecordLostAfterAll // the batch went out whole; the record is gone before the next run
 };
-
-int integrityErrors(const QString& path) {
-    const QString name = QStringLiteral("integrity-") + path;
-    int errors = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-            errors = 0;
-            while (q.next())
-                errors += q.value(0).toString() != QLatin1String("ok");
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return errors;
-}
 
 // How often each subject is among the articles the server kept.
 QHash<QByteArray, int> subjectsKept(const FakeNewsServer& server) {
@@ -333,7 +317,7 @@ private slots:
         QVERIFY(record.startRun("weekly", 2, 2, QDate(2026, 12, 16), {"1:0"}) > 7);
         PostRecord again(path); // opened again: nothing left to migrate
         QVERIFY(again.isOpen());
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // One batch, broken off in each way a connection or a server can break it off,
@@ -419,7 +403,7 @@ private slots:
             ++accepted;
         }
         QCOMPARE(accepted, recordLost ? subjects.size() : subjects.size());
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // "Stop" at each phase of a run: the run ends there, through its usual end, and
@@ -489,7 +473,7 @@ private slots:
         PostRecord record(path);
         for (const PostRow& row : record.posts())
             QVERIFY(row.outcome != PostOutcome::Planned); // the run's own are tidied away
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // Rows go in, come back newest first with every field, and the queries the posting
