@@ -1,5 +1,6 @@
 #include "NntpArticle.h"
 
+#include "common/Cp1252.h"
 #include "nntp/NewsClient.h"
 
 #include <QList>
@@ -235,6 +236,11 @@ QString bracketMessageId(const QString& id) {
     return bracketed;
 }
 
+bool carriesYencBlock(QStringView body) {
+    const QLatin1StringView begin("=ybegin ");
+    return body.startsWith(begin) || body.contains(QLatin1String("\n=ybegin "));
+}
+
 QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {
     static const QStringList ownHeaders = {QStringLiteral("from"),
                                            QStringLiteral("newsgroups"),
@@ -257,11 +263,14 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     };
     // A line too long for any server: quoted-printable keeps every line short and
     // decodes to the body as written.
-    QByteArray body = fields.Body.toUtf8();
-    const bool quotedPrintable = hasLineLongerThan(body, MaxLineOctets);
+    // yEnc data are bytes, not text: a body that carries a block goes out as the
+    // bytes the project file holds for it, a byte a character, never re-encoded.
+    const bool binary = carriesYencBlock(fields.Body);
+    QByteArray body = binary ? cp1252::encode(fields.Body) : fields.Body.toUtf8();
+    const bool quotedPrintable = !binary && hasLineLongerThan(body, MaxLineOctets);
     if (quotedPrintable)
         body = encodeQuotedPrintable(wireText(body));
-    bool mime = quotedPrintable || !isPlainAscii(fields.Body.simplified());
+    bool mime = quotedPrintable || (!binary && !isPlainAscii(fields.Body.simplified()));
 
     const QString from = sanitizeHeaderValue(fields.From).trimmed();
     mime = mime || !isPlainAscii(from);
@@ -310,7 +319,8 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     add("User-Agent", sanitizeHeaderValue(userAgent).toUtf8());
     if (mime) {
         add("MIME-Version", "1.0");
-        add("Content-Type", "text/plain; charset=UTF-8");
+        add("Content-Type",
+            binary ? "text/plain; charset=windows-1252" : "text/plain; charset=UTF-8");
         add("Content-Transfer-Encoding", quotedPrintable ? "quoted-printable" : "8bit");
     }
 
