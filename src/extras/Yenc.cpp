@@ -7,11 +7,15 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <wmmintrin.h>
 #endif
 
 namespace {
@@ -46,10 +50,9 @@ constexpr bool blank(uchar c) {
 
 } // namespace
 
-void Crc32::update(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* end = p + bytes.size();
-    quint32 crc = m_state;
+namespace {
+
+quint32 crcByTables(quint32 crc, const uchar* p, const uchar* end) {
     for (; end - p >= 8; p += 8) {
         const quint32 one = qFromLittleEndian<quint32>(p) ^ crc;
         const quint32 two = qFromLittleEndian<quint32>(p + 4);
@@ -59,7 +62,83 @@ void Crc32::update(QByteArrayView bytes) {
     }
     for (; p != end; ++p)
         crc = Crc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    m_state = crc;
+    return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARNWELL_CARRYLESS_CRC 1
+// Folding by carry-less multiplication (Gopal et al., "Fast CRC Computation for
+// Generic Polynomials Using PCLMULQDQ Instruction", Intel 2009), in the bit-reflected
+// form of this polynomial: four lanes of 16 bytes fold 64 bytes at a time, then into
+// one lane, then a Barrett reduction to 32 bits. Several times the speed of the
+// tables on the processors that have the instruction. Needs at least 64 bytes;
+// consumes a multiple of 16 and leaves the rest to the tables.
+inline __m128i load(const uchar* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// One lane times the constants, added to the next 16 bytes.
+__attribute__((target("pclmul"))) inline __m128i fold(__m128i lane, __m128i k, __m128i next) {
+    const __m128i low = _mm_clmulepi64_si128(lane, k, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(lane, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+__attribute__((target("pclmul"))) quint32 crcByFolding(quint32 crc, const uchar*& p,
+                                                       qsizetype& length) {
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = load(p + 16);
+    __m128i x3 = load(p + 32);
+    __m128i x4 = load(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x1 = fold(x1, k1k2, load(p));
+        x2 = fold(x2, k1k2, load(p + 16));
+        x3 = fold(x3, k1k2, load(p + 32));
+        x4 = fold(x4, k1k2, load(p + 48));
+    }
+    x1 = fold(x1, k3k4, x2);
+    x1 = fold(x1, k3k4, x3);
+    x1 = fold(x1, k3k4, x4);
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = fold(x1, k3k4, load(p));
+
+    // 128 bits to 64, then to 32.
+    __m128i x2b = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2b);
+    x2b = _mm_srli_si128(x1, 4);
+    x1 = _mm_and_si128(x1, low32);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2b);
+    x2b = _mm_and_si128(x1, low32);
+    x2b = _mm_clmulepi64_si128(x2b, poly, 0x10);
+    x2b = _mm_and_si128(x2b, low32);
+    x2b = _mm_clmulepi64_si128(x2b, poly, 0x00);
+    x1 = _mm_xor_si128(x1, x2b);
+    return quint32(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
+}
+
+bool hasCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul");
+    return has;
+}
+#endif
+
+} // namespace
+
+void Crc32::update(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    qsizetype length = bytes.size();
+#ifdef TARNWELL_CARRYLESS_CRC
+    if (length >= 64 && hasCarrylessMultiply())
+        m_state = crcByFolding(m_state, p, length);
+#endif
+    m_state = crcByTables(m_state, p, p + length);
 }
 
 quint32 crc32Of(QByteArrayView bytes) {
@@ -77,9 +156,10 @@ YencEncoder::YencEncoder(YencEscapes escapes, int lineLength)
     , m_lineLength(qMax(2, lineLength)) {}
 
 qsizetype YencEncoder::maxEncodedSize(qsizetype bytes, int lineLength) {
-    // Two characters a byte at most; a line holds at least half its length in bytes.
+    // Two characters a byte at most; a line holds at least half its length in bytes;
+    // and room for the sixteen the fast path stores at once.
     const qsizetype perLine = qMax(1, lineLength / 2);
-    return 2 * bytes + 2 * (bytes / perLine + 2);
+    return 2 * bytes + 2 * (bytes / perLine + 2) + 16;
 }
 
 void YencEncoder::encode(QByteArrayView in, QByteArray& out, bool last) {
@@ -89,72 +169,78 @@ void YencEncoder::encode(QByteArrayView in, QByteArray& out, bool last) {
     out.truncate(end - out.constData());
 }
 
+// The column and the settings live in locals: every character written through out
+// could alias the members, and the compiler would reload them at each one.
 char* YencEncoder::encode(QByteArrayView inView, char* out, bool last) {
     const auto* in = reinterpret_cast<const uchar*>(inView.data());
-    const uchar* end = in + inView.size();
-    const int lastColumn = m_lineLength - 1;
+    const uchar* const end = in + inView.size();
+    const int lineLength = m_lineLength;
+    const int lastColumn = lineLength - 1;
+    const bool escapeNbsp = m_escapeNbsp;
+    int column = m_column;
     while (in != end) {
 #ifdef __SSE2__
-        // Sixteen bytes at once inside a line, where only the four critical
-        // characters (and the no-break space) need a look; a line's first and last
-        // characters, and the data's last one, go byte by byte.
-        if (m_column > 0 && m_column + 16 <= lastColumn && end - in > 16) {
+        // Sixteen bytes at once between a line's first and last columns, where only
+        // the four critical characters (and the no-break space) need a look. The
+        // block stops short of the last column; the first and last characters of a
+        // line, and the data's last one, go by the rules one at a time.
+        if (column > 0 && column < lastColumn && end - in > 16) {
+            const int take = std::min(16, lastColumn - column);
             const __m128i bytes = _mm_add_epi8(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi8(42));
             __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
             hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
             hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
-            if (m_escapeNbsp)
+            if (escapeNbsp)
                 hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xA0))));
-            const int mask = _mm_movemask_epi8(hit);
+            const unsigned mask = unsigned(_mm_movemask_epi8(hit)) & ((1u << take) - 1);
+            // All sixteen are stored; only those taken count (the buffer has room).
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             if (mask == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-                out += 16;
-                in += 16;
-                m_column += 16;
+                out += take;
+                in += take;
+                column += take;
                 continue;
             }
-            // Up to and with the first critical one, then look again.
-            const int upTo = __builtin_ctz(unsigned(mask)) + 1;
-            out = encodeBytewise(in, in + upTo, out, last && in + upTo == end);
-            in += upTo;
+            // The plain ones before the first critical one, then its escape pair,
+            // which ends at the last column at the latest.
+            const int plain = __builtin_ctz(mask);
+            out += plain;
+            *out++ = '=';
+            *out++ = char(uchar(in[plain] + 42 + 64));
+            in += plain + 1;
+            column += plain + 2;
+            if (column >= lineLength) {
+                *out++ = '\r';
+                *out++ = '\n';
+                column = 0;
+            }
             continue;
         }
 #endif
-        // The rest of the line, or the first character of the next one.
-        const qsizetype step = m_column == 0 ? 1 : qMax(1, m_lineLength - m_column);
-        const uchar* stop = end - in > step ? in + step : end;
-        out = encodeBytewise(in, stop, out, last && stop == end);
-        in = stop;
-    }
-    if (last && m_column > 0) {
-        *out++ = '\r';
-        *out++ = '\n';
-        m_column = 0;
-    }
-    return out;
-}
-
-// Every rule, one byte at a time. endsData: the byte before end is the data's last.
-char* YencEncoder::encodeBytewise(const uchar* in, const uchar* end, char* out, bool endsData) {
-    for (; in != end; ++in) {
         uchar c = uchar(*in + 42);
-        const bool lineStart = m_column == 0;
-        const bool lineEnd = m_column + 1 >= m_lineLength || (endsData && in + 1 == end);
-        if (alwaysCritical(c) || (m_escapeNbsp && c == 0xA0) ||
-            (lineStart && (blank(c) || c == '.')) || (lineEnd && blank(c))) {
+        const bool lineEnd = column >= lastColumn || (last && in + 1 == end);
+        if (alwaysCritical(c) || (escapeNbsp && c == 0xA0) ||
+            (column == 0 && (blank(c) || c == '.')) || (lineEnd && blank(c))) {
             *out++ = '=';
-            ++m_column;
+            ++column;
             c = uchar(c + 64);
         }
         *out++ = char(c);
-        if (++m_column >= m_lineLength) {
+        ++in;
+        if (++column >= lineLength) {
             *out++ = '\r';
             *out++ = '\n';
-            m_column = 0;
+            column = 0;
         }
     }
+    if (last && column > 0) {
+        *out++ = '\r';
+        *out++ = '\n';
+        column = 0;
+    }
+    m_column = column;
     return out;
 }
 

@@ -59,8 +59,6 @@ public:
     void encode(QByteArrayView in, QByteArray& out, bool last);
 
 private:
-    char* encodeBytewise(const uchar* in, const uchar* end, char* out, bool last);
-
     bool m_escapeNbsp = false;
     int m_lineLength = YencLineLength;
     int m_column = 0; // characters on the current line

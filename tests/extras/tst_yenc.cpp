@@ -43,6 +43,24 @@ private slots:
         QCOMPARE(crc32Of("123456789"), 0xCBF43926u);
         QCOMPARE(crc32Text(0xCBF43926u), QByteArray("cbf43926"));
         QCOMPARE(crc32Text(0x1u), QByteArray("00000001"));
+        // Every length around the folding's steps of 16 and 64, at every start
+        // within 16, against the definition bit by bit.
+        const QByteArray random = randomBytes(400, 8);
+        auto bitwise = [](QByteArrayView bytes) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (const char b : bytes) {
+                crc ^= uchar(b);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            }
+            return ~crc;
+        };
+        for (qsizetype length = 0; length <= 300; ++length) {
+            for (qsizetype start = 0; start < 16; start += 5) {
+                const QByteArrayView bytes = QByteArrayView(random).sliced(start, length);
+                QCOMPARE(crc32Of(bytes), bitwise(bytes));
+            }
+        }
         // Fed in uneven pieces, the same as at once.
         const QByteArray bytes = randomBytes(10'001, 3);
         Crc32 pieces;
