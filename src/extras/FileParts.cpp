@@ -23,8 +23,9 @@ qint64 modifiedMsOf(const QFileInfo& info) {
     return info.lastModified().toMSecsSinceEpoch();
 }
 
-int partsFor(qint64 size, qint64 partBytes) {
-    return int(qMax<qint64>(1, (size + partBytes - 1) / partBytes));
+// Whatever the size: a damaged plan may claim any.
+qint64 partsFor(qint64 size, qint64 partBytes) {
+    return qMax<qint64>(1, size / partBytes + (size % partBytes != 0));
 }
 
 QString changedSincePlannedText(const FilePlan& plan) {
@@ -112,7 +113,7 @@ Result<FilePlan> FilePlan::fromText(const QByteArray& text) {
     }
     if (!(ok[0] && ok[1] && ok[2] && ok[3] && ok[4]) || plan.path.isEmpty() || plan.size < 0 ||
         plan.partBytes < SmallestPart || plan.partBytes > LargestPart ||
-        plan.partCount() != partsFor(plan.size, plan.partBytes))
+        qint64(plan.partCount()) != partsFor(plan.size, plan.partBytes))
         return damaged();
     return Result<FilePlan>::success(std::move(plan));
 }
