@@ -315,7 +315,7 @@ void TestUuePaste::yencBlockSurvivesTheBox() {
     QTemporaryDir dir;
     QByteArray bytes;
     for (int i = 0; i < 3000; ++i)
-        bytes += i % 2 ? char(i) : "\xD6\xE0\xE3\x13\xDF\xF6\x04\x76"[i % 8];
+        bytes += i % 3 ? char(i) : "\xD6\xE0\xE3\x13\xDF\xF6\x04\x76"[i % 8]; // every value
     const QString path = writeTestFile(dir, QStringLiteral("caf\u00e9.bin"), bytes);
     PasteWindow w(yencPasteEncoding());
     QVERIFY(w.pasteAndWait(path, QStringLiteral("See:")));
