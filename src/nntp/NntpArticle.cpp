@@ -236,9 +236,18 @@ QString bracketMessageId(const QString& id) {
     return bracketed;
 }
 
+// A "=ybegin " line without its line, size and name keywords is text about yEnc,
+// not a block (so its readers take it too).
 bool carriesYencBlock(QStringView body) {
     const QLatin1StringView begin("=ybegin ");
-    return body.startsWith(begin) || body.contains(QLatin1String("\n=ybegin "));
+    for (qsizetype at = body.startsWith(begin) ? 0 : body.indexOf(u"\n=ybegin "); at >= 0;
+         at = body.indexOf(u"\n=ybegin ", at + 1)) {
+        const qsizetype end = body.indexOf(u'\n', at + 1);
+        const QStringView line = body.sliced(at, (end < 0 ? body.size() : end) - at);
+        if (line.contains(u" line=") && line.contains(u" size=") && line.contains(u" name="))
+            return true;
+    }
+    return false;
 }
 
 QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {

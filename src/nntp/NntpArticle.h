@@ -46,7 +46,8 @@ QByteArray foldHeaderLine(const QByteArray& line);
 // The Message-ID in angle brackets; empty stays empty (the server then makes one).
 QString bracketMessageId(const QString& id);
 
-// Whether a line of the body starts a yEnc block ("=ybegin ").
+// Whether a line of the body starts a yEnc block ("=ybegin " with line=, size= and
+// name=).
 bool carriesYencBlock(QStringView body);
 
 // The whole article (headers, blank line, body) with CR LF line breaks, not yet

@@ -359,8 +359,12 @@ private slots:
                                      QByteArray(1200, 'x') + "\r\n=yend size=2\r\n"));
             QVERIFY(!article.contains("quoted-printable"));
         }
-        fields.Body = QStringLiteral("text =ybegin not at a line's start \u00e9");
-        QVERIFY(NntpArticle::composeArticle(fields, QStringLiteral("t")).endsWith("\xc3\xa9"));
+        // Text that only talks about yEnc stays text.
+        for (const QString& text : {QStringLiteral("text =ybegin line=1 size=1 name=x \u00e9"),
+                                    QStringLiteral("about\r\n=ybegin lines in \u00e9")}) {
+            fields.Body = text;
+            QVERIFY(NntpArticle::composeArticle(fields, QStringLiteral("t")).endsWith("\xc3\xa9"));
+        }
     }
 };
 
