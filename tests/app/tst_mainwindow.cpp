@@ -261,11 +261,11 @@ private slots:
 
         // Reading order: the message, the commands on it, the batch, the toolbar.
         const QStringList expected{
-            "Text1",     "Command9",  "Text2",     "Command10", "RichTextBox1",
-            "HScroll1",  "Command7",  "Command4",  "Command1",  "Command8",
-            "Command2",  "List1",     "Command5",  "Command6",  "Command3",
-            "Command11", "Command12", "Command13", "Command14", "Command15",
-            "Command16", "Command17", "Command18", "Command19", "Text1"};
+            "Text1",     "Command9",  "Text2",     "Command10",       "RichTextBox1", "HScroll1",
+            "Command7",  "Command4",  "Command1",  "Command8",        "Command2",     "List1",
+            "Command5",  "Command6",  "Command3",  "Command11",       "Command12",    "Command13",
+            "Command14", "Command15", "Command16", "pasteYencButton", "Command17",    "Command18",
+            "Command19", "Text1"};
         day(d)->newsgroupsBox()->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 QString writeTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -31,4 +32,12 @@ QString sqliteIntegrity(const QString& path) {
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char& b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
 }

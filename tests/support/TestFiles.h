@@ -12,3 +12,6 @@ QString writeTestFile(const QTemporaryDir& dir, const QString& name, const QByte
 // What SQLite's integrity check says of the database file at path: "ok" when it is
 // whole, otherwise its first finding (or why the file could not be checked).
 QString sqliteIntegrity(const QString& path);
+
+// size bytes drawn from a generator seeded with seed: the same bytes on every run.
+QByteArray randomBytes(qsizetype size, quint32 seed);

@@ -9,6 +9,7 @@
 #include "extras/ui/HelpAbout.h"
 #include "extras/ui/PrintDialog.h"
 #include "extras/ui/UuePaste.h"
+#include "extras/ui/YencPaste.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
@@ -53,10 +54,14 @@ struct ToolbarButton {
     const char* caption;
 };
 // The mnemonics differ from those of the menus and of the day tab's controls.
-const ToolbarButton ToolbarButtons[10] = {
-    {"Command3", "Conf&ig"},     {"Command11", "N&ewsgroups"}, {"Command12", "Organi&zations"},
-    {"Command13", "&Addresses"}, {"Command14", "N&otes"},      {"Command15", "Lo&g"},
-    {"Command16", "Paste &UUE"}, {"Command17", "Bul&k Post"},  {"Command18", "P&rint"},
+// "Paste yEnc" sits beside "Paste UUE", its older sibling.
+constexpr int ToolbarCount = 11;
+const ToolbarButton ToolbarButtons[ToolbarCount] = {
+    {"Command3", "Conf&ig"},         {"Command11", "N&ewsgroups"},
+    {"Command12", "Organi&zations"}, {"Command13", "&Addresses"},
+    {"Command14", "N&otes"},         {"Command15", "Lo&g"},
+    {"Command16", "Paste &UUE"},     {"pasteYencButton", "Paste &yEnc"},
+    {"Command17", "Bul&k Post"},     {"Command18", "P&rint"},
     {"Command19", "He&lp"},
 };
 
@@ -95,8 +100,12 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_stopPaste = namedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
     m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
     m_stopPaste->hide();
-    m_paste =
-        new UuePaste({this, m_progress, m_stopPaste, [this](bool on) { setPasting(on); }}, this);
+    const PasteControls pasteControls{this, m_progress, m_stopPaste,
+                                      [this](bool on) { setPasting(on); }};
+    m_paste = new UuePaste(pasteControls, this);
+    // Its warning about a large file offers Post File once a handler is set here
+    // (setPostFileHandler).
+    m_yencPaste = new YencPaste(pasteControls, this);
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -178,17 +187,17 @@ void MainWindow::buildMenus() {
 
 QWidget* MainWindow::buildToolbar() {
     using Slot = void (MainWindow::*)();
-    const Slot handlers[10] = {
+    const Slot handlers[ToolbarCount] = {
         &MainWindow::openConfig,    &MainWindow::openNewsgroups, &MainWindow::openOrganizations,
         &MainWindow::openAddresses, &MainWindow::openNotes,      &MainWindow::openLog,
-        &MainWindow::pasteUue,      &MainWindow::bulkPost,       &MainWindow::print,
-        &MainWindow::openHelp};
+        &MainWindow::pasteUue,      &MainWindow::pasteYenc,      &MainWindow::bulkPost,
+        &MainWindow::print,         &MainWindow::openHelp};
     auto* row = new QWidget;
-    // One row where the window is wide enough, two rows of five where it is not.
-    auto* layout = new ButtonFlow(5, row);
+    // One row where the window is wide enough, two rows where it is not.
+    auto* layout = new ButtonFlow(6, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < ToolbarCount; ++i) {
         auto* button = new QPushButton(QLatin1String(ToolbarButtons[i].caption), row);
         button->setObjectName(QLatin1String(ToolbarButtons[i].name));
         button->setAutoDefault(false);
@@ -510,11 +519,19 @@ void MainWindow::openHistory() {
 }
 
 void MainWindow::pasteUue() {
+    pasteFile(*m_paste);
+}
+
+void MainWindow::pasteYenc() {
+    pasteFile(*m_yencPaste);
+}
+
+void MainWindow::pasteFile(FilePaste& paste) {
     DayTab* tab = m_days[activeDay()];
-    m_paste->start({tab->bodyBox(), tab->storedBody(),
-                    [tab](QTextDocument* shown, const MessageText& body, bool oversizedLine) {
-                        tab->replaceBody(shown, body, oversizedLine);
-                    }});
+    paste.start({tab->bodyBox(), tab->storedBody(),
+                 [tab](QTextDocument* shown, const MessageText& body, bool oversizedLine) {
+                     tab->replaceBody(shown, body, oversizedLine);
+                 }});
 }
 
 // While a paste runs, the body under it stays where it is: no typing, paging or

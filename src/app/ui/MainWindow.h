@@ -22,7 +22,9 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class SplashWindow;
+class FilePaste;
 class UuePaste;
+class YencPaste;
 
 // Form1: the menus, the toolbar row, the seven day tabs and the status bar. It
 // shows the project's life (start-up, the File menu, shutdown) and answers its
@@ -96,6 +98,7 @@ private slots:
     void openLog();
     void openHistory();
     void pasteUue();
+    void pasteYenc();
     void bulkPost();
     void print();
     void openHelp();
@@ -115,6 +118,7 @@ private:
     void buildMenus();
     QWidget* buildToolbar();
     void buildStatusBar();
+    void pasteFile(FilePaste& paste);
     void setPasting(bool pasting);
     void finishStartUp();
     void endProgram();
@@ -130,7 +134,7 @@ private:
     ProgramState& m_state;
     ProjectLife m_life;
     std::array<DayTab*, DayCount> m_days{};
-    std::array<QPushButton*, 10> m_toolbar{};
+    std::array<QPushButton*, 11> m_toolbar{};
     std::array<QLabel*, 5> m_panels{};
     QList<QAction*> m_fileActions;
     QAction* m_resumeAction = nullptr;
@@ -139,6 +143,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_stopPaste = nullptr;
     UuePaste* m_paste = nullptr;
+    YencPaste* m_yencPaste = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_clock = nullptr;
     CapsLockState* m_capsLock = nullptr;
