@@ -6,8 +6,8 @@
 #include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/NntpArticle.h"
-#include "support/ClientRecorder.h"
 #include "support/ProgramRun.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -321,19 +321,9 @@ void TestArticleSigner::signedArticleVerifiesWithPgpverify() {
     for (const QString& line : lines)
         QVERIFY2(line.size() <= 78, qPrintable(line));
 
-    NewsClient client;
-    client.UserName = TestServer::userName();
-    client.Password = TestServer::password();
-    client.Host = TestServer::starttlsHost();
-    client.addCaCertificates(TestServer::caCertificates());
-    client.setServerSettingsReader([](const QString&) { return ServerSettings{}; });
-    ClientRecorder rec(client);
-    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
-    QCOMPARE(rec.completions, QList<bool>{false});
-    client.Article = a;
-    QVERIFY(rec.run([&] { client.post(); }));
-    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.allTexts().join(u'\n')));
-    QCOMPARE(rec.completions, QList<bool>{false});
+    ServerSession session;
+    QVERIFY2(session.connect(), qPrintable(session.lastText()));
+    QVERIFY2(session.post(a), qPrintable(session.lastText()));
 
     const std::optional<QByteArray> stored = TestServer::readArticle(id);
     QVERIFY(stored);

@@ -6,8 +6,8 @@
 #include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/NntpArticle.h"
-#include "support/ClientRecorder.h"
 #include "support/ProgramRun.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -50,44 +50,14 @@ ArticleFields article(const QString& id, const QString& subject) {
     return a;
 }
 
-// A logged-on session with the test server.
-class Session {
-public:
-    Session()
-        : m_recorder(m_client) {
-        m_client.UserName = TestServer::userName();
-        m_client.Password = TestServer::password();
-        m_client.Host = TestServer::starttlsHost();
-        m_client.addCaCertificates(TestServer::caCertificates());
-        m_client.setServerSettingsReader([](const QString&) { return ServerSettings{}; });
+// Logs on and posts the article to be withdrawn; true when the server then has it.
+bool postOriginal(ServerSession& session, const ArticleFields& original) {
+    if (!session.connect() || !session.post(original)) {
+        qWarning("%s", qPrintable(session.lastText()));
+        return false;
     }
-
-    bool connect() {
-        return m_recorder.run([this] { m_client.setAction(NewsClient::Connect); }) &&
-               m_recorder.completions == QList<bool>{false};
-    }
-
-    // True when the server accepted it (240).
-    bool post(const ArticleFields& fields) {
-        m_client.Article = fields;
-        return m_recorder.run([this] { m_client.post(); }) && m_recorder.errors.isEmpty() &&
-               m_recorder.completions == QList<bool>{false};
-    }
-
-    QString lastText() const { return m_recorder.allTexts().join(u'\n'); }
-
-    // STAT: 223 or 430.
-    std::optional<bool> has(const QString& id) {
-        if (!m_recorder.run([&] { m_client.stat(id); }) ||
-            m_recorder.completions != QList<bool>{false})
-            return std::nullopt;
-        return m_client.statFound();
-    }
-
-private:
-    NewsClient m_client;
-    ClientRecorder m_recorder;
-};
+    return session.has(original.MessageId) == std::optional<bool>(true);
+}
 
 } // namespace
 
@@ -245,13 +215,11 @@ void TestCancelLock::cancelArticle() {
 
 void TestCancelLock::supersedeWithTheKeyRemovesTheOld() {
     const CancelLock lock(Secret);
-    Session session;
-    QVERIFY2(session.connect(), qPrintable(session.lastText()));
+    ServerSession session;
     const QString oldId = TestServer::uniqueMessageId(QStringLiteral("old"));
     ArticleFields old = article(oldId, QStringLiteral("Weekly schedule"));
     addCancelHeaders(old, lock);
-    QVERIFY2(session.post(old), qPrintable(session.lastText()));
-    QCOMPARE(session.has(oldId), std::optional<bool>(true));
+    QVERIFY(postOriginal(session, old));
 
     const QString newId = TestServer::uniqueMessageId(QStringLiteral("new"));
     ArticleFields replacement = article(newId, QStringLiteral("Weekly schedule"));
@@ -271,13 +239,11 @@ void TestCancelLock::supersedeWithTheKeyRemovesTheOld() {
 
 void TestCancelLock::cancelWithTheKeyRemovesTheArticle() {
     const CancelLock lock(Secret);
-    Session session;
-    QVERIFY2(session.connect(), qPrintable(session.lastText()));
+    ServerSession session;
     const QString id = TestServer::uniqueMessageId(QStringLiteral("withdrawn"));
     ArticleFields original = article(id, QStringLiteral("Posted by mistake"));
     addCancelHeaders(original, lock);
-    QVERIFY2(session.post(original), qPrintable(session.lastText()));
-    QCOMPARE(session.has(id), std::optional<bool>(true));
+    QVERIFY(postOriginal(session, original));
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString cancelId = TestServer::uniqueMessageId(QStringLiteral("cancel"));
@@ -302,13 +268,12 @@ void TestCancelLock::withoutTheRightKeyTheArticleStays() {
     QFETCH(bool, locked);
     QFETCH(bool, supersede);
     QFETCH(QByteArray, withdrawingSecret);
-    Session session;
-    QVERIFY2(session.connect(), qPrintable(session.lastText()));
+    ServerSession session;
     const QString id = TestServer::uniqueMessageId(QStringLiteral("kept"));
     ArticleFields original = article(id, QStringLiteral("Stays"));
     if (locked)
         addCancelHeaders(original, CancelLock(Secret));
-    QVERIFY2(session.post(original), qPrintable(session.lastText()));
+    QVERIFY(postOriginal(session, original));
 
     const CancelLock wrong(withdrawingSecret);
     const QString otherId = TestServer::uniqueMessageId(QStringLiteral("withdrawing"));
