@@ -46,6 +46,27 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// "Name: value" folded by its maker: CR LF and a blank before each continuation line,
+// every line within the limit and holding more than blanks, printable ASCII only. Such
+// a line goes out as given (an OpenPGP signature keeps its lines so); anything else
+// is put on one line first, so that no value can open a header of its own.
+bool isFoldedHeaderLine(const QString& line) {
+    const QStringList parts = line.split(QLatin1String("\r\n"));
+    if (parts.size() < 2)
+        return false;
+    static const QRegularExpression firstLine(QStringLiteral("^[!-9;-~]+: [^ \t]"));
+    if (!firstLine.match(parts.first()).hasMatch())
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (!isPlainAscii(part) || part.size() > MaxLineOctets || part.trimmed().isEmpty())
+            return false;
+        if (i > 0 && !part.startsWith(u' ') && !part.startsWith(u'\t'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -305,6 +326,14 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     // twice).
     QStringList extraNames;
     for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders) {
+        if (isFoldedHeaderLine(header)) {
+            const QString name = header.left(header.indexOf(u':'));
+            if (ownHeaders.contains(name.toLower()) || extraNames.contains(name.toLower()))
+                continue;
+            extraNames << name.toLower();
+            lines.append(header.toLatin1());
+            continue;
+        }
         const QString extra = sanitizeHeaderValue(header);
         const qsizetype colon = extra.indexOf(u':');
         if (colon <= 0)
