@@ -363,7 +363,9 @@ private slots:
         {
             PostRecord window(recordPath());
             QVERIFY2(window.isOpen(), qPrintable(window.error()));
-            // A row at every turn of the event loop for as long as both programs run.
+            // A row every few milliseconds for as long as both programs run: a window
+            // writes far less often, but a writer that never pauses would keep the
+            // others waiting longer than the few seconds a run waits for the record.
             QTimer writer;
             bool writeFailed = false;
             connect(&writer, &QTimer::timeout, this, [&] {
@@ -376,7 +378,7 @@ private slots:
                 else
                     writeFailed = true;
             });
-            writer.start(0);
+            writer.start(5);
             QTRY_VERIFY_WITH_TIMEOUT(writeFailed ||
                                          (one.state() == QProcess::NotRunning &&
                                           two.state() == QProcess::NotRunning && written >= 20),
@@ -384,8 +386,9 @@ private slots:
             writer.stop();
             QVERIFY2(!writeFailed, qPrintable(window.error()));
         }
-        QCOMPARE(finished(one).exitCode, 0);
-        QCOMPARE(finished(two).exitCode, 0);
+        const Outcome first = finished(one), second = finished(two);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.lines.join(u'\n')));
+        QVERIFY2(second.exitCode == 0, qPrintable(second.lines.join(u'\n')));
         for (const QString& name : {QStringLiteral("busy1"), QStringLiteral("busy2")}) {
             const QList<PostRow> r = rows(name);
             QCOMPARE(r.size(), 6);
