@@ -237,6 +237,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         find<QPushButton>(&window, "Command2")->click();
+        QTRY_VERIFY(!text.isEmpty()); // answered
         QVERIFY(window.isVisible());
         QVERIFY2(text.contains(QDir::toNativeSeparators(m_log)) && text.contains("directory"),
                  qPrintable(text));
