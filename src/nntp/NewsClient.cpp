@@ -80,8 +80,13 @@ struct NewsClient::Private {
     NewsClient* q;
     QSslSocket* socket = nullptr;
     // Runs while the client waits for the server; restarted only when what it waited
-    // for is complete, never by a byte that arrives.
+    // for is complete (a reply, or a line of a multi-line reply), never by a byte
+    // that arrives.
     QTimer replyTimer;
+    // Runs through a multi-line reply: each time it fires, the reply must have
+    // brought limits.progressBytes since the time before, or the client leaves it.
+    QTimer progressTimer;
+    qsizetype progressBytes = 0;
     int timeoutMs = DefaultTimeoutMs;
     ReplyLimits limits;
     QList<QSslCertificate> extraCas;
@@ -122,9 +127,17 @@ struct NewsClient::Private {
         : q(owner) {
         replyTimer.setSingleShot(true);
         QObject::connect(&replyTimer, &QTimer::timeout, q, [this] { onTimeout(); });
+        QObject::connect(&progressTimer, &QTimer::timeout, q, [this] { checkProgress(); });
     }
 
     void expectReply() { replyTimer.start(timeoutMs); }
+
+    // The reply goes on past its first line.
+    void expectLines() {
+        progressBytes = 0;
+        progressTimer.start(timeoutMs);
+    }
+    void linesEnded() { progressTimer.stop(); }
 
     QString scrub(QString text) const {
         // Servers do not echo it, but a reply text must never carry it onwards.
@@ -179,6 +192,7 @@ struct NewsClient::Private {
 
     void dropSocket() {
         replyTimer.stop();
+        progressTimer.stop();
         if (socket) {
             socket->disconnect(q);
             socket->abort();
@@ -198,6 +212,7 @@ struct NewsClient::Private {
         request = Request::None;
         step = Step::None;
         replyTimer.stop();
+        progressTimer.stop();
         if (ended != Request::None)
             emit q->ActionComplete(failed);
     }
@@ -263,6 +278,7 @@ struct NewsClient::Private {
     bool takeUnsignalledInput();
     void onError(QAbstractSocket::SocketError error);
     void onTimeout();
+    void checkProgress();
     void failHandshake();
 
     void handleLine(const char* data, qsizetype size);
@@ -453,6 +469,7 @@ bool NewsClient::Private::takeUnsignalledInput() {
 
 void NewsClient::Private::handleListLine(const char* data, qsizetype size) {
     if (size == 1 && data[0] == '.') {
+        linesEnded();
         if (linesArrived) {
             linesArrived = false;
             emit q->DataArrived();
@@ -476,17 +493,20 @@ void NewsClient::Private::handleListLine(const char* data, qsizetype size) {
     listData.append(data, size);
     listEnds.push_back(listData.size());
     linesArrived = true;
+    progressBytes += size + 2;
     expectReply(); // each line of the list is awaited on its own
 }
 
 void NewsClient::Private::onCapabilityLine(const QByteArray& line) {
     if (line == ".") {
+        linesEnded();
         capabilities = capabilityLines;
         capabilityLines.clear();
         continueSession();
         return;
     }
     capabilityBytes += line.size() + 2;
+    progressBytes += line.size() + 2;
     if (capabilityLines.size() >= limits.replyLines || capabilityBytes > limits.replyBytes) {
         capabilityLines.clear();
         failSession(QStringLiteral("The server's reply is longer than any it should send "
@@ -496,6 +516,7 @@ void NewsClient::Private::onCapabilityLine(const QByteArray& line) {
         return;
     }
     capabilityLines.append(line);
+    expectReply();
 }
 
 void NewsClient::Private::handleLine(const char* data, qsizetype size) {
@@ -580,6 +601,8 @@ void NewsClient::Private::onCapabilities(int code) {
         capabilityLines.clear();
         capabilityBytes = 0;
         step = Step::CapabilityLines;
+        expectReply();
+        expectLines();
         return;
     }
     // A server without CAPABILITIES: go on without knowing its features.
@@ -628,6 +651,8 @@ void NewsClient::Private::onListReply(int code, const QString& line) {
     if (code == ListFollows) {
         status(line);
         step = Step::ListLines;
+        expectReply();
+        expectLines();
     } else if (code == AuthRequired) {
         authRequired(code, line);
     } else {
@@ -806,6 +831,25 @@ void NewsClient::Private::onTimeout() {
     else
         failTransport(QStringLiteral("The server did not complete its reply within %1 seconds.")
                           .arg(seconds));
+}
+
+// A server that sends a line now and then, each well within the time-out, would
+// hold a multi-line reply open for ever.
+void NewsClient::Private::checkProgress() {
+    if (progressBytes >= limits.progressBytes) {
+        progressBytes = 0;
+        return;
+    }
+    // A server that has fallen silent is the time-out's to report, which is due about
+    // now when nothing came for a whole period.
+    if (replyTimer.isActive() && replyTimer.remainingTime() < timeoutMs / 10)
+        return;
+    const qsizetype least = limits.progressBytes;
+    failSession(QStringLiteral("The server stopped sending its reply: less than %1 arrived in %2 "
+                               "seconds.")
+                    .arg(least % 1024 == 0 ? QStringLiteral("%1 KiB").arg(least / 1024)
+                                           : QStringLiteral("%1 bytes").arg(least),
+                         QString::number(timeoutMs / 1000.0, 'g', 3)));
 }
 
 NewsClient::NewsClient(QObject* parent)

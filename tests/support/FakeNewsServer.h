@@ -48,6 +48,8 @@ public:
     void on(const QByteArray& commandPrefix, const Reply& reply);
     // Replies trickle out in chunks of this many octets, one chunk per delay.
     void setSlow(int chunkOctets, int delayMs);
+    // Replies trickle out a line at a time, one line per delay.
+    void setLineByLine(int delayMs);
 
     QList<QByteArray> commands; // every command line received, without CR LF
     QByteArray lastBlock;       // the last block received after a command, as on the wire
@@ -65,7 +67,8 @@ private:
     QTcpServer m_server;
     QByteArray m_greeting = "200 fake news server ready\r\n";
     QList<QPair<QByteArray, Reply>> m_rules;
-    int m_chunk = 0;
+    int m_chunk = 0; // octets per delay; 0: all at once
+    bool m_byLine = false;
     int m_delayMs = 0;
     std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;
 };
