@@ -3,8 +3,7 @@
 #include "editor/DayRules.h"
 
 #include "common/TimeStamp.h"
-
-#include <QRegularExpression>
+#include "nntp/NntpReplies.h"
 
 #include <algorithm>
 #include <utility>
@@ -78,18 +77,6 @@ void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
                                     articleDateText(now.addDays(settings.expiresDays));
     if (!post.followupTo.isEmpty())
         article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
-}
-
-QString messageIdInReply(const QString& replyLine) {
-    static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
-    if (!replyLine.startsWith(QLatin1String("240")))
-        return QString();
-    return id.match(replyLine).captured();
-}
-
-bool isDuplicateRefusal(int code, const QString& text) {
-    return code == 441 && (text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive) ||
-                           text.startsWith(QLatin1String("435")));
 }
 
 PostingRun::PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,

@@ -60,11 +60,6 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
 void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
                     const QString& supersededId, const PlannedPost& post, const QDateTime& now);
 
-// The Message-ID that a 240 reply names, or the empty text.
-QString messageIdInReply(const QString& replyLine);
-// A 441 that says the server already has an article of that Message-ID.
-bool isDuplicateRefusal(int code, const QString& text);
-
 // One connection to the news server: connect and log on, post one message, a day's
 // batch or one message to every work group, disconnect. A straight sequence of
 // steps (a coroutine) that awaits the client's replies through the operation flags,

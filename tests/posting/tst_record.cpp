@@ -1,5 +1,6 @@
 #include "support/FakeNewsServer.h"
 
+#include "nntp/NntpReplies.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingWorker.h"
 #include "posting/SpamIndex.h"
