@@ -1,6 +1,7 @@
 #include "NewsClient.h"
 
 #include "nntp/NntpArticle.h"
+#include "nntp/NntpReplies.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSslConfiguration>
@@ -238,7 +239,7 @@ struct NewsClient::Private {
     // The server answered the running request with an error code.
     void failReply(int code, const QString& line) {
         const QString text = scrub(line.mid(4));
-        status(line);
+        status(isErrorReplyCode(code) ? line : UnexpectedReplyText(line));
         const Request failed = request;
         if (failed == Request::Connect) {
             socket->write("QUIT\r\n");
@@ -533,7 +534,7 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     if (!isCode || (size > 3 && data[3] != ' ')) {
         if (step == Step::None)
             return; // unasked noise between requests
-        failTransport(QStringLiteral("Unexpected reply from the server: ") + line.left(200));
+        failTransport(UnexpectedReplyText(line));
         return;
     }
     const int code = raw.left(3).toInt();

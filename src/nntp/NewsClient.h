@@ -46,6 +46,9 @@ struct ReplyLimits {
 //   is no reply, a log-on that would send the password in clear: StatusText with the
 //   reason, then ActionComplete(true). A certificate that fails verification also
 //   raises certificateRefused first.
+// - a reply with a code that reports no error (a "200" to the article) where the
+//   request failed comes as ErrorReply like an error, with "Unexpected reply: " and
+//   the line as its StatusText.
 // The last StatusText before a failure names its reason. No text ever holds the
 // password. A request started while another one runs is refused (ActionComplete(true)),
 // except connect and disconnect, which drop whatever runs without a signal for it.

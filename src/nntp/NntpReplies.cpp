@@ -13,3 +13,12 @@ bool isDuplicateRefusal(int code, const QString& text) {
     return code == 441 && (text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive) ||
                            text.startsWith(QLatin1String("435")));
 }
+
+bool isErrorReplyCode(int code) {
+    return code >= 400 && code <= 599;
+}
+
+QString UnexpectedReplyText(const QString& line) {
+    // Enough to recognise it by; a hostile server's line may be a megabyte long.
+    return QStringLiteral("Unexpected reply: ") + line.left(200);
+}

@@ -9,3 +9,8 @@
 QString messageIdInReply(const QString& replyLine);
 // A 441 that says the server already has an article of that Message-ID.
 bool isDuplicateRefusal(int code, const QString& text);
+// A reply code that reports a failure (4xx, 5xx). Any other code in place of the
+// reply a command asks for is a reply the client did not expect, not an error.
+bool isErrorReplyCode(int code);
+// How such a reply, or a line that is no reply at all, is shown.
+QString UnexpectedReplyText(const QString& line);

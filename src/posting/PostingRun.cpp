@@ -545,7 +545,9 @@ void PostingRun::onStatusText(const QString& text) {
 }
 
 void PostingRun::onErrorReply(int code, const QString& text) {
-    AddStatusLine(QStringLiteral("Returned Error: ") + QString::number(code) + u' ' + text);
+    const QString reply = QString::number(code) + u' ' + text;
+    AddStatusLine(isErrorReplyCode(code) ? QStringLiteral("Returned Error: ") + reply
+                                         : UnexpectedReplyText(reply));
     switch (m_flags.PendingOperation) {
     case OperationKind::Connect:
     case OperationKind::Disconnect:

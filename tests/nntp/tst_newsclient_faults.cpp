@@ -192,7 +192,7 @@ void TestNewsClientFaults::connectionFailures_data() {
     QTest::newRow("silent server") << "silent"
                                    << "The server did not complete its reply";
     QTest::newRow("garbage greeting") << "garbage"
-                                      << "Unexpected reply from the server: HELO";
+                                      << "Unexpected reply: HELO";
     QTest::newRow("closed before the greeting") << "closing"
                                                 << "closed the connection";
 }

@@ -445,6 +445,18 @@ private slots:
         QCOMPARE(duplicate.code, 441);
         QCOMPARE(duplicate.reply, QStringLiteral("435 Duplicate"));
     }
+
+    // A code that reports no error, where the article's reply should be, is shown as
+    // what it is: a reply the program did not expect.
+    void strayReplyIsUnexpectedNotAnError() {
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "200 Hello again\r\n"});
+        const QStringList lines = runBatch(fakeProject(server), freshPath());
+        QVERIFY2(lines.contains("Unexpected reply: 200 Hello again"), qPrintable(lines.join(u'|')));
+        for (const QString& line : lines)
+            QVERIFY2(!line.startsWith("Returned Error:"), qPrintable(line));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecord)
