@@ -140,8 +140,14 @@ LogResult LogAppender::appendLines(const QByteArray& lines) {
             m_file.close();
             continue;
         }
-        if (m_file.write(lines) != lines.size())
-            return {false, m_file.errorString()};
+        const qint64 before = m_file.size();
+        if (!writeWhole(m_file, lines)) {
+            // Of a line the disk had no room for, nothing stays: the next line, this
+            // program's or the other's, must not continue it.
+            const QString reason = m_file.errorString();
+            m_file.resize(before);
+            return {false, reason};
+        }
         return {true, {}};
     }
     return {false, QStringLiteral("the file keeps being replaced")};
