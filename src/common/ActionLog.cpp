@@ -112,8 +112,10 @@ LogAppender::LogAppender(QString logPath)
 bool LogAppender::openIfNeeded() {
     if (m_file.isOpen())
         return true;
-    // Unbuffered: each line leaves in the one write() call that append() makes.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    // Unbuffered: each line leaves in the one write() call that append() makes. The
+    // log names the user's groups, subjects and server: a new one is the user's alone.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 LogResult LogAppender::append(const QString& text) {
@@ -179,11 +181,12 @@ LogResult rewriteLog(const QString& logPath,
     QFile file(logPath);
     QStringList current;
     std::optional<FileLock> lock;
-    if (file.open(QIODevice::ReadWrite)) {
+    if (file.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         lock.emplace(file, FileLock::Exclusive);
         current = splitLines(file.readAll());
     }
-    const SafeWriteResult r = writeFileSafely(logPath, joinLines(edit(current)));
+    const SafeWriteResult r =
+        writeFileSafely(logPath, joinLines(edit(current)), FileAccess::OwnerOnlyIfNew);
     return {r.ok, r.error};
 }
 

@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -28,10 +29,12 @@ protected:
 
 SafeWriteResult writeFileSafely(const QString& path, const std::function<bool(QIODevice&)>& writer,
                                 FileAccess access) {
+    const bool ownerOnly = access == FileAccess::OwnerOnly ||
+                           (access == FileAccess::OwnerOnlyIfNew && !QFileInfo::exists(path));
     WholeWriteFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    if (access == FileAccess::OwnerOnly)
+    if (ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!writer(file) || file.error() != QFileDevice::NoError) {
         // A writer that failed for a reason of its own leaves the caller to name it.

@@ -15,7 +15,11 @@ struct SafeWriteResult {
                    // without one
 };
 
-enum class FileAccess { Normal, OwnerOnly };
+enum class FileAccess {
+    Normal,         // a new file as the system makes it; an existing one keeps its mode
+    OwnerOnly,      // readable and writable by its owner alone, new or not
+    OwnerOnlyIfNew, // a new file owner-only; an existing one keeps its mode
+};
 
 // The writer returns false when it failed; the target is then left untouched. Each
 // write the writer makes goes to the system whole or fails, with the system's

@@ -1,5 +1,6 @@
 #include "PostRecord.h"
 
+#include "common/OwnerOnly.h"
 #include "posting/SpamIndex.h"
 
 #include <QCryptographicHash>
@@ -127,6 +128,11 @@ PostRecord::PostRecord(const QString& path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid()) {
         m_error = QStringLiteral("The SQLite driver of Qt is not installed.");
+        return;
+    }
+    // SQLite gives its log and shared-memory files the mode of the record's file.
+    if (const Result<void> made = createOwnerOnlyFile(path); !made) {
+        m_error = made.error;
         return;
     }
     db.setDatabaseName(path);
