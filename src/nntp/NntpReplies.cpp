@@ -3,10 +3,16 @@
 #include <QRegularExpression>
 
 QString messageIdInReply(const QString& replyLine) {
-    static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
+    // Printable US-ASCII without the brackets, at most 250 octets in all: what a
+    // Message-ID may hold. Anything else in a reply is not one, and the article keeps
+    // the id it was sent with.
+    static const QRegularExpression id(
+        QStringLiteral("<[\\x21-\\x3b\\x3d\\x3f-\\x7e]+@[\\x21-\\x3b\\x3d\\x3f-\\x7e]+>"));
+    constexpr qsizetype MaxIdLength = 250;
     if (!replyLine.startsWith(QLatin1String("240")))
         return QString();
-    return id.match(replyLine).captured();
+    const QString found = id.match(replyLine).captured();
+    return found.size() <= MaxIdLength ? found : QString();
 }
 
 bool isDuplicateRefusal(int code, const QString& text) {

@@ -133,6 +133,12 @@ private slots:
                                    << "";
         QTest::newRow("brackets without @") << "240 ok <nothing here>"
                                             << "";
+        QTest::newRow("control character") << QStringLiteral("240 <a\u0001b@c> ok") << "";
+        QTest::newRow("next-line character") << QStringLiteral("240 <a\u0085b@c> ok") << "";
+        QTest::newRow("over 250 octets")
+            << QStringLiteral("240 <%1@example> ok").arg(QString(241, u'x')) << "";
+        QTest::newRow("250 octets") << QStringLiteral("240 <%1@example> ok").arg(QString(240, u'x'))
+                                    << QStringLiteral("<%1@example>").arg(QString(240, u'x'));
     }
     void replies() {
         QFETCH(QString, line);
