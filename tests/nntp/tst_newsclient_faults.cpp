@@ -189,6 +189,8 @@ void TestNewsClientFaults::connectionFailures_data() {
                                        << "Invalid host";
     QTest::newRow("no host") << "  "
                              << "Invalid host";
+    QTest::newRow("blanks in the brackets") << "[ ::1 ]:119"
+                                            << "Invalid host";
     QTest::newRow("silent server") << "silent"
                                    << "The server did not complete its reply";
     QTest::newRow("garbage greeting") << "garbage"
