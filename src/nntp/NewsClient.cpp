@@ -88,6 +88,7 @@ struct NewsClient::Private {
     // brought limits.progressBytes since the time before, or the client leaves it.
     QTimer progressTimer;
     qsizetype progressBytes = 0;
+    bool progressDeferred = false;
     int timeoutMs = DefaultTimeoutMs;
     ReplyLimits limits;
     QList<QSslCertificate> extraCas;
@@ -136,6 +137,7 @@ struct NewsClient::Private {
     // The reply goes on past its first line.
     void expectLines() {
         progressBytes = 0;
+        progressDeferred = false;
         progressTimer.start(timeoutMs);
     }
     void linesEnded() { progressTimer.stop(); }
@@ -839,12 +841,16 @@ void NewsClient::Private::onTimeout() {
 void NewsClient::Private::checkProgress() {
     if (progressBytes >= limits.progressBytes) {
         progressBytes = 0;
+        progressDeferred = false;
         return;
     }
     // A server that has fallen silent is the time-out's to report, which is due about
-    // now when nothing came for a whole period.
-    if (replyTimer.isActive() && replyTimer.remainingTime() < timeoutMs / 10)
+    // now when nothing came for a whole period. Once only: a server that times its
+    // lines to the deadlines does not win a period more each time.
+    if (!progressDeferred && replyTimer.isActive() && replyTimer.remainingTime() < timeoutMs / 10) {
+        progressDeferred = true;
         return;
+    }
     const qsizetype least = limits.progressBytes;
     failSession(QStringLiteral("The server stopped sending its reply: less than %1 arrived in %2 "
                                "seconds.")
