@@ -153,15 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runRequest(client, server, [&] { client.post(); });
     {
         // The arrival check: the article is there only when the server said 223.
+        // The reply's line is the last text when the request ends; unasked lines may
+        // follow it.
         bool statFailed = true;
+        QString statReply;
         QObject context;
-        QObject::connect(&client, &NewsClient::ActionComplete, &context,
-                         [&](bool failed) { statFailed = failed; });
-        const qsizetype textsBefore = texts.size();
+        QObject::connect(&client, &NewsClient::ActionComplete, &context, [&](bool failed) {
+            statFailed = failed;
+            statReply = texts.value(texts.size() - 1);
+        });
         runRequest(client, server, [&] { client.stat(QStringLiteral("<fuzz.1@example.test>")); });
         if (!statFailed)
-            FUZZ_REQUIRE(texts.size() > textsBefore &&
-                             client.statFound() == texts.last().startsWith(QLatin1String("223")),
+            FUZZ_REQUIRE(client.statFound() == statReply.startsWith(QLatin1String("223")),
                          texts.join(u'\n').toUtf8());
     }
     runRequest(client, server, [&] { client.setAction(NewsClient::Disconnect); });
