@@ -112,7 +112,8 @@ class MainWindowTest : public QObject {
         loaded.Name = name;
         const bool ok = LoadProject(loaded, projects(), [](const QString&) {}).ok;
         if (!ok)
-            qWarning("could not load %s", qPrintable(name));
+            QTest::qFail(qPrintable(QStringLiteral("could not load %1").arg(name)), __FILE__,
+                         __LINE__);
         return loaded;
     }
 
@@ -413,7 +414,7 @@ private slots:
                                  QStringLiteral("MyWeek"));
                 find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
             });
-        window->findChild<QAction*>(command)->trigger();
+        find<QAction>(window.get(), command)->trigger();
         QTRY_COMPARE(asked, question);
         QVERIFY(DialogHelper::modalsClosed());
         QTRY_VERIFY(window->life().isIdle() || window->life().hasEnded());

@@ -53,7 +53,7 @@ class TestCertificateDialog : public QObject {
                    !lines.filter("Connection failed!").isEmpty();
         };
         if (!QTest::qWaitFor([&] { return ended() && exitButton->isEnabled(); }, 30000))
-            qWarning("the posting run did not end");
+            QTest::qFail("the posting run did not end", __FILE__, __LINE__);
         whileOpen(window);
         const QStringList lines = window.statusLines();
         exitButton->click();

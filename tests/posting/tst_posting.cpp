@@ -107,13 +107,13 @@ class TestPosting : public QObject {
             onWindow(window);
         window.show();
         if (!QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000))
-            qWarning("the posting run did not end");
+            QTest::qFail("the posting run did not end", __FILE__, __LINE__);
         record.stampedLines = window.statusLines();
         record.lines = unstamped(record.stampedLines);
         if (exitButton->isEnabled())
             exitButton->click();
         if (window.isVisible())
-            qWarning("Exit did not close the posting window");
+            QTest::qFail("Exit did not close the posting window", __FILE__, __LINE__);
         return record;
     }
 
@@ -137,7 +137,9 @@ class TestPosting : public QObject {
     QByteArray readBack(const ArticleFields& a) {
         const std::optional<QByteArray> article = TestServer::readArticle(a.MessageId);
         if (!article) {
-            qWarning("article %s is not on the server", qPrintable(a.MessageId));
+            QTest::qFail(
+                qPrintable(QStringLiteral("article %1 is not on the server").arg(a.MessageId)),
+                __FILE__, __LINE__);
             return {};
         }
         return *article;
@@ -513,8 +515,10 @@ private slots:
         QVERIFY(window.minimumSize() != window.maximumSize()); // resizable
         auto* list = DialogHelper::find<QListWidget>(&window, "List1");
         QVERIFY(list->font().bold());
-        QCOMPARE(plainCaption(window.findChild<QLabel*>()->text()), QStringLiteral("Status:"));
-        QCOMPARE(window.findChild<QLabel*>()->buddy(), list);
+        auto* caption = window.findChild<QLabel*>();
+        QVERIFY(caption);
+        QCOMPARE(plainCaption(caption->text()), QStringLiteral("Status:"));
+        QCOMPARE(caption->buddy(), list);
         auto* stop = DialogHelper::find<QPushButton>(&window, "Command1");
         auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
         QCOMPARE(plainCaption(stop->text()), QStringLiteral("Stop"));

@@ -157,7 +157,7 @@ private slots:
         // No at the final check still posts nothing.
         DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
-            w->findChild<QPushButton*>("crossPostButton")->click();
+            DialogHelper::find<QPushButton>(w, "crossPostButton")->click();
         });
         QCOMPARE(confirm(), BulkChoice::Cancel);
     }

@@ -1,6 +1,7 @@
 #include "support/ProgramRun.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
@@ -26,6 +27,9 @@ ProgramOutcome finishProgram(QProcess& process) {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 did not end within two minutes").arg(process.program())),
+            __FILE__, __LINE__);
         return o;
     }
     o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
