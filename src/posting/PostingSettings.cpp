@@ -1,5 +1,7 @@
 #include "PostingSettings.h"
 
+#include "common/SettingsWrite.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -24,12 +26,13 @@ PostingSettings loadPostingSettings(const QString& projectName) {
     return s;
 }
 
-void savePostingSettings(const QString& projectName, const PostingSettings& s) {
+Result<> savePostingSettings(const QString& projectName, const PostingSettings& s) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.beginGroup(groupOf(projectName));
     settings.setValue(QStringLiteral("supersede"), s.supersede);
     settings.setValue(QStringLiteral("expiresDays"), std::clamp(s.expiresDays, 0, MaxExpiresDays));
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
+    return writeSettingsNow(settings);
 }
 
 int recordKeepDays() {
@@ -37,7 +40,8 @@ int recordKeepDays() {
     return std::max(0, settings.value(QStringLiteral("record/keepDays"), 0).toInt());
 }
 
-void setRecordKeepDays(int days) {
+Result<> setRecordKeepDays(int days) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.setValue(QStringLiteral("record/keepDays"), std::max(0, days));
+    return writeSettingsNow(settings);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 
 // A project's choices for periodic posting, kept in the per-user settings (application
@@ -15,9 +17,9 @@ struct PostingSettings {
 inline constexpr int MaxExpiresDays = 3650;
 
 PostingSettings loadPostingSettings(const QString& projectName);
-void savePostingSettings(const QString& projectName, const PostingSettings& settings);
+Result<> savePostingSettings(const QString& projectName, const PostingSettings& settings);
 
 // How many days the post record keeps its rows: 0 keeps them all; anything else is
 // raised to at least a year.
 int recordKeepDays();
-void setRecordKeepDays(int days);
+Result<> setRecordKeepDays(int days);

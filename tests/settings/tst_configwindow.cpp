@@ -8,9 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -243,6 +247,36 @@ private slots:
         ConfigWindow again(project);
         QCOMPARE(find<QComboBox>(&again, "securityChoice")->currentText(), chosen);
         QCOMPARE(find<QCheckBox>(&again, "plainLogOnCheck")->isChecked(), plainLogOn);
+    }
+
+    // A settings file that cannot be written: Ok still keeps what the project holds,
+    // and says which choices were lost and where, instead of dropping them unseen.
+    void unwritableSettingsAreReported() {
+        const QString file = QSettings(QStringLiteral("TWL"), QStringLiteral("TWL")).fileName();
+        const QString aside = file + QStringLiteral(".aside");
+        QVERIFY(!QFile::exists(file) || QFile::rename(file, aside));
+        QVERIFY(QDir().mkpath(file)); // a folder where the file goes
+        const auto restore = qScopeGuard([&] {
+            QDir(file).removeRecursively();
+            if (QFile::exists(aside))
+                QFile::rename(aside, file);
+        });
+        QWidget parent;
+        Project project;
+        auto* window = new ConfigWindow(project, &parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QStringList said;
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* box) {
+            said << qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        find<QLineEdit>(window, "Text1")->setText(QStringLiteral("news.example.org"));
+        find<QCheckBox>(window, "plainLogOnCheck")->click();
+        find<QPushButton>(window, "Command1")->click();
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QDir::toNativeSeparators(file)), qPrintable(said.first()));
+        QCOMPARE(project.Config.Host, QStringLiteral("news.example.org"));
     }
 
     void requireHostShowsWindowUntilHostTyped() {

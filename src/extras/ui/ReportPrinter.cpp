@@ -103,5 +103,5 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
         return failure(PrintErrorCode::DocumentNotFinished,
                        QStringLiteral("The printer \"%1\" could not finish the document")
                            .arg(printerLabel(printer)));
-    return {};
+    return PrintResult::success();
 }

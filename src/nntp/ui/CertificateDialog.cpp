@@ -1,5 +1,6 @@
 #include "CertificateDialog.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "nntp/ServerSettings.h"
 
@@ -79,7 +80,10 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     close->setFocus();
 
     connect(trust, &QPushButton::clicked, this, [this] {
-        trustCertificate(m_problem.hostName, m_problem.fingerprint);
+        const Result<> trusted = trustCertificate(m_problem.hostName, m_problem.fingerprint);
+        if (!trusted)
+            tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+                 QStringLiteral("The certificate is not trusted: %1").arg(trusted.error));
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

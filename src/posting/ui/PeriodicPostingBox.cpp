@@ -1,5 +1,7 @@
 #include "PeriodicPostingBox.h"
 
+#include "common/ui/Ask.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,5 +48,8 @@ PostingSettings PeriodicPostingBox::settings() const {
 }
 
 void PeriodicPostingBox::store() {
-    savePostingSettings(m_projectName, settings());
+    const Result<> saved = savePostingSettings(m_projectName, settings());
+    if (!saved)
+        tell(window()->parentWidget(), QMessageBox::Warning, window()->windowTitle(),
+             QStringLiteral("The periodic posting choices were not kept: %1").arg(saved.error));
 }

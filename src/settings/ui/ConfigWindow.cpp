@@ -170,7 +170,10 @@ void ConfigWindow::store() {
                                  security() == m_shownSecurity;
     if (!serverUnchanged)
         config.Host = composeHostText(m_host->text(), quint16(m_port->value()), security());
-    writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
+    const Result<> written = writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
+    if (!written)
+        tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+             QStringLiteral("The server's security choices were not kept: %1").arg(written.error));
     config.UserName = m_userName->text();
     config.Password = m_password->text();
     config.SenderAddress = m_senderAddress->text();
