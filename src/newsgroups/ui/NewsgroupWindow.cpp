@@ -1,6 +1,5 @@
 #include "NewsgroupWindow.h"
 
-#include "common/BackgroundWork.h"
 #include "common/ui/WindowFrame.h"
 
 #include "newsgroups/DownloadWorker.h"
@@ -54,7 +53,7 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
     connect(m_download, &DownloadWorker::statusChanged, this,
             [this](const QString& text) { m_status->setText(text); });
     connect(m_download, &DownloadWorker::masterListCleared, this,
-            [this] { m_download->release(m_master->takeItems()); });
+            [this] { m_background.run([items = m_master->takeItems()]() mutable { items = {}; }); });
     connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
     connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
     connect(
@@ -235,9 +234,8 @@ void NewsgroupWindow::OpenGroupWindow() {
     // happens on a worker thread, while the window shows and the buttons wait.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    runInBackground<SortedTextModel::SortedItems>(
-        this, [path] { return SortedTextModel::sortedItems(readMasterList(path)); },
-        [this](SortedTextModel::SortedItems&& sorted) {
+    m_background.run([path] { return SortedTextModel::sortedItems(readMasterList(path)); },
+        [this](SortedTextModel::SortedItems sorted) {
             m_master->setSortedItems(std::move(sorted));
             m_masterReady = true;
             EnableAllGroupButtons(true);
@@ -254,9 +252,8 @@ void NewsgroupWindow::LeaveGroupWindow() {
     // The file is written on a worker thread; the window closes when it is done.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    runInBackground<SafeWriteResult>(
-        this, [path, items = m_master->items()] { return writeMasterList(path, items); },
-        [this](SafeWriteResult&& written) {
+    m_background.run([path, items = m_master->items()] { return writeMasterList(path, items); },
+        [this](const SafeWriteResult& written) {
             if (!written.ok) {
                 QMessageBox::warning(this, windowTitle(),
                                      QStringLiteral("The master list could not be saved to %1: %2")
