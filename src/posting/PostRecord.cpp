@@ -1,12 +1,11 @@
 #include "PostRecord.h"
 
+#include "common/OwnerOnly.h"
 #include "posting/SpamIndex.h"
+#include "posting/StoredArticle.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,35 +48,6 @@ QDateTime timeFrom(const QString& text) {
     return time;
 }
 
-QString fieldsText(const ArticleFields& f) {
-    const QJsonObject object{{"From", f.From},
-                             {"Domain", f.Domain},
-                             {"Header0", f.Header0},
-                             {"ExtraHeaders", QJsonArray::fromStringList(f.ExtraHeaders)},
-                             {"Subject", f.Subject},
-                             {"Body", f.Body},
-                             {"Newsgroups", f.Newsgroups},
-                             {"MessageId", f.MessageId},
-                             {"Date", f.Date}};
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-ArticleFields fieldsFrom(const QString& text) {
-    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
-    ArticleFields f;
-    f.From = o.value("From").toString();
-    f.Domain = o.value("Domain").toString();
-    f.Header0 = o.value("Header0").toString();
-    for (const QJsonValue& v : o.value("ExtraHeaders").toArray())
-        f.ExtraHeaders.append(v.toString());
-    f.Subject = o.value("Subject").toString();
-    f.Body = o.value("Body").toString();
-    f.Newsgroups = o.value("Newsgroups").toString();
-    f.MessageId = o.value("MessageId").toString();
-    f.Date = o.value("Date").toString();
-    return f;
-}
-
 PostRow rowFrom(const QSqlQuery& q) {
     PostRow r;
     r.id = q.value(0).toLongLong();
@@ -95,7 +65,7 @@ PostRow rowFrom(const QSqlQuery& q) {
     r.reply = q.value(12).toString();
     r.arrival = Arrival(q.value(13).toInt());
     r.bodyKey = q.value(14).toString();
-    r.article = fieldsFrom(q.value(15).toString());
+    r.article = storedArticleFields(q.value(15).toString());
     return r;
 }
 
@@ -139,6 +109,11 @@ PostRecord::PostRecord(const QString& path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid()) {
         m_error = QStringLiteral("The SQLite driver of Qt is not installed.");
+        return;
+    }
+    // SQLite gives its log and shared-memory files the mode of the record's file.
+    if (const Result<void> made = createOwnerOnlyFile(path); !made) {
+        m_error = made.error;
         return;
     }
     db.setDatabaseName(path);
@@ -326,7 +301,7 @@ QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
             q.addBindValue(text(row.reply));
             q.addBindValue(int(row.arrival));
             q.addBindValue(text(row.bodyKey));
-            q.addBindValue(fieldsText(row.article));
+            q.addBindValue(storedArticleText(row.article));
             if (!q.exec()) {
                 m_error = reasonOf(q.lastError());
                 return false;

@@ -46,13 +46,14 @@ struct PasteWindow {
     void start(const QString& chosen, const QString& storedBody) {
         stored = storedBody;
         body->setPlainText(bodyForEditor(storedBody));
-        paste->start({body, storedBody,
-                      [this](QTextDocument* shown, const MessageText& text, bool) {
-                          shown->setParent(body);
-                          body->setDocument(shown);
-                          stored = text.toString();
-                      }},
-                     [chosen](QWidget*) { return chosen; });
+        paste->start(
+            {body, storedBody,
+             [this](QTextDocument* shown, const MessageText& text, bool) {
+                 shown->setParent(body);
+                 body->setDocument(shown);
+                 stored = text.toString();
+             }},
+            [chosen](QWidget*, std::function<void(const QString&)> pick) { pick(chosen); });
     }
     // Pastes and waits for the end.
     bool pasteAndWait(const QString& chosen, const QString& storedBody) {
@@ -94,6 +95,7 @@ void TestUuePaste::nameTheProjectFileCannotHoldIsRefused() {
     QString text;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
     w.start(path, QStringLiteral("unchanged"));
+    QTRY_VERIFY(!text.isEmpty()); // answered
     QVERIFY(!w.paste->isRunning());
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
     QCOMPARE(w.stored, QStringLiteral("unchanged"));
@@ -163,7 +165,7 @@ void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {
         box->button(QMessageBox::Ok)->click();
     });
     w.start(dir.filePath(QStringLiteral("missing.bin")), QStringLiteral("unchanged"));
-    QCOMPARE(text, QStringLiteral("File not found!"));
+    QTRY_COMPARE(text, QStringLiteral("File not found!"));
     QCOMPARE(title, QStringLiteral("Hmm..."));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QVERIFY(!w.paste->isRunning());
@@ -201,6 +203,7 @@ void TestUuePaste::readErrorShowsTheSystemsText() {
     });
     // It exists and opens, and its first read fails.
     QVERIFY(w.pasteAndWait(QStringLiteral("/proc/self/mem"), QStringLiteral("unchanged")));
+    QTRY_VERIFY(!text.isEmpty()); // answered
     QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
@@ -297,7 +300,9 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QWidget parent;
-    QCOMPARE(choosePasteFile(&parent), path);
+    QString chosen;
+    choosePasteFile(&parent, [&chosen](const QString& picked) { chosen = picked; });
+    QTRY_COMPARE(chosen, path);
     QCOMPARE(filters.size(), 8);
     QCOMPARE(filters.constFirst(), QStringLiteral("All Files (*.*) (*)"));
     QCOMPARE(filters[3], QStringLiteral("Text Files (*.txt, *.doc) (*.txt *.doc)"));

@@ -12,6 +12,7 @@
 #include <array>
 
 class CapsLockState;
+class QDialog;
 class DayTab;
 class QLabel;
 class QLineEdit;
@@ -53,12 +54,19 @@ public:
     // Every body edit that the day tabs still hold back, into the project; also
     // before posting and printing, which read the project's bodies.
     void storeEdits() override;
-    void setBusy(bool busy) override;
-    std::optional<QString> AskProjectName(const QString& caption) override;
-    std::optional<QString> chooseProject() override;
-    FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) override;
+    void setProjectWork(ProjectWork work) override;
+    void AskProjectName(const QString& caption, NameAnswer answer) override;
+    void chooseProject(NameAnswer answer) override;
+    void askSaveFirst(const QString& question,
+                      std::function<void(SaveFirstChoice)> answer) override;
+    void askAfterFailedExitSave(const QString& reason,
+                                std::function<void(FailedExitSaveChoice)> answer) override;
     void showSaveError(const QString& reason) override;
     void closeDialogs() override;
+
+    // What the window is doing: its menus, tabs and boxes are enabled from this alone.
+    enum class Work { Idle, Loading, Saving, Pasting, Posting };
+    Work work() const { return m_work; }
 
     // What the other windows need.
     Project& project() const { return m_project; }
@@ -76,6 +84,9 @@ public:
 
 signals:
     void startedUp();
+    // The data folder could not be prepared and the user has been told: the program
+    // cannot start.
+    void startUpFailed();
     void programEnded(); // the shutdown has run
 
 protected:
@@ -119,7 +130,9 @@ private:
     QWidget* buildToolbar();
     void buildStatusBar();
     void pasteFile(FilePaste& paste);
-    void setPasting(bool pasting);
+    void setWork(Work work);
+    // Opens a secondary window over this one; done follows its closing.
+    void openWindow(QDialog* window, std::function<void()> done = {});
     void finishStartUp();
     void endProgram();
     Message currentMessage(int day) const;
@@ -139,6 +152,7 @@ private:
     QList<QAction*> m_fileActions;
     QAction* m_resumeAction = nullptr;
     QPointer<QWidget> m_focusBeforeBusy;
+    Work m_work = Work::Idle;
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_stopPaste = nullptr;

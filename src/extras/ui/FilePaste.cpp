@@ -1,5 +1,6 @@
 #include "FilePaste.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/SingleByteText.h"
 #include "editor/BodyText.h"
 #include "extras/ui/PasteDocument.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
@@ -41,19 +43,20 @@ QStringList pasteNameFilters(const QString& pairs) {
     return filters;
 }
 
-QString choosePasteFile(QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("pasteFileDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+void choosePasteFile(QWidget* parent, std::function<void(const QString& path)> chosen) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("pasteFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog, so that the descriptions show exactly as written.
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     const QStringList filters = pasteNameFilters();
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.constFirst());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.constFirst());
+    openDialog(dialog, [dialog, chosen = std::move(chosen)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+    });
 }
 
 namespace {
@@ -121,16 +124,20 @@ void FilePaste::setPostFileHandler(std::function<void(const QString& path)> hand
 }
 
 void FilePaste::start(const PasteTarget& target, const PasteFileChooser& choose) {
-    if (m_job || m_question)
+    if (m_job || m_question || !choose)
         return;
+    choose(m_controls.window, [this, target, self = QPointer(this)](const QString& path) {
+        if (self && !m_job && !m_question)
+            pasteChosen(target, path);
+    });
+}
+
+void FilePaste::pasteChosen(const PasteTarget& target, const QString& path) {
     QWidget* window = m_controls.window;
-    const QString path = choose ? choose(window) : QString();
     if (path.isEmpty() || !FileExists(path)) {
-        if (path.size() > 2) {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Hmm..."),
-                            QStringLiteral("File not found!"), QMessageBox::Ok, window);
-            box.exec();
-        }
+        if (path.size() > 2)
+            tell(window, QMessageBox::NoIcon, QStringLiteral("Hmm..."),
+                 QStringLiteral("File not found!"));
         return;
     }
     // The name travels in the body, which the project file keeps one byte a
@@ -263,9 +270,8 @@ void FilePaste::jobEnded() {
     if (job->stop) {
         // Stopped: nothing is pasted.
     } else if (!job->result.pasted.ok) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell"), job->result.pasted.error,
-                        QMessageBox::Ok, m_controls.window);
-        box.exec();
+        tell(m_controls.window, QMessageBox::Information, QStringLiteral("Tarnwell"),
+             job->result.pasted.error);
     } else if (job->target.replace) {
         job->target.replace(job->shown.release(), job->result.pasted.body, job->result.oversizedLine);
     }

@@ -31,11 +31,14 @@ QString pasteFilterPairs();
 // "All Files" also lists names without a dot.
 QStringList pasteNameFilters(const QString& pairs = pasteFilterPairs());
 
-// Asks for the file to paste; the empty text when the user cancels.
-using PasteFileChooser = std::function<QString(QWidget* parent)>;
+// Asks for the file to paste and hands it to chosen: the empty text when the user
+// cancels.
+using PasteFileChooser =
+    std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)>;
 
-// The file-open dialog with the filter list, the first filter selected.
-QString choosePasteFile(QWidget* parent);
+// The file-open dialog with the filter list, the first filter selected; returns at
+// once, chosen follows.
+void choosePasteFile(QWidget* parent, std::function<void(const QString& path)> chosen);
 
 // The body a paste appends to. The paste hands back the new body twice: as a
 // document for the box, built off the GUI thread so that the window never waits
@@ -96,8 +99,8 @@ public:
     ~FilePaste() override; // a running paste is stopped and waited for
 
     bool isRunning() const;
-    // Returns once the paste runs, asks about a large file, or did nothing; the target
-    // is served later.
+    // Returns at once: the file is chosen, the paste asks about a large file and runs
+    // from the event loop, and the target is served later.
     void start(const PasteTarget& target, const PasteFileChooser& choose = choosePasteFile);
     void stop();
 
@@ -110,6 +113,7 @@ signals:
 
 private:
     struct Job;
+    void pasteChosen(const PasteTarget& target, const QString& path);
     void askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars);
     void startJob(const PasteTarget& target, const QString& path);
     void partEnded();

@@ -1,5 +1,6 @@
 #include "HistoryWindow.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "posting/PostingRun.h"
 
@@ -130,9 +131,8 @@ void HistoryWindow::refresh() {
 void HistoryWindow::showDetails(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Post"),
-                    postRowDetails(m_model->row(index.row()), m_dayNames), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("postDetails"));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
+    QMessageBox* box = tell(this, QMessageBox::Information, QStringLiteral("Post"),
+                            postRowDetails(m_model->row(index.row()), m_dayNames));
+    box->setObjectName(QStringLiteral("postDetails"));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
