@@ -31,7 +31,9 @@
 //   done must not destroy the owner itself (deleteLater() it instead).
 // - cancel() and the destructor set every running job's flag and drop its result;
 //   the destructor then waits for the jobs, so nothing outlives the owner. Work that
-//   takes long must therefore watch its flag.
+//   takes long must therefore watch its flag. The cancel is for good, like a posting
+//   run's: nothing clears it, and run() starts nothing after it. Work that one user
+//   action may stop and another start afresh (a paste) keeps a flag of its own.
 // - run() without done: work whose result nobody needs, such as freeing a large
 //   value: capture it by move and let it go in the work.
 // - Work that waits for other work (a pipeline) needs a pool of its own with a
@@ -47,11 +49,17 @@ public:
     ~BackgroundWork() {
         cancel();
         wait();
+        // Results already on their way are dropped with their watchers.
+        for (const Job& job : std::as_const(m_jobs))
+            delete job.watcher;
     }
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-    template <typename Work, typename Done> void run(Work work, Done done) {
+    // False, and nothing runs, once cancelled.
+    template <typename Work, typename Done> bool run(Work work, Done done) {
+        if (m_cancelled)
+            return false;
         using Result = decltype(invoke(work, std::declval<const std::atomic<bool>&>()));
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
         auto* watcher = new QFutureWatcher<Result>(m_owner);
@@ -67,22 +75,25 @@ public:
                                  done(watcher->future().takeResult());
                          });
         m_jobs.append({watcher, cancelled});
-        watcher->setFuture(QtConcurrent::run(
-            m_pool, [work = std::move(work), cancelled]() mutable -> Result {
+        watcher->setFuture(
+            QtConcurrent::run(m_pool, [work = std::move(work), cancelled]() mutable -> Result {
                 return invoke(work, *cancelled);
             }));
+        return true;
     }
 
-    template <typename Work> void run(Work work) {
-        run(std::move(work), [](auto&&...) {});
+    template <typename Work> bool run(Work work) {
+        return run(std::move(work), [](auto&&...) {});
     }
 
     // Work started and not yet handed over (or dropped).
     bool isBusy() const { return !m_jobs.isEmpty(); }
+    bool isCancelled() const { return m_cancelled; }
 
-    // Every job started so far stops as soon as it looks at its flag, and hands
-    // nothing over. Later runs start afresh.
+    // Every job stops as soon as it looks at its flag, and hands nothing over; no
+    // job starts from now on.
     void cancel() {
+        m_cancelled = true;
         for (const Job& job : std::as_const(m_jobs)) {
             *job.cancelled = true;
             if (job.watcher)
@@ -117,4 +128,5 @@ private:
     QObject* m_owner;
     QThreadPool* m_pool;
     QList<Job> m_jobs;
+    bool m_cancelled = false;
 };

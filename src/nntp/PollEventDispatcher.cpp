@@ -192,8 +192,8 @@ bool PollEventDispatcher::unregisterTimer(int timerId) {
 }
 
 bool PollEventDispatcher::unregisterTimers(QObject* object) {
-    return std::erase_if(m_timers, [object](const Timer& timer) { return timer.object == object; }) >
-           0;
+    return std::erase_if(m_timers,
+                         [object](const Timer& timer) { return timer.object == object; }) > 0;
 }
 
 QList<QAbstractEventDispatcher::TimerInfo>

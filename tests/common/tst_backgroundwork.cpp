@@ -123,18 +123,27 @@ private slots:
         QVERIFY(!delivered);
     }
 
-    // A cancel drops what was started before it, even a result already made, and
-    // leaves the owner free to start afresh.
-    void aCancelDropsEarlierWorkOnly() {
+    // A cancel drops even a result already made and on its way, and holds: nothing
+    // starts after it, as nothing may once the program is ending.
+    void aCancelDropsMadeResultsAndHolds() {
         QThreadPool pool;
         Owner owner(&pool);
         QList<int> delivered;
-        owner.work.run([] { return 1; }, [&delivered](int value) { delivered << value; });
+        QVERIFY(owner.work.run([] { return 1; }, [&delivered](int value) { delivered << value; }));
         pool.waitForDone(); // made, and on its way
         owner.work.cancel();
-        owner.work.run([] { return 2; }, [&delivered](int value) { delivered << value; });
+        std::atomic<bool> ran = false;
+        QVERIFY(!owner.work.run(
+            [&ran] {
+                ran = true;
+                return 2;
+            },
+            [&delivered](int value) { delivered << value; }));
         QTRY_VERIFY(!owner.work.isBusy());
-        QCOMPARE(delivered, QList<int>{2});
+        pool.waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(delivered.isEmpty());
+        QVERIFY(!ran.load());
     }
 
     // Work with nothing to hand back: freeing a large value away from the owner's

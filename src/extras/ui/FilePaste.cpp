@@ -212,8 +212,8 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
     m_work.run(
         [job, look, gui = thread()] {
             DocumentBuilder document(look);
-            const bool keep =
-                job->pieces.drainInto([&document](const BoxPiece& piece) { document.append(piece); });
+            const bool keep = job->pieces.drainInto(
+                [&document](const BoxPiece& piece) { document.append(piece); });
             return keep ? document.take(gui) : std::unique_ptr<QTextDocument>();
         },
         [this, job](std::unique_ptr<QTextDocument> shown) {
@@ -273,7 +273,8 @@ void FilePaste::jobEnded() {
         tell(m_controls.window, QMessageBox::Information, QStringLiteral("Tarnwell"),
              job->result.pasted.error);
     } else if (job->target.replace) {
-        job->target.replace(job->shown.release(), job->result.pasted.body, job->result.oversizedLine);
+        job->target.replace(job->shown.release(), job->result.pasted.body,
+                            job->result.oversizedLine);
     }
     emit finished();
 }
