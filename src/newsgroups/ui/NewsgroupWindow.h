@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "common/ui/KeepsEdits.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
@@ -84,6 +85,8 @@ private:
     SortedTextModel* m_work = nullptr;
     bool m_leaving = false;
     bool m_masterReady = false;
+    // Reads and writes the master list, and frees a replaced one, off this thread.
+    BackgroundWork m_background{this};
 
     QListView* m_list1 = nullptr;
     QListView* m_list2 = nullptr;
