@@ -172,8 +172,9 @@ private slots:
         });
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command8");
+        // The run starts once the record says what was posted today.
+        QTRY_COMPARE(lines.value(0), QStringLiteral("Posting single message."));
         QCOMPARE(project.Config.Host, QStringLiteral("127.0.0.1:1"));
-        QCOMPARE(lines.value(0), QStringLiteral("Posting single message."));
         QVERIFY(lines.value(2).startsWith(
             QStringLiteral("Connection failed! Check config settings. ")));
     }
@@ -186,7 +187,7 @@ private slots:
         QStringList lines;
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command6");
-        QCOMPARE(lines.value(0), QStringLiteral("Starting batch process."));
+        QTRY_COMPARE(lines.value(0), QStringLiteral("Starting batch process."));
     }
 
     // Post Batch a second time the same day names what the server took already and
@@ -259,8 +260,8 @@ private slots:
 
         auto* file = find<QMenu>(window.get(), QStringLiteral("file"));
         auto* resume = find<QAction>(window.get(), QStringLiteral("resumebatch"));
-        emit file->aboutToShow();
-        QVERIFY(resume->isEnabled());
+        emit file->aboutToShow(); // the record is read off the window's thread
+        QTRY_VERIFY(resume->isEnabled());
         lines.clear();
         finishNextPostingRun(&lines);
         resume->trigger();
@@ -269,7 +270,7 @@ private slots:
                  qPrintable(lines.join(u'|')));
         QCOMPARE(server.kept.size(), 2);
         emit file->aboutToShow();
-        QVERIFY(!resume->isEnabled());
+        QTRY_VERIFY(!resume->isEnabled());
         selectDay(today);
     }
 

@@ -382,10 +382,12 @@ private slots:
                                           two.state() == QProcess::NotRunning && written >= 20),
                                      120000);
             writer.stop();
+            qWarning() << "written" << written;
             QVERIFY2(!writeFailed, qPrintable(window.error()));
         }
-        QCOMPARE(finished(one).exitCode, 0);
-        QCOMPARE(finished(two).exitCode, 0);
+        const Outcome o1 = finished(one), o2 = finished(two);
+        QVERIFY2(o1.exitCode == 0, qPrintable(o1.lines.join(u'\n') + o1.err));
+        QVERIFY2(o2.exitCode == 0, qPrintable(o2.lines.join(u'\n') + o2.err));
         for (const QString& name : {QStringLiteral("busy1"), QStringLiteral("busy2")}) {
             const QList<PostRow> r = rows(name);
             QCOMPARE(r.size(), 6);

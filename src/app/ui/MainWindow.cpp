@@ -591,24 +591,33 @@ void MainWindow::resumeBatch(int day) {
 
 void MainWindow::updateResumeAction() {
     const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    bool unfinished = false;
-    if (QFileInfo::exists(path)) {
-        storeEdits();
-        PostRecord record(path);
-        unfinished = record.isOpen() && hasUnfinishedBatch(m_project, activeDay(), record);
+    if (!QFileInfo::exists(path)) {
+        m_resumeAction->setEnabled(false);
+        return;
     }
-    m_resumeAction->setEnabled(unfinished);
+    storeEdits();
+    m_resumeRead.start(
+        [path, project = m_project, day = activeDay()] {
+            return hasUnfinishedBatch(project, day, path);
+        },
+        [this](bool unfinished) { m_resumeAction->setEnabled(unfinished); });
 }
 
 void MainWindow::postUnlessPostedToday(PostingRequest request) {
     storeEdits();
-    const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    QList<PlannedPost> already;
-    if (QFileInfo::exists(path)) {
-        PostRecord record(path);
-        if (record.isOpen())
-            already = acceptedOnDate(m_project, request, record, QDate::currentDate());
-    }
+    if (m_postedTodayRead.isRunning())
+        return; // a second click while the record is read
+    m_postedTodayRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), project = m_project, request] {
+            return acceptedOnDate(project, request, path, QDate::currentDate());
+        },
+        [this, request](const QList<PlannedPost>& already) {
+            postAskingFirst(request, already);
+        });
+}
+
+void MainWindow::postAskingFirst(PostingRequest request,
+                                 const QList<PlannedPost>& already) {
     if (already.isEmpty()) {
         runPosting(request);
         return;
