@@ -72,14 +72,14 @@ int main(int argc, char* argv[]) {
                      Qt::QueuedConnection);
 
     // Start-up runs inside the event loop, so that a termination signal reaches
-    // it at every moment, even while its message box is open.
-    int exitCode = 0;
-    QTimer::singleShot(0, &window, [&] {
-        if (!window.startUp()) {
-            exitCode = 1;
-            QCoreApplication::quit();
-        }
-    });
+    // it at every moment, even while its message box is open. A start-up that
+    // fails ends the program once its message has been read.
+    bool startedUp = true;
+    QObject::connect(&window, &MainWindow::startUpFailed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(0, &window, [&] { startedUp = window.startUp(); });
     const int loopResult = app.exec();
-    return exitCode != 0 ? exitCode : loopResult;
+    if (!startedUp)
+        return 1;
+    return window.life().exitCode() != 0 ? window.life().exitCode() : loopResult;
 }

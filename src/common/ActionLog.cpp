@@ -112,8 +112,10 @@ LogAppender::LogAppender(QString logPath)
 bool LogAppender::openIfNeeded() {
     if (m_file.isOpen())
         return true;
-    // Unbuffered: each line leaves in the one write() call that append() makes.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    // Unbuffered: each line leaves in the one write() call that append() makes. The
+    // log names the user's groups, subjects and server: a new one is the user's alone.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 LogResult LogAppender::append(const QString& text) {
@@ -140,8 +142,14 @@ LogResult LogAppender::appendLines(const QByteArray& lines) {
             m_file.close();
             continue;
         }
-        if (m_file.write(lines) != lines.size())
-            return {false, m_file.errorString()};
+        const qint64 before = m_file.size();
+        if (!writeWhole(m_file, lines)) {
+            // Of a line the disk had no room for, nothing stays: the next line, this
+            // program's or the other's, must not continue it.
+            const QString reason = m_file.errorString();
+            m_file.resize(before);
+            return {false, reason};
+        }
         return {true, {}};
     }
     return {false, QStringLiteral("the file keeps being replaced")};
@@ -173,11 +181,12 @@ LogResult rewriteLog(const QString& logPath,
     QFile file(logPath);
     QStringList current;
     std::optional<FileLock> lock;
-    if (file.open(QIODevice::ReadWrite)) {
+    if (file.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         lock.emplace(file, FileLock::Exclusive);
         current = splitLines(file.readAll());
     }
-    const SafeWriteResult r = writeFileSafely(logPath, joinLines(edit(current)));
+    const SafeWriteResult r =
+        writeFileSafely(logPath, joinLines(edit(current)), FileAccess::OwnerOnlyIfNew);
     return {r.ok, r.error};
 }
 

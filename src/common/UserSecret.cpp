@@ -1,11 +1,12 @@
 #include "UserSecret.h"
 
+#include "common/OwnerOnly.h"
+
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr qsizetype SecretBytes = 32;
-
-QString systemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 Result<QByteArray> readSecret(const QString& path) {
     QFile file(path);
@@ -41,14 +38,14 @@ Result<void> makeSecret(const QString& path) {
         QFile::encodeName(path) + ".new." + QByteArray::number(qint64(::getpid()));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return Result<void>::failure(systemReason());
+        return Result<void>::failure(systemErrorText());
     const bool written =
         ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
-    const QString reason = written ? QString() : systemReason();
+    const QString reason = written ? QString() : systemErrorText();
     ::close(fd);
     const bool linked =
         written && (::link(temporary.constData(), QFile::encodeName(path)) == 0 || errno == EEXIST);
-    const QString linkReason = linked || !written ? QString() : systemReason();
+    const QString linkReason = linked || !written ? QString() : systemErrorText();
     ::unlink(temporary.constData());
     if (!written)
         return Result<void>::failure(reason.isEmpty() ? QStringLiteral("No space left on device")

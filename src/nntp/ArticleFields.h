@@ -16,4 +16,6 @@ struct ArticleFields {
     QString Newsgroups;
     QString MessageId; // angle brackets are added when missing
     QString Date;
+
+    bool operator==(const ArticleFields&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "NewsClient.h"
 
 #include "nntp/NntpArticle.h"
+#include "nntp/NntpReplies.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSslConfiguration>
@@ -80,8 +81,14 @@ struct NewsClient::Private {
     NewsClient* q;
     QSslSocket* socket = nullptr;
     // Runs while the client waits for the server; restarted only when what it waited
-    // for is complete, never by a byte that arrives.
+    // for is complete (a reply, or a line of a multi-line reply), never by a byte
+    // that arrives.
     QTimer replyTimer;
+    // Runs through a multi-line reply: each time it fires, the reply must have
+    // brought limits.progressBytes since the time before, or the client leaves it.
+    QTimer progressTimer;
+    qsizetype progressBytes = 0;
+    bool progressDeferred = false;
     int timeoutMs = DefaultTimeoutMs;
     ReplyLimits limits;
     QList<QSslCertificate> extraCas;
@@ -122,9 +129,18 @@ struct NewsClient::Private {
         : q(owner) {
         replyTimer.setSingleShot(true);
         QObject::connect(&replyTimer, &QTimer::timeout, q, [this] { onTimeout(); });
+        QObject::connect(&progressTimer, &QTimer::timeout, q, [this] { checkProgress(); });
     }
 
     void expectReply() { replyTimer.start(timeoutMs); }
+
+    // The reply goes on past its first line.
+    void expectLines() {
+        progressBytes = 0;
+        progressDeferred = false;
+        progressTimer.start(timeoutMs);
+    }
+    void linesEnded() { progressTimer.stop(); }
 
     QString scrub(QString text) const {
         // Servers do not echo it, but a reply text must never carry it onwards.
@@ -179,6 +195,7 @@ struct NewsClient::Private {
 
     void dropSocket() {
         replyTimer.stop();
+        progressTimer.stop();
         if (socket) {
             socket->disconnect(q);
             socket->abort();
@@ -198,6 +215,7 @@ struct NewsClient::Private {
         request = Request::None;
         step = Step::None;
         replyTimer.stop();
+        progressTimer.stop();
         if (ended != Request::None)
             emit q->ActionComplete(failed);
     }
@@ -223,7 +241,7 @@ struct NewsClient::Private {
     // The server answered the running request with an error code.
     void failReply(int code, const QString& line) {
         const QString text = scrub(line.mid(4));
-        status(line);
+        status(isErrorReplyCode(code) ? line : UnexpectedReplyText(line));
         const Request failed = request;
         if (failed == Request::Connect) {
             socket->write("QUIT\r\n");
@@ -263,6 +281,7 @@ struct NewsClient::Private {
     bool takeUnsignalledInput();
     void onError(QAbstractSocket::SocketError error);
     void onTimeout();
+    void checkProgress();
     void failHandshake();
 
     void handleLine(const char* data, qsizetype size);
@@ -453,6 +472,7 @@ bool NewsClient::Private::takeUnsignalledInput() {
 
 void NewsClient::Private::handleListLine(const char* data, qsizetype size) {
     if (size == 1 && data[0] == '.') {
+        linesEnded();
         if (linesArrived) {
             linesArrived = false;
             emit q->DataArrived();
@@ -476,17 +496,20 @@ void NewsClient::Private::handleListLine(const char* data, qsizetype size) {
     listData.append(data, size);
     listEnds.push_back(listData.size());
     linesArrived = true;
+    progressBytes += size + 2;
     expectReply(); // each line of the list is awaited on its own
 }
 
 void NewsClient::Private::onCapabilityLine(const QByteArray& line) {
     if (line == ".") {
+        linesEnded();
         capabilities = capabilityLines;
         capabilityLines.clear();
         continueSession();
         return;
     }
     capabilityBytes += line.size() + 2;
+    progressBytes += line.size() + 2;
     if (capabilityLines.size() >= limits.replyLines || capabilityBytes > limits.replyBytes) {
         capabilityLines.clear();
         failSession(QStringLiteral("The server's reply is longer than any it should send "
@@ -496,6 +519,7 @@ void NewsClient::Private::onCapabilityLine(const QByteArray& line) {
         return;
     }
     capabilityLines.append(line);
+    expectReply();
 }
 
 void NewsClient::Private::handleLine(const char* data, qsizetype size) {
@@ -512,7 +536,7 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     if (!isCode || (size > 3 && data[3] != ' ')) {
         if (step == Step::None)
             return; // unasked noise between requests
-        failTransport(QStringLiteral("Unexpected reply from the server: ") + line.left(200));
+        failTransport(UnexpectedReplyText(line));
         return;
     }
     const int code = raw.left(3).toInt();
@@ -580,6 +604,8 @@ void NewsClient::Private::onCapabilities(int code) {
         capabilityLines.clear();
         capabilityBytes = 0;
         step = Step::CapabilityLines;
+        expectReply();
+        expectLines();
         return;
     }
     // A server without CAPABILITIES: go on without knowing its features.
@@ -628,6 +654,8 @@ void NewsClient::Private::onListReply(int code, const QString& line) {
     if (code == ListFollows) {
         status(line);
         step = Step::ListLines;
+        expectReply();
+        expectLines();
     } else if (code == AuthRequired) {
         authRequired(code, line);
     } else {
@@ -806,6 +834,29 @@ void NewsClient::Private::onTimeout() {
     else
         failTransport(QStringLiteral("The server did not complete its reply within %1 seconds.")
                           .arg(seconds));
+}
+
+// A server that sends a line now and then, each well within the time-out, would
+// hold a multi-line reply open for ever.
+void NewsClient::Private::checkProgress() {
+    if (progressBytes >= limits.progressBytes) {
+        progressBytes = 0;
+        progressDeferred = false;
+        return;
+    }
+    // A server that has fallen silent is the time-out's to report, which is due about
+    // now when nothing came for a whole period. Once only: a server that times its
+    // lines to the deadlines does not win a period more each time.
+    if (!progressDeferred && replyTimer.isActive() && replyTimer.remainingTime() < timeoutMs / 10) {
+        progressDeferred = true;
+        return;
+    }
+    const qsizetype least = limits.progressBytes;
+    failSession(QStringLiteral("The server stopped sending its reply: less than %1 arrived in %2 "
+                               "seconds.")
+                    .arg(least % 1024 == 0 ? QStringLiteral("%1 KiB").arg(least / 1024)
+                                           : QStringLiteral("%1 bytes").arg(least),
+                         QString::number(timeoutMs / 1000.0, 'g', 3)));
 }
 
 NewsClient::NewsClient(QObject* parent)

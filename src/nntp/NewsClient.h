@@ -15,11 +15,17 @@
 // How much a server may send in one reply before the client gives up on it. LIST
 // (the newsgroup list) has its own bound, far above the largest lists known (about
 // 1,000,000 groups, some 50 MB): 4,000,000 lines or 256 MiB.
+//
+// And how fast a multi-line reply must come: at least progressBytes in every
+// time-out period (see setTimeout), however soon each of its lines follows the
+// last. A list at 16 KiB a minute is slower than any line a server has; a server
+// that sends a line now and then would otherwise keep the request going for ever.
 struct ReplyLimits {
     qsizetype replyLines = 1000; // CAPABILITIES and any other multi-line reply
     qsizetype replyBytes = 64 * 1024;
     qsizetype listLines = 4'000'000;
     qsizetype listBytes = qsizetype(256) * 1024 * 1024;
+    qsizetype progressBytes = 16 * 1024;
 };
 
 // Our NNTP client: a plain object of the logic layer, asynchronous on Qt's sockets.
@@ -35,10 +41,14 @@ struct ReplyLimits {
 //   Any other failure (no session, log-on refused, the connection lost) gives
 //   ActionComplete(true), after ErrorReply when the server sent a code.
 // - a lost connection, a refused one, a name that does not resolve, a TLS failure, a
-//   server that does not complete a reply within the time-out or sends more than the
-//   limits allow, a log-on that would send the password in clear: StatusText with the
+//   server that does not complete a reply within the time-out, sends more than the
+//   limits allow or sends a multi-line reply more slowly than they allow, a line that
+//   is no reply, a log-on that would send the password in clear: StatusText with the
 //   reason, then ActionComplete(true). A certificate that fails verification also
 //   raises certificateRefused first.
+// - a reply with a code that reports no error (a "200" to the article) where the
+//   request failed comes as ErrorReply like an error, with "Unexpected reply: " and
+//   the line as its StatusText.
 // The last StatusText before a failure names its reason. No text ever holds the
 // password. A request started while another one runs is refused (ActionComplete(true)),
 // except connect and disconnect, which drop whatever runs without a signal for it.
@@ -75,9 +85,11 @@ public:
     void addCaCertificates(const QList<QSslCertificate>& certificates);
 
     // How long the server may take over each thing the client waits for (the
-    // connection, the TLS handshake, each reply from its command to its last line;
-    // for LIST, each line of the list) before the request fails, however slowly the
-    // bytes trickle in meanwhile. Default 60 s.
+    // connection, the TLS handshake, each reply from its command to its end; in a
+    // multi-line reply such as LIST, its first line and then each line after it)
+    // before the request fails, however slowly the bytes trickle in meanwhile; and
+    // the period in which a multi-line reply must bring ReplyLimits::progressBytes.
+    // Default 60 s.
     void setTimeout(int milliseconds);
     void setReplyLimits(const ReplyLimits& limits);
 

@@ -1,5 +1,6 @@
 #include "NntpArticle.h"
 
+#include "common/Cp1252.h"
 #include "nntp/NewsClient.h"
 
 #include <QList>
@@ -43,6 +44,27 @@ qsizetype longestRunWithoutBlank(const QString& text) {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+// "Name: value" folded by its maker: CR LF and a blank before each continuation line,
+// every line within the limit and holding more than blanks, printable ASCII only. Such
+// a line goes out as given (an OpenPGP signature keeps its lines so); anything else
+// is put on one line first, so that no value can open a header of its own.
+bool isFoldedHeaderLine(const QString& line) {
+    const QStringList parts = line.split(QLatin1String("\r\n"));
+    if (parts.size() < 2)
+        return false;
+    static const QRegularExpression firstLine(QStringLiteral("^[!-9;-~]+: [^ \t]"));
+    if (!firstLine.match(parts.first()).hasMatch())
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (!isPlainAscii(part) || part.size() > MaxLineOctets || part.trimmed().isEmpty())
+            return false;
+        if (i > 0 && !part.startsWith(u' ') && !part.startsWith(u'\t'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -235,6 +257,20 @@ QString bracketMessageId(const QString& id) {
     return bracketed;
 }
 
+// A "=ybegin " line without its line, size and name keywords is text about yEnc,
+// not a block (so its readers take it too).
+bool carriesYencBlock(QStringView body) {
+    const QLatin1StringView begin("=ybegin ");
+    for (qsizetype at = body.startsWith(begin) ? 0 : body.indexOf(u"\n=ybegin "); at >= 0;
+         at = body.indexOf(u"\n=ybegin ", at + 1)) {
+        const qsizetype end = body.indexOf(u'\n', at + 1);
+        const QStringView line = body.sliced(at, (end < 0 ? body.size() : end) - at);
+        if (line.contains(u" line=") && line.contains(u" size=") && line.contains(u" name="))
+            return true;
+    }
+    return false;
+}
+
 QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {
     static const QStringList ownHeaders = {QStringLiteral("from"),
                                            QStringLiteral("newsgroups"),
@@ -257,11 +293,14 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     };
     // A line too long for any server: quoted-printable keeps every line short and
     // decodes to the body as written.
-    QByteArray body = fields.Body.toUtf8();
-    const bool quotedPrintable = hasLineLongerThan(body, MaxLineOctets);
+    // yEnc data are bytes, not text: a body that carries a block goes out as the
+    // bytes the project file holds for it, a byte a character, never re-encoded.
+    const bool binary = carriesYencBlock(fields.Body);
+    QByteArray body = binary ? cp1252::encode(fields.Body) : fields.Body.toUtf8();
+    const bool quotedPrintable = !binary && hasLineLongerThan(body, MaxLineOctets);
     if (quotedPrintable)
         body = encodeQuotedPrintable(wireText(body));
-    bool mime = quotedPrintable || !isPlainAscii(fields.Body.simplified());
+    bool mime = quotedPrintable || (!binary && !isPlainAscii(fields.Body.simplified()));
 
     const QString from = sanitizeHeaderValue(fields.From).trimmed();
     mime = mime || !isPlainAscii(from);
@@ -287,6 +326,14 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     // twice).
     QStringList extraNames;
     for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders) {
+        if (isFoldedHeaderLine(header)) {
+            const QString name = header.left(header.indexOf(u':'));
+            if (ownHeaders.contains(name.toLower()) || extraNames.contains(name.toLower()))
+                continue;
+            extraNames << name.toLower();
+            lines.append(header.toLatin1());
+            continue;
+        }
         const QString extra = sanitizeHeaderValue(header);
         const qsizetype colon = extra.indexOf(u':');
         if (colon <= 0)
@@ -310,7 +357,8 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
     add("User-Agent", sanitizeHeaderValue(userAgent).toUtf8());
     if (mime) {
         add("MIME-Version", "1.0");
-        add("Content-Type", "text/plain; charset=UTF-8");
+        add("Content-Type",
+            binary ? "text/plain; charset=windows-1252" : "text/plain; charset=UTF-8");
         add("Content-Transfer-Encoding", quotedPrintable ? "quoted-printable" : "8bit");
     }
 

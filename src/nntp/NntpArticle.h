@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 struct ArticleFields;
 
@@ -45,9 +46,15 @@ QByteArray foldHeaderLine(const QByteArray& line);
 // The Message-ID in angle brackets; empty stays empty (the server then makes one).
 QString bracketMessageId(const QString& id);
 
+// Whether a line of the body starts a yEnc block ("=ybegin " with line=, size= and
+// name=).
+bool carriesYencBlock(QStringView body);
+
 // The whole article (headers, blank line, body) with CR LF line breaks, not yet
 // dot-stuffed. userAgent is the User-Agent value. A body with a line longer than the
-// limit goes out quoted-printable; any other body as it is.
+// limit goes out quoted-printable; any other body as it is, in UTF-8, but for one
+// that carries a yEnc block: that one goes out as its Windows-1252 bytes (see
+// MessageText::appendFileBytes), so that the block's bytes arrive as they were.
 QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent);
 
 } // namespace NntpArticle

@@ -34,6 +34,11 @@ ServerAddress parseServerAddress(const QString& text) {
         portText = h.section(u':', 1);
         h = h.section(u':', 0, 0);
     }
+    // No host name or address holds a blank or a bracket: such a name could not be
+    // written back as a host text that reads the same.
+    for (const QChar c : std::as_const(h))
+        if (c.isSpace() || c == u'[' || c == u']')
+            return a;
     a.name = h;
     if (portText.isEmpty()) {
         a.port = a.tlsScheme ? NntpsPort : NntpPort;

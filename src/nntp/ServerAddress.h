@@ -18,7 +18,8 @@ constexpr quint16 NntpsPort = 563;
 quint16 defaultPort(ServerSecurity security);
 
 // A host text taken apart: "host", "host:port", "[v6]:port", with an optional
-// "nntp://" or "nntps://" in front and anything after a "/" ignored.
+// "nntp://" or "nntps://" in front and anything after a "/" ignored. A name with a
+// blank or a bracket in it is not valid.
 struct ServerAddress {
     QString name;
     quint16 port = 0;

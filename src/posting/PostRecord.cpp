@@ -1,11 +1,10 @@
 #include "PostRecord.h"
 
+#include "common/OwnerOnly.h"
 #include "posting/SpamIndex.h"
+#include "posting/StoredArticle.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,38 +68,6 @@ QDateTime timeFrom(const QString& text) {
     return time;
 }
 
-QString fieldsText(const ArticleFields& f) {
-    const QJsonObject object{{"From", f.From},
-                             {"Domain", f.Domain},
-                             {"Header0", f.Header0},
-                             {"ExtraHeaders", QJsonArray::fromStringList(f.ExtraHeaders)},
-                             {"Subject", f.Subject},
-                             {"Body", f.Body},
-                             {"Newsgroups", f.Newsgroups},
-                             {"MessageId", f.MessageId},
-                             {"Date", f.Date}};
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-ArticleFields fieldsFrom(const QJsonObject& o) {
-    ArticleFields f;
-    f.From = o.value("From").toString();
-    f.Domain = o.value("Domain").toString();
-    f.Header0 = o.value("Header0").toString();
-    for (const QJsonValue& v : o.value("ExtraHeaders").toArray())
-        f.ExtraHeaders.append(v.toString());
-    f.Subject = o.value("Subject").toString();
-    f.Body = o.value("Body").toString();
-    f.Newsgroups = o.value("Newsgroups").toString();
-    f.MessageId = o.value("MessageId").toString();
-    f.Date = o.value("Date").toString();
-    return f;
-}
-
-ArticleFields fieldsFrom(const QString& text) {
-    return fieldsFrom(QJsonDocument::fromJson(text.toUtf8()).object());
-}
-
 // How much of an article's body other posts share: the message body as composed,
 // before the trailer of random characters a run may add (CRs, then 20 characters),
 // which differs from post to post. A part is taken only when its key is the row's
@@ -139,7 +106,7 @@ PostRow shownRowFrom(const QSqlQuery& q) {
 PostRow rowFrom(const QSqlQuery& q) {
     PostRow r = shownRowFrom(q);
     r.bodyKey = q.value(14).toString();
-    r.article = fieldsFrom(q.value(15).toString());
+    r.article = storedArticleFields(q.value(15).toString());
     if (!q.isNull(16))
         r.article.Body.prepend(q.value(16).toString());
     return r;
@@ -196,6 +163,11 @@ PostRecord::PostRecord(const QString& path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid()) {
         m_error = QStringLiteral("The SQLite driver of Qt is not installed.");
+        return;
+    }
+    // SQLite gives its log and shared-memory files the mode of the record's file.
+    if (const Result<void> made = createOwnerOnlyFile(path); !made) {
+        m_error = made.error;
         return;
     }
     db.setDatabaseName(path);
@@ -474,7 +446,7 @@ std::pair<QString, qint64> PostRecord::storedArticle(const ArticleFields& articl
         return {QString(), 0};
     ArticleFields rest = article;
     rest.Body = article.Body.mid(shared);
-    return {fieldsText(rest), id};
+    return {storedArticleText(rest), id};
 }
 
 qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDate& runDate,

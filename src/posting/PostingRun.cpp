@@ -3,6 +3,8 @@
 #include "editor/DayRules.h"
 #include "posting/ArticleIdentity.h"
 
+#include "nntp/NntpReplies.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -149,18 +151,6 @@ void addSendHeaders(ArticleFields& article, const PostingSettings& settings,
         article.ExtraHeaders << QStringLiteral("Followup-To: ") + post.followupTo;
 }
 
-QString messageIdInReply(const QString& replyLine) {
-    static const QRegularExpression id(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
-    if (!replyLine.startsWith(QLatin1String("240")))
-        return QString();
-    return id.match(replyLine).captured();
-}
-
-bool isDuplicateRefusal(int code, const QString& text) {
-    return code == 441 && (text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive) ||
-                           text.startsWith(QLatin1String("435")));
-}
-
 PostingRun::PostingRun(Project project, PostingRequest request, QString logPath, NewsClient& client,
                        QObject* parent)
     : QObject(parent)
@@ -251,7 +241,9 @@ Task<> PostingRun::runSequence() {
         stepLine(RecordRefusedText(opened.error));
     } else if (co_await connect()) {
         co_await settleUnknownPosts();
-        if (!m_flags.isCancelled())
+        if (!m_runError.isEmpty())
+            stepLine(m_runError); // the look-ups could not use the record
+        else if (!m_flags.isCancelled())
             co_await postPlanned();
     }
     co_await endRun();
@@ -652,7 +644,9 @@ void PostingRun::onStatusText(const QString& text) {
 }
 
 void PostingRun::onErrorReply(int code, const QString& text) {
-    AddStatusLine(QStringLiteral("Returned Error: ") + QString::number(code) + u' ' + text);
+    const QString reply = QString::number(code) + u' ' + text;
+    AddStatusLine(isErrorReplyCode(code) ? QStringLiteral("Returned Error: ") + reply
+                                         : UnexpectedReplyText(reply));
     switch (m_flags.PendingOperation) {
     case OperationKind::Connect:
     case OperationKind::Disconnect:

@@ -105,11 +105,6 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
                             const QString& supersededId, const QDateTime& now,
                             RandomDraw* draw = nullptr);
 
-// The Message-ID that a 240 reply names, or the empty text.
-QString messageIdInReply(const QString& replyLine);
-// A 441 that says the server already has an article of that Message-ID.
-bool isDuplicateRefusal(int code, const QString& text);
-
 // What a run ended with, as its window and tarnwell-post report it.
 struct PostingTally {
     bool recordRefused = false; // nothing was posted: the record could not be kept

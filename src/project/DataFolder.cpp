@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "common/OwnerOnly.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -17,16 +19,18 @@ QString readDataDirectory() {
 }
 
 FolderResult ensureDataFolders(const QString& dataDirectory) {
-    if (!QFileInfo(dataDirectory).isDir() && !QDir().mkpath(dataDirectory))
-        return {false, QStringLiteral("Cannot create the data folder %1").arg(dataDirectory)};
+    if (const Result<void> made = createOwnerOnlyFolder(dataDirectory); !made)
+        return {
+            false,
+            QStringLiteral("Cannot create the data folder %1: %2").arg(dataDirectory, made.error)};
     // Exactly "projects": on a file system that tells case apart, a "Projects"
     // beside it is another folder, and the project files are looked for here.
     const QString projects = dataDirectory + QStringLiteral("projects");
     const QFileInfo info(projects);
     if (info.exists() && !info.isDir())
         return {false, QStringLiteral("%1 is a file, not a folder").arg(projects)};
-    if (!info.exists() && !QDir(dataDirectory).mkdir(QStringLiteral("projects")))
-        return {false, QStringLiteral("Cannot create the folder %1").arg(projects)};
+    if (const Result<void> made = createOwnerOnlyFolder(projects); !made)
+        return {false, QStringLiteral("Cannot create the folder %1: %2").arg(projects, made.error)};
     if (!QFileInfo(projects).isWritable())
         return {false, QStringLiteral("The folder %1 cannot be written").arg(projects)};
     return {true, {}};

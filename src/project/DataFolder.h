@@ -13,5 +13,6 @@ struct FolderResult {
 };
 
 // Creates the data folder when it is missing and the folder "projects" in it,
-// spelled exactly so; fails with the reason when either cannot be used.
+// spelled exactly so, both open to the user alone (a folder that exists keeps its
+// mode); fails with the reason when either cannot be used.
 FolderResult ensureDataFolders(const QString& dataDirectory);

@@ -29,6 +29,13 @@ void MessageText::append(const QString& text) {
     m_bytes.append(text.toUtf8());
 }
 
+void MessageText::appendFileBytes(QByteArrayView bytes) {
+    if (m_utf8)
+        m_bytes.append(cp1252::decode(bytes).toUtf8());
+    else
+        m_bytes.append(bytes);
+}
+
 QString MessageText::toString() const {
     return m_utf8 ? QString::fromUtf8(m_bytes) : cp1252::decode(m_bytes);
 }

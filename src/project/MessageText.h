@@ -34,6 +34,9 @@ public:
     void reserveMore(qsizetype bytes) { m_bytes.reserve(m_bytes.size() + bytes); }
     void appendAscii(QByteArrayView ascii) { m_bytes.append(ascii); }
     void append(const QString& text);
+    // Appends text given as the Windows-1252 bytes the project file would hold: a
+    // byte a character, whatever the byte, so binary text such as yEnc keeps them all.
+    void appendFileBytes(QByteArrayView bytes);
 
     // The Windows-1252 bytes that the project file stores, "?" for each character
     // the code page lacks; shared, not copied, when the text is held that way.

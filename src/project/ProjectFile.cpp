@@ -28,10 +28,10 @@ constexpr qint32 kMaxBatchEntries = 32767;
 
 class Writer {
 public:
+    // The buffer grows with what is written, up to its size: a small project never
+    // takes a megabyte.
     explicit Writer(QIODevice& device)
-        : m_device(device) {
-        m_buffer.reserve(kBufferSize + 64);
-    }
+        : m_device(device) {}
 
     void word(qint16 value) { appendLittleEndian(value, 2); }
     void longValue(qint32 value) { appendLittleEndian(value, 4); }
@@ -172,7 +172,7 @@ public:
     explicit Reader(QFile& file)
         : m_file(file)
         , m_left(file.size())
-        , m_buffer(kBufferSize, '\0')
+        , m_buffer(std::clamp<qint64>(m_left, 64, kBufferSize), Qt::Uninitialized)
         , m_empty(m_left == 0) {}
 
     // A file with content that ran out before a number: the fields after its end
@@ -216,7 +216,7 @@ private:
             return true;
         if (length > m_left)
             return false;
-        if (length <= kBufferSize) {
+        if (length <= m_buffer.size()) {
             if (!fill(length))
                 return false;
             const QByteArrayView view(m_buffer.constData() + m_pos, length);
@@ -266,7 +266,7 @@ private:
         m_pos = 0;
         m_end = kept;
         while (m_end < n) {
-            const qint64 got = m_file.read(m_buffer.data() + m_end, kBufferSize - m_end);
+            const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (got <= 0)
                 return false; // the file shrank or could not be read
             m_end += got;
@@ -400,14 +400,15 @@ QString freeDamagedPath(const QString& path) {
 // hand. Returns the copy's path, empty when none could be made.
 QString keepDamagedCopy(const QString& path) {
     QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     const QString copy = freeDamagedPath(path);
+    const qint64 chunkSize = std::clamp<qint64>(source.size(), 1, kBufferSize);
     const bool ok = writeFileSafely(
                         copy,
                         [&](QIODevice& out) {
                             QByteArray chunk;
-                            while (!(chunk = source.read(kBufferSize)).isEmpty()) {
+                            while (!(chunk = source.read(chunkSize)).isEmpty()) {
                                 if (out.write(chunk) != chunk.size())
                                     return false;
                             }
@@ -479,7 +480,8 @@ LoadResult LoadProject(Project& project, const QString& projectsFolder,
             return fail(file.errorString());
         file.close();
     }
-    if (!file.open(QIODevice::ReadOnly))
+    // The reader keeps a buffer of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     const bool read = readProject(file, project, progress, out.endedEarly);
     file.close();

@@ -25,9 +25,9 @@ const QString WelcomeText = QStringLiteral("Welcome...");
 const QString ReadyText = QStringLiteral("Ready");
 const QString OkText = QStringLiteral("Ok...");
 
-// While a dialog that was told to close still sits in its own event loop, the
-// next request waits and looks again this much later.
-constexpr int kNestedRetryMs = 20;
+const QString NewQuestion = QStringLiteral("Save project before New Project?");
+const QString OpenQuestion = QStringLiteral("Save project before Open Project?");
+const QString ExitQuestion = QStringLiteral("Save project before exiting?");
 
 } // namespace
 
@@ -81,23 +81,22 @@ void ProjectLife::terminate() {
         return;
     m_terminating = true;
     qCInfo(lifeLog) << "termination requested" << (isBusy() ? "while busy" : "")
-                    << (m_asking ? "while asking" : "");
-    m_view.closeDialogs();
+                    << (m_running ? "while a request runs" : "");
     if (m_phase == Phase::NotStarted) {
         end(); // nothing was loaded, so there is nothing to keep
         return;
     }
+    // Every window keeps what it holds; every open question closes unanswered, and
+    // the request that asked it ends. The shutdown runs once nothing else does.
+    m_view.closeDialogs();
     scheduleNext();
 }
 
 void ProjectLife::request(Request request) {
-    if (m_phase == Phase::Ended)
+    if (m_phase == Phase::Ended || m_terminating)
         return;
     m_queue.append(request);
-    if (!m_running && m_asking == 0 && QThread::currentThread()->loopLevel() <= m_baseLoopLevel)
-        runNext();
-    else
-        scheduleNext();
+    scheduleNext();
 }
 
 void ProjectLife::scheduleNext() {
@@ -111,19 +110,8 @@ void ProjectLife::scheduleNext() {
 }
 
 void ProjectLife::runNext() {
-    if (m_phase == Phase::Ended || m_running || m_phase == Phase::NotStarted)
+    if (m_phase != Phase::Running || m_running)
         return;
-    if (m_asking > 0 || QThread::currentThread()->loopLevel() > m_baseLoopLevel) {
-        // A dialog's own event loop has not returned yet: run from ours.
-        if (!m_scheduled) {
-            m_scheduled = true;
-            QTimer::singleShot(kNestedRetryMs, this, [this] {
-                m_scheduled = false;
-                runNext();
-            });
-        }
-        return;
-    }
     if (m_terminating) {
         terminateNow();
         return;
@@ -166,7 +154,6 @@ void ProjectLife::end() {
 // ---------------------------------------------------------------- start-up
 
 void ProjectLife::startUp() {
-    m_baseLoopLevel = QThread::currentThread()->loopLevel();
     m_phase = Phase::Running;
     m_running = true;
     EmptyProject(m_project);
@@ -184,7 +171,7 @@ void ProjectLife::startUpLoaded(const LoadResult& result) {
 // ---------------------------------------------------------------- commands
 
 void ProjectLife::newProjectNow() {
-    saveFirst(QStringLiteral("Save project before New Project?"), [this](bool go) {
+    saveFirst(NewQuestion, [this](bool go) {
         if (go) {
             m_state.ProjectLoading = true;
             m_project.Name = NoProjectName;
@@ -201,16 +188,17 @@ void ProjectLife::newProjectNow() {
 }
 
 void ProjectLife::openProjectNow() {
-    const std::optional<QString> name = ask([this] { return m_view.chooseProject(); });
-    if (!name || m_terminating)
-        return finish();
-    saveFirst(QStringLiteral("Save project before Open Project?"), [this, chosen = *name](bool go) {
-        if (!go)
+    m_view.chooseProject([this](std::optional<QString> name) {
+        if (!name || m_terminating)
             return finish();
-        m_state.ProjectLoading = true;
-        runLoad(chosen, [this](const LoadResult& result) {
-            showLoaded(result, true, ProjectLoadedText);
-            finish();
+        saveFirst(OpenQuestion, [this, chosen = *name](bool go) {
+            if (!go)
+                return finish();
+            m_state.ProjectLoading = true;
+            runLoad(chosen, [this](const LoadResult& result) {
+                showLoaded(result, true, ProjectLoadedText);
+                finish();
+            });
         });
     });
 }
@@ -244,20 +232,11 @@ void ProjectLife::saveCommandNow() {
     if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, true, done);
     m_project.Name = NoProjectName;
-    const std::optional<QString> name =
-        ask([this] { return m_view.AskProjectName(QStringLiteral("Save project")); });
-    if (m_terminating)
-        return finish();
-    if (!name || *name == NoProjectName)
-        return done(true); // nothing to save, nothing failed
-    saveUnder(*name, true, done);
+    // No name given: nothing to save, and nothing failed.
+    askNameAndSave(QStringLiteral("Save project"), done, [done] { done(true); });
 }
 
 void ProjectLife::saveAsNow() {
-    const std::optional<QString> name =
-        ask([this] { return m_view.AskProjectName(QStringLiteral("Save project as")); });
-    if (m_terminating)
-        return finish();
     const auto done = [this](bool ok) {
         if (ok) {
             m_view.ShowProjectName();
@@ -265,23 +244,38 @@ void ProjectLife::saveAsNow() {
         }
         finish();
     };
-    if (!name || *name == NoProjectName)
-        return done(true);
-    saveUnder(*name, true, done);
+    askNameAndSave(QStringLiteral("Save project as"), done, [done] { done(true); });
 }
 
-void ProjectLife::saveFirst(const QString& caption, const Then& then) {
+void ProjectLife::askNameAndSave(const QString& caption, const Then& then,
+                                 const std::function<void()>& noName) {
+    m_view.AskProjectName(caption, [this, then, noName](std::optional<QString> name) {
+        if (m_terminating)
+            return finish();
+        if (!name || *name == NoProjectName)
+            return noName ? noName() : then(false);
+        saveUnder(*name, true, then);
+    });
+}
+
+void ProjectLife::saveFirst(const QString& question, const Then& then) {
     if (!hasChanges())
         return then(true);
     if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, true, then);
     m_project.Name = NoProjectName;
-    const std::optional<QString> name = ask([&] { return m_view.AskProjectName(caption); });
-    if (m_terminating)
-        return then(false);
-    if (!name || *name == NoProjectName)
-        return then(true); // "Cancel" goes on without saving, as at exit
-    saveUnder(*name, true, then);
+    m_view.askSaveFirst(question, [this, then](SaveFirstChoice choice) {
+        if (m_terminating)
+            return finish();
+        switch (choice) {
+        case SaveFirstChoice::Save:
+            return askNameAndSave(QStringLiteral("Save project"), then);
+        case SaveFirstChoice::Discard:
+            return then(true);
+        case SaveFirstChoice::Cancel:
+            return then(false);
+        }
+    });
 }
 
 void ProjectLife::saveUnder(const QString& name, bool showFailure, const Then& then) {
@@ -292,10 +286,14 @@ void ProjectLife::saveUnder(const QString& name, bool showFailure, const Then& t
             // The project keeps the name it had, under which a later save can work.
             m_project.Name = former;
             m_view.ShowProjectName();
-            if (showFailure)
+            // Once the program is ending there is nobody to tell: the shutdown
+            // keeps the work its own way.
+            if (showFailure && !m_terminating)
                 m_view.showSaveError(result.error);
             m_view.SetStatusText(SaveErrorText);
         }
+        if (m_terminating)
+            return finish();
         then(result.ok);
     });
 }
@@ -312,42 +310,54 @@ void ProjectLife::closeNow() {
     if (isProjectNamed(m_project))
         return saveUnder(m_project.Name, false, done);
     m_project.Name = NoProjectName;
-    const std::optional<QString> name = ask(
-        [this] { return m_view.AskProjectName(QStringLiteral("Save project before exiting?")); });
-    if (m_terminating)
-        return finish();
-    if (!name || *name == NoProjectName)
-        return end(); // "Cancel" only skips the saving
-    saveUnder(*name, false, done);
+    if (!hasChanges())
+        return end();
+    m_view.askSaveFirst(ExitQuestion, [this, done](SaveFirstChoice choice) {
+        if (m_terminating)
+            return finish();
+        switch (choice) {
+        case SaveFirstChoice::Save:
+            return askNameAndSave(QStringLiteral("Save project"), [this, done](bool saved) {
+                if (saved)
+                    return done(true);
+                finish(); // the name was not given: the program stays open
+            });
+        case SaveFirstChoice::Discard:
+            return end();
+        case SaveFirstChoice::Cancel:
+            return finish();
+        }
+    });
 }
 
 void ProjectLife::afterFailedExitSave(const QString& reason) {
-    const FailedExitSaveChoice choice = ask([&] { return m_view.askAfterFailedExitSave(reason); });
-    if (m_terminating)
-        return finish();
-    const auto done = [this](bool ok) {
-        if (ok)
-            return end();
-        afterFailedExitSave(m_lastSaveError);
-    };
-    switch (choice) {
-    case FailedExitSaveChoice::TryAgain:
-        return closeNow();
-    case FailedExitSaveChoice::SaveUnderAnotherName: {
-        const std::optional<QString> name =
-            ask([this] { return m_view.AskProjectName(QStringLiteral("Save project as")); });
+    m_view.askAfterFailedExitSave(reason, [this, reason](FailedExitSaveChoice choice) {
         if (m_terminating)
             return finish();
-        if (!name || *name == NoProjectName)
-            return afterFailedExitSave(reason);
-        return saveUnder(*name, false, done);
-    }
-    case FailedExitSaveChoice::QuitWithoutSaving:
-        return end();
-    case FailedExitSaveChoice::KeepWorking:
-        m_view.SetStatusText(SaveErrorText);
-        return finish();
-    }
+        const auto done = [this](bool ok) {
+            if (ok)
+                return end();
+            afterFailedExitSave(m_lastSaveError);
+        };
+        switch (choice) {
+        case FailedExitSaveChoice::TryAgain:
+            return closeNow();
+        case FailedExitSaveChoice::SaveUnderAnotherName:
+            return m_view.AskProjectName(QStringLiteral("Save project as"),
+                                         [this, reason, done](std::optional<QString> name) {
+                                             if (m_terminating)
+                                                 return finish();
+                                             if (!name || *name == NoProjectName)
+                                                 return afterFailedExitSave(reason);
+                                             saveUnder(*name, false, done);
+                                         });
+        case FailedExitSaveChoice::QuitWithoutSaving:
+            return end();
+        case FailedExitSaveChoice::KeepWorking:
+            m_view.SetStatusText(SaveErrorText);
+            return finish();
+        }
+    });
 }
 
 void ProjectLife::terminateNow() {
@@ -359,15 +369,37 @@ void ProjectLife::terminateNow() {
         m_view.ShowProjectName();
     }
     runSave([this, unnamed](const SaveResult& result) {
-        if (!result.ok)
-            qWarning("Tarnwell: the project could not be saved at termination: %s",
-                     qPrintable(result.error));
-        else if (unnamed)
-            AppendLog(m_state.dataFile(LogFileName), QStringLiteral("Unnamed project saved as ") +
-                                                         m_project.Name +
-                                                         QStringLiteral(" at shutdown."));
-        end();
+        if (result.ok) {
+            if (unnamed)
+                AppendLog(m_state.dataFile(LogFileName),
+                          QStringLiteral("Unnamed project saved as ") + m_project.Name +
+                              QStringLiteral(" at shutdown."));
+            return end();
+        }
+        if (unnamed)
+            return endWithoutSave(result.error);
+        // Its own file cannot be written: the work goes beside it under a dated name.
+        const QString own = m_project.Name;
+        m_project.Name = unattendedProjectName();
+        runSave([this, own, reason = result.error](const SaveResult& kept) {
+            if (!kept.ok)
+                return endWithoutSave(reason);
+            qWarning("Tarnwell: the project %s could not be saved at termination (%s); it was "
+                     "saved as %s.",
+                     qPrintable(own), qPrintable(reason), qPrintable(m_project.Name));
+            AppendLog(m_state.dataFile(LogFileName),
+                      QStringLiteral("Project ") + own + QStringLiteral(" saved as ") +
+                          m_project.Name + QStringLiteral(" at shutdown: ") + reason);
+            m_exitCode = 1;
+            end();
+        });
     });
+}
+
+void ProjectLife::endWithoutSave(const QString& reason) {
+    qWarning("Tarnwell: the project could not be saved at termination: %s", qPrintable(reason));
+    m_exitCode = 1;
+    end();
 }
 
 QString ProjectLife::unattendedProjectName() const {
@@ -389,6 +421,7 @@ void ProjectLife::runSave(const std::function<void(const SaveResult&)>& then) {
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "save started" << copy->Name;
     runJob(
+        ProjectWork::Saving,
         [=, this] {
             *result = SaveProject(*copy, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
@@ -413,6 +446,7 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "load started" << name;
     runJob(
+        ProjectWork::Loading,
         [=, this] {
             *result = LoadProject(*loaded, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
@@ -433,13 +467,14 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
         });
 }
 
-void ProjectLife::runJob(const std::function<void()>& work, const std::function<void()>& then) {
+void ProjectLife::runJob(ProjectWork kind, const std::function<void()>& work,
+                         const std::function<void()>& then) {
     m_job = QThread::create(work);
-    m_view.setBusy(true);
+    m_view.setProjectWork(kind);
     connect(m_job, &QThread::finished, this, [this, then] {
         m_job->deleteLater();
         m_job = nullptr;
-        m_view.setBusy(false);
+        m_view.setProjectWork(ProjectWork::None);
         then();
     });
     m_job->start();

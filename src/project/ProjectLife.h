@@ -3,6 +3,7 @@
 #include "project/ProgramState.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectView.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class ProjectView;
 class QThread;
 
 // Where the project's life stands, for whoever watches the program from outside.
@@ -21,10 +21,13 @@ Q_DECLARE_LOGGING_CATEGORY(lifeLog)
 // The life of the one project: the start-up load, the File menu's commands, and
 // the shutdown, whether a user closes the window or a signal ends the program.
 //
-// Loads and saves run on a worker thread over their own copy of the project; the
-// result is swapped in on this thread in one step. One request runs at a time: a
-// command, close or termination that arrives while another runs (or while a
-// window of the program is open in its own event loop) waits, then runs in full.
+// A state machine driven by the event loop: each request runs as a chain of steps,
+// every question the view asks and every load or save continuing it from the loop
+// when its answer or result comes; nothing here waits. Loads and saves run on a
+// worker thread over their own copy of the project; the result is swapped in on
+// this thread in one step. One request runs at a time: a command, close or
+// termination that arrives while another runs waits, then runs in full. Once
+// termination has begun nothing asks the user anything.
 class ProjectLife : public QObject {
     Q_OBJECT
 public:
@@ -43,15 +46,20 @@ public:
     // Exit, the close box, a logout that lets the user answer: save, asking for a
     // name when there is none, then end.
     void close();
-    // A termination signal or a logout without a user: closes every dialog, then
-    // saves without asking (an unnamed project as "unsaved-..."), then ends. A
-    // second request changes nothing.
+    // A termination signal or a logout without a user: every window keeps what it
+    // holds and closes, then the project is saved without asking (an unnamed
+    // project, or one whose own file cannot be written, as "unsaved-..."), then the
+    // life ends. A second request changes nothing.
     void terminate();
 
     bool isBusy() const { return m_job != nullptr; } // a load or save runs
     // No request runs or waits.
     bool isIdle() const { return !m_running && m_queue.isEmpty() && !m_terminating; }
+    bool isTerminating() const { return m_terminating; }
     bool hasEnded() const { return m_phase == Phase::Ended; }
+    // What the program exits with once the life has ended: 1 when termination could
+    // not save the project where it belongs.
+    int exitCode() const { return m_exitCode; }
     // Whether the project differs from what was last loaded or saved.
     bool hasChanges() const;
 
@@ -79,26 +87,25 @@ private:
     void closeNow();
     void afterFailedExitSave(const QString& reason);
     void terminateNow();
+    void endWithoutSave(const QString& reason);
 
-    // Saves under the current name when there are changes, after asking for a
-    // name (under caption) when there is none; then(false) stops the command.
-    void saveFirst(const QString& caption, const Then& then);
+    // Saves under the current name when there are changes; a project without a name
+    // asks question first (Save asks for the name). then(false) stops the command.
+    void saveFirst(const QString& question, const Then& then);
+    // Asks for a name under caption and saves under it, then(ok); when none is given,
+    // noName, or then(false) without it.
+    void askNameAndSave(const QString& caption, const Then& then,
+                        const std::function<void()>& noName = {});
     // Saves under name; on failure the former name comes back and, when told
     // to, the user sees why. then(ok) follows.
     void saveUnder(const QString& name, bool showFailure, const Then& then);
     void runSave(const std::function<void(const SaveResult&)>& then);
     void runLoad(const QString& name, const std::function<void(const LoadResult&)>& then);
-    void runJob(const std::function<void()>& work, const std::function<void()>& then);
+    void runJob(ProjectWork kind, const std::function<void()>& work,
+                const std::function<void()>& then);
     void showLoaded(const LoadResult& result, bool selectToday, const QString& successText);
     void markUnchanged();
     QString unattendedProjectName() const;
-
-    template <typename Question> auto ask(Question question) {
-        ++m_asking;
-        auto answer = question();
-        --m_asking;
-        return answer;
-    }
 
     Project& m_project;
     ProgramState& m_state;
@@ -109,8 +116,7 @@ private:
     QThread* m_job = nullptr;
     std::unique_ptr<QThread> m_disposal; // frees a replaced project
     QString m_lastSaveError;
-    int m_baseLoopLevel = 0;
-    int m_asking = 0;
+    int m_exitCode = 0;
     bool m_running = false; // a request is between its start and its end
     bool m_terminating = false;
     bool m_scheduled = false;

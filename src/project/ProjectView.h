@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What the user may do after the save at exit failed.
@@ -12,9 +13,16 @@ enum class FailedExitSaveChoice {
     KeepWorking, // the window stays open
 };
 
-// What the project's life needs of the main window: showing the project and
-// the progress, and asking the user. A question returns nothing when it was
-// cancelled or closed because the program is being terminated.
+// What the project's life is doing with the project's file.
+enum class ProjectWork { None, Loading, Saving };
+
+// The answer to "Save project before ...?" of a project that has no name yet.
+enum class SaveFirstChoice { Save, Discard, Cancel };
+
+// What the project's life needs of the main window: showing the project and the
+// progress, and asking the user. A question opens and returns at once; its answer
+// comes later from the event loop, exactly once: nothing (or Cancel) when it was
+// cancelled, or closed because the program is being terminated.
 class ProjectView {
 public:
     virtual ~ProjectView() = default;
@@ -29,16 +37,22 @@ public:
     // is compared, saved or replaced.
     virtual void storeEdits() {}
     // While a load or save runs, the windows take no input.
-    virtual void setBusy(bool busy) = 0;
+    virtual void setProjectWork(ProjectWork work) = 0;
 
+    using NameAnswer = std::function<void(std::optional<QString>)>;
     // The project name dialog under caption: the typed name, lower-cased.
-    virtual std::optional<QString> AskProjectName(const QString& caption) = 0;
+    virtual void AskProjectName(const QString& caption, NameAnswer answer) = 0;
     // The load project dialog: the name picked.
-    virtual std::optional<QString> chooseProject() = 0;
-    virtual FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) = 0;
+    virtual void chooseProject(NameAnswer answer) = 0;
+    // "Save project before ...?" with Save, Discard and Cancel.
+    virtual void askSaveFirst(const QString& question,
+                              std::function<void(SaveFirstChoice)> answer) = 0;
+    virtual void askAfterFailedExitSave(const QString& reason,
+                                        std::function<void(FailedExitSaveChoice)> answer) = 0;
+    // Shows why a save failed; asks nothing.
     virtual void showSaveError(const QString& reason) = 0;
 
-    // Termination: closes every open dialog and message box, so that their event
-    // loops end and the shutdown can run from the program's own loop.
+    // Termination: every open window keeps what it holds as its own leaving button
+    // would and closes; every question closes unanswered.
     virtual void closeDialogs() = 0;
 };

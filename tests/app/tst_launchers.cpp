@@ -172,9 +172,9 @@ private slots:
         });
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command8");
-        // The run starts once the record says what was posted today.
-        QTRY_COMPARE(lines.value(0), QStringLiteral("Posting single message."));
+        QTRY_VERIFY(!lines.isEmpty()); // the run has ended
         QCOMPARE(project.Config.Host, QStringLiteral("127.0.0.1:1"));
+        QCOMPARE(lines.value(0), QStringLiteral("Posting single message."));
         QVERIFY(lines.value(2).startsWith(
             QStringLiteral("Connection failed! Check config settings. ")));
     }
@@ -187,7 +187,8 @@ private slots:
         QStringList lines;
         finishNextPostingRun(&lines);
         clickWhenEnabled(activeTab(), "Command6");
-        QTRY_COMPARE(lines.value(0), QStringLiteral("Starting batch process."));
+        QTRY_VERIFY(!lines.isEmpty());
+        QCOMPARE(lines.value(0), QStringLiteral("Starting batch process."));
     }
 
     // Post Batch a second time the same day names what the server took already and
@@ -280,6 +281,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::No, &text);
         find<QPushButton>(window.get(), QStringLiteral("Command17"))->click();
+        QTRY_VERIFY(!text.isEmpty()); // answered
         QVERIFY(text.endsWith(QStringLiteral("Number of work newsgroups=2\n"
                                              "Breidbart index of this post: 2.0\n"
                                              "Index of this message over the last 45 days: 0.0")));
@@ -293,6 +295,7 @@ private slots:
             clickAnswer(box, QMessageBox::Yes);
         });
         find<QPushButton>(window.get(), QStringLiteral("Command17"))->click();
+        QTRY_VERIFY(!lines.isEmpty());
         QCOMPARE(text, QStringLiteral("Final check: Are you sure?"));
         QCOMPARE(lines.value(0), QStringLiteral("STARTING BULK WORK NEWSGROUPS POST!"));
     }

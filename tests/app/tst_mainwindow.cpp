@@ -194,7 +194,9 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy failed(window.get(), &MainWindow::startUpFailed);
         QVERIFY(!window->startUp());
+        QTRY_COMPARE(failed.count(), 1); // once its message has been read
         QVERIFY2(text.contains(blocker.fileName()), qPrintable(text));
     }
 
@@ -216,7 +218,9 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         window = std::make_unique<MainWindow>(project, state);
+        QSignalSpy failed(window.get(), &MainWindow::startUpFailed);
         QVERIFY(!window->startUp());
+        QTRY_COMPARE(failed.count(), 1);
         QVERIFY2(text.contains(file.fileName()), qPrintable(text));
     }
 
@@ -261,11 +265,11 @@ private slots:
 
         // Reading order: the message, the commands on it, the batch, the toolbar.
         const QStringList expected{
-            "Text1",     "Command9",  "Text2",     "Command10", "RichTextBox1",
-            "HScroll1",  "Command7",  "Command4",  "Command1",  "Command8",
-            "Command2",  "List1",     "Command5",  "Command6",  "Command3",
-            "Command11", "Command12", "Command13", "Command14", "Command15",
-            "Command16", "Command17", "Command18", "Command19", "Text1"};
+            "Text1",     "Command9",  "Text2",     "Command10",       "RichTextBox1", "HScroll1",
+            "Command7",  "Command4",  "Command1",  "Command8",        "Command2",     "List1",
+            "Command5",  "Command6",  "Command3",  "Command11",       "Command12",    "Command13",
+            "Command14", "Command15", "Command16", "pasteYencButton", "Command17",    "Command18",
+            "Command19", "Text1"};
         day(d)->newsgroupsBox()->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
@@ -358,39 +362,78 @@ private slots:
         QCOMPARE(project.Days[0].Messages[0].Subject, QStringLiteral("kept"));
     }
 
-    void exitAfterNewProjectAsksAndCancelWritesNothing() {
+    // "Save project before ..." for an unnamed project with edits: Save asks a name
+    // and saves under it, Discard goes on without saving, Cancel and Escape stop
+    // the command and keep the edits.
+    void saveFirstQuestionAnswers_data() {
+        QTest::addColumn<QString>("command"); // the action's object name
+        QTest::addColumn<QString>("answer");  // Save, Discard, Cancel or Escape
+        QTest::addColumn<QString>("question");
+        const QString exit = QStringLiteral("Save project before exiting?");
+        const QString renew = QStringLiteral("Save project before New Project?");
+        for (const char* answer : {"Save", "Discard", "Cancel", "Escape"}) {
+            QTest::addRow("exit, %s", answer) << "exit" << answer << exit;
+            QTest::addRow("new, %s", answer) << "newproject" << answer << renew;
+        }
+        QTest::newRow("open, Cancel") << "openproject"
+                                      << "Cancel"
+                                      << "Save project before Open Project?";
+    }
+    void saveFirstQuestionAnswers() {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
         startUp();
         newProject();
-        QCOMPARE(window->panelText(2), QStringLiteral(" Project=<no name> "));
+        day(1)->subjectBox()->setText(QStringLiteral("typed"));
         const QStringList before = QDir(projects()).entryList(QDir::Files);
         const QByteArray defaultBytes = readFile(projects() + QStringLiteral("default.twp"));
-        QString caption;
-        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
-            caption = dialog->windowTitle();
-            QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command2")),
-                              Qt::LeftButton);
+        if (command == QStringLiteral("openproject"))
+            DialogHelper::answerNextModal(QStringLiteral("Form13"), [](QWidget* dialog) {
+                auto* list = find<QListWidget>(dialog, QStringLiteral("List1"));
+                list->setCurrentRow(0);
+                find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
+            });
+        QString asked;
+        DialogHelper::answerNextModal(QStringLiteral("saveFirst"), [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            asked = box->text();
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+            if (answer == QStringLiteral("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(answer == QStringLiteral("Save")      ? QMessageBox::Save
+                            : answer == QStringLiteral("Discard") ? QMessageBox::Discard
+                                                                  : QMessageBox::Cancel)
+                    ->click();
         });
-        window->close();
-        QCOMPARE(caption, QStringLiteral("Save project before exiting?"));
-        waitForEnd(); // closing is not cancelled
-        QCOMPARE(QDir(projects()).entryList(QDir::Files), before);
-        QCOMPARE(readFile(projects() + QStringLiteral("default.twp")), defaultBytes);
-    }
+        if (answer == QStringLiteral("Save"))
+            DialogHelper::answerNextModal(QStringLiteral("Form12"), [](QWidget* dialog) {
+                QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
+                                 QStringLiteral("MyWeek"));
+                find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
+            });
+        window->findChild<QAction*>(command)->trigger();
+        QTRY_COMPARE(asked, question);
+        QVERIFY(DialogHelper::modalsClosed());
+        QTRY_VERIFY(window->life().isIdle() || window->life().hasEnded());
 
-    void exitAfterNewProjectSavesUnderTheGivenName() {
-        startUp();
-        newProject();
-        day(1)->subjectBox()->setText(QStringLiteral("named at exit"));
-        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
-            QTest::keyClicks(find<QLineEdit>(dialog, QStringLiteral("Text1")),
-                             QStringLiteral("MyWeek"));
-            QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("Command1")),
-                              Qt::LeftButton);
-        });
-        window->close();
-        waitForEnd();
-        QCOMPARE(loadFile(QStringLiteral("myweek")).Days, project.Days);
-        QCOMPARE(project.Days[1].Messages[0].Subject, QStringLiteral("named at exit"));
+        const bool goesOn = answer == QStringLiteral("Save") || answer == QStringLiteral("Discard");
+        QCOMPARE(window->life().hasEnded(), goesOn && command == QStringLiteral("exit"));
+        QCOMPARE(readFile(projects() + QStringLiteral("default.twp")), defaultBytes);
+        if (answer == QStringLiteral("Save")) {
+            QCOMPARE(loadFile(QStringLiteral("myweek")).Days[1].Messages[0].Subject,
+                     QStringLiteral("typed"));
+        } else {
+            QCOMPARE(QDir(projects()).entryList(QDir::Files), before);
+        }
+        if (!goesOn) { // the command stopped: the edits are still there to keep
+            QCOMPARE(window->panelText(2), QStringLiteral(" Project=<no name> "));
+            QCOMPARE(day(1)->subjectBox()->text(), QStringLiteral("typed"));
+        } else if (command == QStringLiteral("newproject")) {
+            QCOMPARE(window->panelText(2), QStringLiteral(" Project=<no name> "));
+            QVERIFY(day(1)->subjectBox()->text().isEmpty());
+        }
     }
 
     // A large body's edit is still pending in the tab when the window closes; the
@@ -425,20 +468,21 @@ private slots:
         file.close();
         const int d = window->activeDay();
         day(d)->bodyBox()->setPlainText(QStringLiteral("See:"));
+        auto* paste = window->findChild<UuePaste*>();
+        QVERIFY(paste);
+        bool heldWhileRunning = false;
         DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             dialog->setDirectory(dir.path());
             dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
+            static_cast<QDialog*>(dialog)->accept(); // the paste starts on the answer
+            heldWhileRunning = paste->isRunning() && !tabs()->isEnabled();
         });
-        auto* paste = window->findChild<UuePaste*>();
-        QVERIFY(paste);
         QSignalSpy ended(paste, &UuePaste::finished);
         find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
-        QVERIFY(paste->isRunning());
-        QVERIFY(!tabs()->isEnabled());
         QVERIFY(ended.wait(60000));
+        QVERIFY(heldWhileRunning);
         QVERIFY(tabs()->isEnabled());
         QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());
         QCOMPARE(project.Days[d].Messages[0].Body,
@@ -505,7 +549,7 @@ private slots:
             find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
         });
         window->findChild<QAction*>(QStringLiteral("openproject"))->trigger();
-        QVERIFY(window->life().isBusy());
+        QTRY_VERIFY(window->life().isBusy());
         // A key on every turn of the event loop for as long as the load runs.
         int sent = 0;
         auto typeOneKey = [&] {
@@ -543,9 +587,9 @@ private slots:
         connect(&watcher, &TerminationWatcher::terminationRequested, window.get(),
                 &MainWindow::requestTermination);
         QString caption;
-        DialogHelper::answerNextModal(QStringLiteral("Form12"), [&](QWidget* dialog) {
-            caption = dialog->windowTitle();
-            ::raise(SIGTERM); // and no answer: the signal must close the dialog
+        DialogHelper::answerNextModal(QStringLiteral("saveFirst"), [&](QWidget* dialog) {
+            caption = qobject_cast<QMessageBox*>(dialog)->text();
+            ::raise(SIGTERM); // and no answer: the signal must close the question
         });
         window->close();
         waitForEnd();

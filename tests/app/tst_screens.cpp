@@ -112,7 +112,8 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
          {[](World& w) {
               return std::make_unique<PostingWindow>(
                   w.project, w.state,
-                  PostingRequest{PostingMode::Single, 0, {"alt.test", "s", "b"}}, [] {});
+                  PostingRequest{PostingMode::Single, 0, {"alt.test", "s", "b"}},
+                  [](std::function<void(bool)> then) { then(true); });
           },
           "Command2"}},
         {"Form11 notepad",
@@ -254,6 +255,7 @@ private slots:
                 }
             });
             showHelpContents(&parent);
+            QVERIFY(DialogHelper::modalsClosed());
             QVERIFY2(problems.isEmpty(), qPrintable(screen + u'\n' + problems.join(u'\n')));
         }
     }

@@ -74,7 +74,13 @@ class TerminationTest : public QObject {
         QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
     }
 
-    void signal(int number) { ::kill(pid_t(m_program.processId()), number); }
+    // A program that has already ended has no id; kill(0) would signal this test's
+    // own process group.
+    void signal(int number) {
+        const qint64 pid = m_program.processId();
+        QVERIFY2(pid > 0, "the program ended before the signal");
+        QCOMPARE(::kill(pid_t(pid), number), 0);
+    }
 
     void waitForReport(const char* text) {
         QTRY_VERIFY2_WITH_TIMEOUT(m_log.contains(text), qPrintable(QString::fromUtf8(m_log)),

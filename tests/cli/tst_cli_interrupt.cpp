@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 #include "support/TestServer.h"
 
 #include "common/ActionLog.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,19 +32,6 @@ QStringList linesIn(const QString& path) {
 int countStarting(const QStringList& lines, const QString& start) {
     return int(std::count_if(lines.cbegin(), lines.cend(),
                              [&start](const QString& line) { return line.startsWith(start); }));
-}
-
-QString integrityOf(const QString& path) {
-    QString result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "integrity");
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
-            result = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase("integrity");
-    return result;
 }
 
 } // namespace
@@ -168,7 +154,7 @@ private slots:
         for (auto it = copies.cbegin(); it != copies.cend(); ++it)
             QVERIFY2(it.value() == 1,
                      qPrintable(QStringLiteral("%1 copies of %2").arg(it.value()).arg(it.key())));
-        QCOMPARE(integrityOf(PostRecord::pathIn(dataDir)), QStringLiteral("ok"));
+        QCOMPARE(sqliteIntegrity(PostRecord::pathIn(dataDir)), QStringLiteral("ok"));
     }
 
     // A project file cut short is never posted as what little of it could be read.

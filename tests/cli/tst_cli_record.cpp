@@ -363,7 +363,9 @@ private slots:
         {
             PostRecord window(recordPath());
             QVERIFY2(window.isOpen(), qPrintable(window.error()));
-            // A row at every turn of the event loop for as long as both programs run.
+            // A row every few milliseconds for as long as both programs run: a window
+            // writes far less often, but a writer that never pauses would keep the
+            // others waiting longer than the few seconds a run waits for the record.
             QTimer writer;
             bool writeFailed = false;
             connect(&writer, &QTimer::timeout, this, [&] {
@@ -376,18 +378,17 @@ private slots:
                 else
                     writeFailed = true;
             });
-            writer.start(0);
+            writer.start(5);
             QTRY_VERIFY_WITH_TIMEOUT(writeFailed ||
                                          (one.state() == QProcess::NotRunning &&
                                           two.state() == QProcess::NotRunning && written >= 20),
                                      120000);
             writer.stop();
-            qWarning() << "written" << written;
             QVERIFY2(!writeFailed, qPrintable(window.error()));
         }
-        const Outcome o1 = finished(one), o2 = finished(two);
-        QVERIFY2(o1.exitCode == 0, qPrintable(o1.lines.join(u'\n') + o1.err));
-        QVERIFY2(o2.exitCode == 0, qPrintable(o2.lines.join(u'\n') + o2.err));
+        const Outcome first = finished(one), second = finished(two);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.lines.join(u'\n')));
+        QVERIFY2(second.exitCode == 0, qPrintable(second.lines.join(u'\n')));
         for (const QString& name : {QStringLiteral("busy1"), QStringLiteral("busy2")}) {
             const QList<PostRow> r = rows(name);
             QCOMPARE(r.size(), 6);

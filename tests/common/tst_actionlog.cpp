@@ -2,6 +2,7 @@
 #include "settings/ui/LogWindow.h"
 
 #include "support/DialogHelper.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,30 @@ private slots:
         m_log = m_folder + LogFileName;
         QFile::remove(m_log);
         QDir(m_log).removeRecursively();
+    }
+
+    // A full disk: the log says why. A line that the disk had room for only in part
+    // (the system takes what fits and says nothing) leaves nothing of itself behind,
+    // for the next line to run on from.
+    void fullDiskNamesTheReason() {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString log = disk.path() + u'/' + LogFileName;
+        // Room for some 100 octets more in the file's last page.
+        const QByteArray before = QByteArray("\"an older line\"\r\n").repeated(235);
+        QVERIFY(writeBytes(log, before));
+        QVERIFY(disk.fill());
+
+        const LogResult appended = AppendLog(log, QString(300, u'a'));
+        QVERIFY(!appended.ok);
+        QCOMPARE(appended.error, QStringLiteral("No space left on device"));
+        QCOMPARE(readBytes(log), before);
+
+        const LogResult rewritten = writeLog(log, QStringList{"\"an older line\"", "by hand"});
+        QVERIFY(!rewritten.ok);
+        QCOMPARE(rewritten.error, QStringLiteral("No space left on device"));
+        QCOMPARE(readBytes(log), before);
     }
 
     void appendWritesQuotedStampedLines() {
@@ -237,6 +262,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         find<QPushButton>(&window, "Command2")->click();
+        QTRY_VERIFY(!text.isEmpty()); // answered
         QVERIFY(window.isVisible());
         QVERIFY2(text.contains(QDir::toNativeSeparators(m_log)) && text.contains("directory"),
                  qPrintable(text));

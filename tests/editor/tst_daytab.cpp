@@ -471,6 +471,7 @@ private slots:
             QTest::mouseClick(find<QPushButton>(form, QStringLiteral("Command2")), Qt::LeftButton);
         });
         QTest::mouseClick(button("Command9"), Qt::LeftButton);
+        QVERIFY(DialogHelper::modalsClosed());
 
         QCOMPARE(countBefore, QStringLiteral("3 Group(s)"));
         QCOMPARE(countAfter, QStringLiteral("4 Group(s)"));
@@ -506,6 +507,7 @@ private slots:
         });
         const RecentSubjects before = project.RecentSubjects;
         QTest::mouseClick(button("Command10"), Qt::LeftButton);
+        QVERIFY(DialogHelper::modalsClosed());
 
         QCOMPARE(shown.size(), 12);
         QCOMPARE(shown.first(), QStringLiteral("subject 12"));

@@ -38,7 +38,7 @@ void TestHelp::helpPageExplainsEachWindow() {
     });
     QWidget parent;
     showHelpContents(&parent);
-    QVERIFY(closedByButton);
+    QTRY_VERIFY(closedByButton);
     for (const char* window :
          {"The main window", "Day tabs", "Batches", "Newgroup Posting Status:", "Load Project",
           "Configure Options", "Search Newsgroups", "Email Addresses", "Organizations", "Log",
@@ -51,7 +51,7 @@ void TestHelp::aboutNamesVersionAndLicence() {
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
     QWidget parent;
     showAbout(&parent);
-    QCOMPARE(title, QStringLiteral("About Tarnwell"));
+    QTRY_COMPARE(title, QStringLiteral("About Tarnwell"));
     QVERIFY(text.contains(QStringLiteral("<b>Tarnwell</b>")));
     QVERIFY(text.contains(QStringLiteral("Version " TARNWELL_VERSION)));
     QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
@@ -91,7 +91,8 @@ void TestHelp::noBrowserShowsTheAddressToCopy() {
     QWidget parent;
     showMakerWebPage(&parent);
     settings.remove(QStringLiteral("web/homepage"));
-    QCOMPARE(text, NoBrowserText(QUrl(QStringLiteral("https://news.example.net/tw"))));
+    QTRY_COMPARE(text, NoBrowserText(QUrl(QStringLiteral("https://news.example.net/tw"))));
+    QTRY_VERIFY(!QApplication::activeModalWidget()); // the box has gone, the copy made
     QVERIFY(text.contains(QStringLiteral("\n\nhttps://news.example.net/tw\n\n")));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://news.example.net/tw"));
 

@@ -152,7 +152,7 @@ void TestPrint::withoutPrinterTheUserPicksOne() {
                 qobject_cast<QDialog*>(modal)->reject();
         });
         QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
-        QCOMPARE(seen, QStringLiteral("printerChoice"));
+        QTRY_COMPARE(seen, QStringLiteral("printerChoice"));
         QCOMPARE(QFile::exists(pdf), print);
         QVERIFY(window.isVisible());
         QVERIFY(!QApplication::overrideCursor());
@@ -204,7 +204,7 @@ void TestPrint::showsPrintErrorWhenThePrinterFails() {
     QString text, title;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text, &title);
     QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
-    QCOMPARE(title, QStringLiteral("Print Error!"));
+    QTRY_COMPARE(title, QStringLiteral("Print Error!"));
     QVERIFY2(text.startsWith(QStringLiteral("Error 2: ")) && text.endsWith(QLatin1Char('.')),
              qPrintable(text));
     QVERIFY(window.isVisible());
@@ -224,7 +224,7 @@ void TestPrint::previewShowsThePages() {
         modal->close();
     });
     QTest::mouseClick(button(&window, "previewButton"), Qt::LeftButton);
-    QCOMPARE(pages, 1);
+    QTRY_COMPARE(pages, 1);
     QVERIFY(window.isVisible());
 }
 

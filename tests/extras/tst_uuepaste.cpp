@@ -1,8 +1,11 @@
 #include "editor/BodyText.h"
 #include "extras/Uuencode.h"
+#include "extras/Yenc.h"
 #include "extras/ui/UuePaste.h"
+#include "extras/ui/YencPaste.h"
 #include "support/DialogHelper.h"
 #include "support/TestFiles.h"
+#include "support/YencCheck.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -26,33 +29,35 @@ struct PasteWindow {
     QPushButton* stop = new QPushButton(QStringLiteral("Stop"), &window);
     QList<bool> busy;
     QString stored; // what the project would keep
-    std::unique_ptr<UuePaste> paste;
-    PasteWindow() {
+    std::unique_ptr<FilePaste> paste;
+    explicit PasteWindow(PasteEncoding encoding = uuePasteEncoding()) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(body);
         layout->addWidget(bar);
         layout->addWidget(stop);
         bar->hide();
         stop->hide();
-        paste = std::make_unique<UuePaste>(
-            UuePasteControls{&window, bar, stop, [this](bool on) { busy.append(on); }});
+        paste = std::make_unique<FilePaste>(
+            std::move(encoding),
+            PasteControls{&window, bar, stop, [this](bool on) { busy.append(on); }});
         window.show();
     }
     // Starts a paste of chosen onto the body whose stored form is storedBody.
     void start(const QString& chosen, const QString& storedBody) {
         stored = storedBody;
         body->setPlainText(bodyForEditor(storedBody));
-        paste->start({body, storedBody,
-                      [this](QTextDocument* shown, const MessageText& text, bool) {
-                          shown->setParent(body);
-                          body->setDocument(shown);
-                          stored = text.toString();
-                      }},
-                     [chosen](QWidget*) { return chosen; });
+        paste->start(
+            {body, storedBody,
+             [this](QTextDocument* shown, const MessageText& text, bool) {
+                 shown->setParent(body);
+                 body->setDocument(shown);
+                 stored = text.toString();
+             }},
+            [chosen](QWidget*, std::function<void(const QString&)> pick) { pick(chosen); });
     }
     // Pastes and waits for the end.
     bool pasteAndWait(const QString& chosen, const QString& storedBody) {
-        QSignalSpy ended(paste.get(), &UuePaste::finished);
+        QSignalSpy ended(paste.get(), &FilePaste::finished);
         start(chosen, storedBody);
         return ended.wait(60000);
     }
@@ -74,6 +79,9 @@ private slots:
     void stopPastesNothing();
     void fileDialogOffersTheFilterList();
     void nameTheProjectFileCannotHoldIsRefused();
+    void yencBlockSurvivesTheBox();
+    void largeYencOffersPostFile_data();
+    void largeYencOffersPostFile();
 };
 
 // The name would reach the project file as "?": refused, the characters named.
@@ -87,6 +95,7 @@ void TestUuePaste::nameTheProjectFileCannotHoldIsRefused() {
     QString text;
     DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
     w.start(path, QStringLiteral("unchanged"));
+    QTRY_VERIFY(!text.isEmpty()); // answered
     QVERIFY(!w.paste->isRunning());
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
     QCOMPARE(w.stored, QStringLiteral("unchanged"));
@@ -156,7 +165,7 @@ void TestUuePaste::missingFileWithLongNameSaysFileNotFound() {
         box->button(QMessageBox::Ok)->click();
     });
     w.start(dir.filePath(QStringLiteral("missing.bin")), QStringLiteral("unchanged"));
-    QCOMPARE(text, QStringLiteral("File not found!"));
+    QTRY_COMPARE(text, QStringLiteral("File not found!"));
     QCOMPARE(title, QStringLiteral("Hmm..."));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QVERIFY(!w.paste->isRunning());
@@ -194,6 +203,7 @@ void TestUuePaste::readErrorShowsTheSystemsText() {
     });
     // It exists and opens, and its first read fails.
     QVERIFY(w.pasteAndWait(QStringLiteral("/proc/self/mem"), QStringLiteral("unchanged")));
+    QTRY_VERIFY(!text.isEmpty()); // answered
     QVERIFY2(text.contains(QStringLiteral("Input/output error")), qPrintable(text));
     QCOMPARE(icon, QMessageBox::Information);
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
@@ -212,14 +222,15 @@ void TestUuePaste::largeBlockAsksFirst() {
     QFETCH(QMessageBox::StandardButton, answer);
     QTemporaryDir dir;
     // Just over the limit once encoded.
-    const qint64 bytes = (UueWarningChars + 1) * 45 / 63 + 45;
-    QVERIFY(uuencodedLength(bytes, 7) > UueWarningChars);
+    const qint64 bytes = (PasteWarningChars + 1) * 45 / 63 + 45;
+    QVERIFY(uuencodedLength(bytes, 7) > PasteWarningChars);
     const QString path = writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
     PasteWindow w;
     QString text;
     DialogHelper::answerNextMessageBox(answer, &text);
-    QSignalSpy ended(w.paste.get(), &UuePaste::finished);
+    QSignalSpy ended(w.paste.get(), &FilePaste::finished);
     w.start(path, QStringLiteral("body\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), DialogHelper::DefaultTimeoutMs);
     QVERIFY2(text.contains(QStringLiteral("Most news servers refuse articles of that size.")),
              qPrintable(text));
     if (answer == QMessageBox::No) {
@@ -227,7 +238,7 @@ void TestUuePaste::largeBlockAsksFirst() {
         QCOMPARE(w.body->toPlainText(), QStringLiteral("body\n"));
         return;
     }
-    QVERIFY(ended.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 60000);
     QVERIFY(w.stored.startsWith(QStringLiteral("body\r\nbegin 644 big.bin\r\nM")));
     QCOMPARE(qint64(w.stored.size()), 6 + uuencodedLength(bytes, 7));
     QCOMPARE(w.body->toPlainText(), bodyForEditor(w.stored));
@@ -238,23 +249,34 @@ void TestUuePaste::stopPastesNothing() {
     const QString path =
         writeTestFile(dir, QStringLiteral("some.bin"), QByteArray(45 * 20000, 'x'));
     PasteWindow w;
-    DialogHelper::answerNextMessageBox(QMessageBox::Yes);
-    QSignalSpy ended(w.paste.get(), &UuePaste::finished);
+    // Yes starts the paste; Stop comes right after, before its worker can end.
+    bool running = false;
+    bool stopShown = false;
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+        running = w.paste->isRunning();
+        stopShown = w.stop->isVisible();
+        QTest::mouseClick(w.stop, Qt::LeftButton);
+    });
+    QSignalSpy ended(w.paste.get(), &FilePaste::finished);
     w.start(path, QStringLiteral("unchanged"));
-    QVERIFY(w.paste->isRunning());
-    QVERIFY(w.stop->isVisible());
-    QTest::mouseClick(w.stop, Qt::LeftButton);
-    QVERIFY(ended.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 60000);
+    QVERIFY(running && stopShown);
     QCOMPARE(w.body->toPlainText(), QStringLiteral("unchanged"));
     QCOMPARE(w.stored, QStringLiteral("unchanged"));
     QVERIFY(w.bar->isHidden());
     QCOMPARE(w.busy, (QList<bool>{true, false}));
 
     // A window closed during a paste waits for the worker and pastes nothing.
-    DialogHelper::answerNextMessageBox(QMessageBox::Yes);
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+        running = w.paste->isRunning();
+        w.paste.reset();
+    });
+    running = false;
     w.start(path, QStringLiteral("unchanged"));
-    QVERIFY(w.paste->isRunning());
-    w.paste.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.paste, DialogHelper::DefaultTimeoutMs);
+    QVERIFY(running);
     QCOMPARE(w.stored, QStringLiteral("unchanged"));
 }
 
@@ -278,7 +300,9 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QWidget parent;
-    QCOMPARE(chooseUueFile(&parent), path);
+    QString chosen;
+    choosePasteFile(&parent, [&chosen](const QString& picked) { chosen = picked; });
+    QTRY_COMPARE(chosen, path);
     QCOMPARE(filters.size(), 8);
     QCOMPARE(filters.constFirst(), QStringLiteral("All Files (*.*) (*)"));
     QCOMPARE(filters[3], QStringLiteral("Text Files (*.txt, *.doc) (*.txt *.doc)"));
@@ -287,6 +311,83 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
     QCOMPARE(filters.constLast(), QStringLiteral("HTML Files (*.htm,*.html) (*.htm *.html)"));
     // The dialog shows the descriptions as written, the first one selected.
     QCOMPARE(selected, QStringLiteral("All Files (*.*)"));
+}
+
+// The block is appended as the project keeps it, and what the box gives back on
+// the next keystroke is the same block: its no-break spaces are escaped, since the
+// box would return them as blanks.
+void TestUuePaste::yencBlockSurvivesTheBox() {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += i % 3 ? char(i) : "\xD6\xE0\xE3\x13\xDF\xF6\x04\x76"[i % 8]; // every value
+    const QString path = writeTestFile(dir, QStringLiteral("caf\u00e9.bin"), bytes);
+    PasteWindow w(yencPasteEncoding());
+    QVERIFY(w.pasteAndWait(path, QStringLiteral("See:")));
+    QVERIFY(w.stored.startsWith(
+        QStringLiteral("See:\r\n=ybegin line=128 size=3000 name=caf\u00e9.bin\r\n")));
+    const QByteArray stored = MessageText(w.stored).fileBytes();
+    const DecodedYenc decoded = decodeYencBlock(stored);
+    QVERIFY2(decoded.ok, qPrintable(decoded.error));
+    QCOMPARE(decoded.data, bytes);
+    QCOMPARE(decoded.end.value("crc32"), crc32Text(crc32Of(bytes)));
+    QCOMPARE(MessageText(bodyForProject(w.body->toPlainText())).fileBytes(), stored);
+    QCOMPARE(w.busy, (QList<bool>{true, false}));
+}
+
+void TestUuePaste::largeYencOffersPostFile_data() {
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<QString>("answer"); // the button's object name or standard role
+    QTest::newRow("post file") << true << "postFileButton";
+    QTest::newRow("paste anyway") << true << "yes";
+    QTest::newRow("cancel") << true << "no";
+    QTest::newRow("no Post File yet: paste") << false << "yes";
+}
+
+// Above the limit the warning offers Post File, once someone handles it: that
+// answer hands the file over and pastes nothing.
+void TestUuePaste::largeYencOffersPostFile() {
+    QFETCH(bool, handler);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    const qint64 bytes = PasteWarningChars;
+    QVERIFY(yencEstimatedLength(bytes, 7) > PasteWarningChars);
+    const QString path = writeTestFile(dir, QStringLiteral("big.bin"), QByteArray(bytes, 'x'));
+    PasteWindow w(yencPasteEncoding());
+    QStringList handed;
+    if (handler)
+        w.paste->setPostFileHandler([&handed](const QString& file) { handed << file; });
+    QString text;
+    bool offered = false;
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        text = box->text();
+        auto* postFile = box->findChild<QAbstractButton*>(QStringLiteral("postFileButton"));
+        offered = postFile != nullptr;
+        if (answer == QLatin1String("postFileButton"))
+            postFile->click();
+        else
+            box->button(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)
+                ->click();
+    });
+    QSignalSpy ended(w.paste.get(), &FilePaste::finished);
+    w.start(path, QStringLiteral("body"));
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), DialogHelper::DefaultTimeoutMs);
+    QCOMPARE(offered, handler);
+    QVERIFY2(text.startsWith(QStringLiteral("The encoded file is about 1.0 MB long. Most news "
+                                            "servers refuse articles of that size.")),
+             qPrintable(text));
+    if (answer == QLatin1String("yes")) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 60000);
+        QVERIFY(w.stored.startsWith(QStringLiteral("body\r\n=ybegin line=128 size=")));
+        QVERIFY(handed.isEmpty());
+        return;
+    }
+    QVERIFY(!w.paste->isRunning());
+    QCOMPARE(w.stored, QStringLiteral("body"));
+    QVERIFY(w.busy.isEmpty());
+    QCOMPARE(handed, answer == QLatin1String("postFileButton") ? QStringList{path} : QStringList());
 }
 
 QTEST_MAIN(TestUuePaste)

@@ -1,8 +1,9 @@
 // The news client's reply parser, fed through a scripted server on loopback: the
 // input, split at each 0x1E octet, is the server's side of one session (greeting,
-// then one reply for each command). Any replies end every request with one
-// completion and no fault, and no text the client shows holds the password, even
-// when the server echoes it.
+// then one reply for each command: connect, list, post, an arrival check with STAT,
+// disconnect). Any replies end every request with one completion and no fault, a
+// STAT finds the article only on a 223, and no text the client shows holds the
+// password, even when the server echoes it.
 
 #include "FuzzSupport.h"
 #include "nntp/NewsClient.h"
@@ -150,6 +151,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.Article.Subject = QStringLiteral("Fuzz");
     client.Article.Body = QStringLiteral("body\r\n.\r\n");
     runRequest(client, server, [&] { client.post(); });
+    {
+        // The arrival check: the article is there only when the server said 223.
+        // The reply's line is the last text when the request ends; unasked lines may
+        // follow it.
+        bool statFailed = true;
+        QString statReply;
+        QObject context;
+        QObject::connect(&client, &NewsClient::ActionComplete, &context, [&](bool failed) {
+            statFailed = failed;
+            statReply = texts.value(texts.size() - 1);
+        });
+        runRequest(client, server, [&] { client.stat(QStringLiteral("<fuzz.1@example.test>")); });
+        if (!statFailed)
+            FUZZ_REQUIRE(client.statFound() == statReply.startsWith(QLatin1String("223")),
+                         texts.join(u'\n').toUtf8());
+    }
     runRequest(client, server, [&] { client.setAction(NewsClient::Disconnect); });
     server.finish();
 

@@ -232,11 +232,11 @@ private slots:
         int asked = 0;
         bool lockedWhenAsked = false;
         QPushButton* get = nullptr;
-        NewsgroupWindow window(m_project, m_state, [&] {
+        NewsgroupWindow window(m_project, m_state, [&](std::function<void(bool)> then) {
             ++asked;
             lockedWhenAsked = get && !get->isEnabled();
             m_project.Config.Host = TestServer::plainHost();
-            return true;
+            then(true);
         });
         get = find<QPushButton>(&window, "Command1");
         trustTestServer(window);
@@ -249,7 +249,8 @@ private slots:
         QCOMPARE(countGroups(window), QStringList{"local.count.b <1000>"});
 
         // No host at all: the download ends as a failed connection.
-        NewsgroupWindow noHost(m_project, m_state, [] { return false; });
+        NewsgroupWindow noHost(m_project, m_state,
+                               [](std::function<void(bool)> then) { then(false); });
         noHost.show();
         getNewsgroups(&noHost);
         QCOMPARE(statusOf(&noHost), QStringLiteral("Connection failed! Check config settings. "));

@@ -203,6 +203,7 @@ private slots:
         QString said;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
+        QTRY_VERIFY(!said.isEmpty());
         QCOMPARE(listItems(&window, "List2"), (QStringList{"alt.test", "misc.y"}));
         QVERIFY2(said.contains(QStringLiteral("Select the newsgroups to copy")), qPrintable(said));
 
@@ -227,9 +228,9 @@ private slots:
         list1->selectAll();
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         click(&window, "Command4");
+        QTRY_COMPARE(text, WorkGroupsFullText(5));
         QCOMPARE(window.workModel().size(), WorkGroupLimit);
         QCOMPARE(window.workModel().items().last(), QStringLiteral("g032766"));
-        QCOMPARE(text, WorkGroupsFullText(5));
         QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
 
         // Full: a partial copy adds nothing new, and says so; a duplicate is no loss.
@@ -237,8 +238,8 @@ private slots:
         selectRows(list1, {0, WorkGroupLimit + 1, WorkGroupLimit + 2});
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         click(&window, "Command4");
+        QTRY_COMPARE(text, WorkGroupsFullText(2));
         QCOMPARE(window.workModel().size(), WorkGroupLimit);
-        QCOMPARE(text, WorkGroupsFullText(2));
 
         // Below the limit nothing is said.
         click(&window, "Command8");
@@ -259,8 +260,8 @@ private slots:
         QString said;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         click(&window, "Command4");
+        QTRY_VERIFY(!said.isEmpty());
         QCOMPARE(listItems(&window, "List2"), QStringList{"a.b"});
-        QVERIFY(!said.isEmpty());
     }
 
     void deleteCommands() {
@@ -294,6 +295,7 @@ private slots:
         bool emptyResultsStayedOpen = false;
         QString boxAfterMiss = "<not run>";
         QString nothingSelectedText;
+        bool resultsClosed = false;
         DialogHelper::answerNextModal(QStringLiteral("Form9"), [&](QWidget* form9) {
             QCOMPARE(form9->objectName(), QStringLiteral("Form9"));
             QCOMPARE(form9->windowTitle(), QStringLiteral("Search Newsgroups"));
@@ -310,16 +312,21 @@ private slots:
                 firstResults = listItems(form15, "List1");
                 DialogHelper::answerNextMessageBox(QMessageBox::Ok, &nothingSelectedText);
                 click(form15, "Command2");
+                QTRY_VERIFY(!nothingSelectedText.isEmpty());
                 emptyResultsStayedOpen = form15->isVisible();
                 selectRows(find<QListView>(form15, "List1"), {0, 1, 2});
                 click(form15, "Command2");
+                resultsClosed = !form15->isVisible();
             });
             QTest::keyClicks(text1, "10");
             QTest::keyClick(text1, Qt::Key_Return);
+            QTRY_VERIFY(resultsClosed);
 
             click(form9, "Command3");
         });
         click(&window, "Command6");
+        QTRY_VERIFY(resultsClosed);
+        QTRY_VERIFY(!window.findChild<QDialog*>(QStringLiteral("Form9")));
 
         QCOMPARE(boxAfterMiss, QString());
         QCOMPARE(firstResults,

@@ -55,6 +55,8 @@ private slots:
     void headersInOrder();
     void extraHeader_data();
     void extraHeader();
+    void foldedExtraHeader_data();
+    void foldedExtraHeader();
     void headerValuesStayOnOneLine();
     void messageIdBrackets_data();
     void messageIdBrackets();
@@ -141,6 +143,41 @@ void TestArticle::extraHeader() {
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                            [](const QByteArray& l) { return l.startsWith("Subject:"); }),
              1);
+}
+
+void TestArticle::foldedExtraHeader_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QByteArray>("sent"); // as it goes out, or empty: not as given
+    const QString signature = QStringLiteral("X-PGP-Sig: GnuPG-2.2.40 From,Subject\r\n\t") +
+                              QStringLiteral("A").repeated(64) + QStringLiteral("\r\n\t=Ab+/");
+    QTest::newRow("folded before tabs") << signature << signature.toLatin1();
+    QTest::newRow("folded before a blank")
+        << "X-Long: one\r\n two" << QByteArray("X-Long: one\r\n two");
+    QTest::newRow("a new line, not a fold") << "X-Long: one\r\nInjected: yes" << QByteArray();
+    QTest::newRow("a line of blanks") << "X-Long: one\r\n \r\n two" << QByteArray();
+    QTest::newRow("bare LF") << "X-Long: one\n two" << QByteArray();
+    QTest::newRow("not ASCII") << "X-Long: Ünï\r\n two" << QByteArray();
+    QTest::newRow("repeats one of ours") << "Subject: one\r\n two" << QByteArray();
+}
+
+// A header its maker folded (a signature's lines) goes out as given; anything short of
+// a clean fold is put on one line, so no value opens a header of its own.
+void TestArticle::foldedExtraHeader() {
+    QFETCH(QString, header);
+    QFETCH(QByteArray, sent);
+    ArticleFields a = fields();
+    a.ExtraHeaders = {header};
+    const QByteArray h = headers(a);
+    if (!sent.isEmpty())
+        QVERIFY2(h.contains("\r\n" + sent + "\r\n"), h);
+    else
+        QVERIFY2(!h.contains(header.toUtf8()), h);
+    for (const QByteArray& line : physicalLines(h.chopped(4))) {
+        QVERIFY2(!line.trimmed().isEmpty(), h);
+        QVERIFY2(line.startsWith(' ') || line.startsWith('\t') || line.contains(": "), h);
+        QVERIFY2(!line.startsWith("Injected:"), h);
+    }
+    QCOMPARE(h.count("\r\nSubject: "), 1);
 }
 
 void TestArticle::headerValuesStayOnOneLine() {

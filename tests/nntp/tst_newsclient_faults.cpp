@@ -79,7 +79,8 @@ private slots:
     void disconnect();
     void floodsAreCut_data();
     void floodsAreCut();
-    void dripFailsWithinTheTimeOut();
+    void slowRepliesEndInTime_data();
+    void slowRepliesEndInTime();
     void strictServerGetsShortLines();
     void plainLogOn_data();
     void plainLogOn();
@@ -188,10 +189,12 @@ void TestNewsClientFaults::connectionFailures_data() {
                                        << "Invalid host";
     QTest::newRow("no host") << "  "
                              << "Invalid host";
+    QTest::newRow("blanks in the brackets") << "[ ::1 ]:119"
+                                            << "Invalid host";
     QTest::newRow("silent server") << "silent"
                                    << "The server did not complete its reply";
     QTest::newRow("garbage greeting") << "garbage"
-                                      << "Unexpected reply from the server: HELO";
+                                      << "Unexpected reply: HELO";
     QTest::newRow("closed before the greeting") << "closing"
                                                 << "closed the connection";
 }
@@ -298,8 +301,12 @@ void TestNewsClientFaults::listFaults() {
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
     QCOMPARE(rec.completions, QList<bool>{false});
 
-    // The slow list takes over a second in all; each pause is far shorter than the limit.
+    // The slow list takes over a second in all; each pause is far shorter than the
+    // limit, and it keeps moving.
     client.setTimeout(2000);
+    ReplyLimits limits;
+    limits.progressBytes = 256;
+    client.setReplyLimits(limits);
     server.setSlow(slowChunk, 2);
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
 
@@ -527,26 +534,67 @@ void TestNewsClientFaults::floodsAreCut() {
              qPrintable(QString::number(server.floodOctets)));
 }
 
-// Every byte arrives well within the time-out, but the reply as a whole would take
-// a minute: the client gives up once the time-out has passed since its command.
-void TestNewsClientFaults::dripFailsWithinTheTimeOut() {
+void TestNewsClientFaults::slowRepliesEndInTime_data() {
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("capabilities");
+    QTest::addColumn<int>("listLines");
+    QTest::addColumn<QString>("reason");
+
+    // Each would take half a minute or more as sent.
+    const QByteArray padding = "X-PADDING " + QByteArray(50, 'p') + "\r\n";
+    QTest::newRow("a one-line reply an octet at a time")
+        << "200 " + QByteArray(300, 'g') + "\r\n"
+        << QByteArray() << 0 << "The server did not complete its reply within 3 seconds.";
+    QTest::newRow("CAPABILITIES a line at a time")
+        << QByteArray() << "VERSION 2\r\nREADER\r\n" + padding.repeated(900) << 0
+        << "The server stopped sending its reply: less than 16 KiB arrived in 3 seconds.";
+    QTest::newRow("the newsgroup list a line at a time")
+        << QByteArray() << QByteArray() << 2000
+        << "The server stopped sending its reply: less than 16 KiB arrived in 3 seconds.";
+}
+
+// A server that sends slowly is left once the time-out has passed: a one-line reply
+// must be complete by then, a multi-line one must bring some kilobytes in every such
+// period, however soon each of its lines follows the last.
+void TestNewsClientFaults::slowRepliesEndInTime() {
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, capabilities);
+    QFETCH(int, listLines);
+    QFETCH(QString, reason);
+
     FakeNewsServer server;
     QVERIFY(server.listen());
-    server.setGreeting("200 ok\r\n");
-    server.setCapabilities("VERSION 2\r\nREADER\r\n" +
-                           QByteArray("X-PADDING " + QByteArray(50, 'p') + "\r\n").repeated(10));
-    server.setSlow(1, 100);
+    if (!greeting.isEmpty()) {
+        server.setGreeting(greeting);
+        server.setSlow(1, 100);
+    }
+    if (!capabilities.isEmpty()) {
+        server.setCapabilities(capabilities);
+        server.setLineByLine(30);
+    }
+    server.on("LIST ACTIVE",
+              Reply{.text = "215 list follows\r\n" + activeLines(listLines) + ".\r\n"});
 
     NewsClient client;
-    const int timeoutMs = 4000;
-    client.setTimeout(timeoutMs);
+    constexpr int TimeoutMs = 3000;
+    client.setTimeout(TimeoutMs);
     connectTo(client, server);
     ClientRecorder rec(client);
-    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, timeoutMs + 10000));
+    const bool listing = listLines > 0;
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }, 15000));
+    if (listing) {
+        QCOMPARE(rec.completions, QList<bool>{false});
+        server.setLineByLine(30);
+        QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }, 15000));
+    }
     QCOMPARE(rec.completions, QList<bool>{true});
-    QVERIFY2(rec.lastStatus().contains("did not complete its reply within 4 seconds"),
-             qPrintable(rec.lastStatus()));
-    QCOMPARE(server.commands, QList<QByteArray>{"CAPABILITIES"});
+    QCOMPARE(rec.lastStatus(), reason);
+    QVERIFY(!client.isAwaitingReply());
+    if (listing) {
+        // What came before the end stays readable.
+        QVERIFY(client.GroupCount() > 0 && client.GroupCount() < listLines);
+        QCOMPARE(client.GroupLine(0), QStringLiteral("alt.bench.g0 10 1 y"));
+    }
 }
 
 // A body line over 998 octets goes out quoted-printable and decodes to the body as

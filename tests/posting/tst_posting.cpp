@@ -88,7 +88,7 @@ class TestPosting : public QObject {
     // onWindow runs once the window exists (before it is shown).
     WindowRun runWindow(Project& project, const PostingRequest& request,
                         const std::function<void(PostingWindow&)>& onWindow = {},
-                        std::function<void()> requireHost = {}) {
+                        PostingWindow::HostCheck requireHost = {}) {
         WindowRun record;
         PostingWindow window(project, m_state, request, std::move(requireHost));
         trustTestServer(window);
@@ -184,9 +184,10 @@ private slots:
         QStringList before{"\"an older line\""};
         QVERIFY(writeLog(logPath(), before).ok);
 
-        const WindowRun r = runWindow(project, request, {}, [&] {
+        const WindowRun r = runWindow(project, request, {}, [&](std::function<void(bool)> then) {
             ++asked;
             project.Config.Host = host;
+            then(true);
         });
         QCOMPARE(asked, 1);
         QCOMPARE(r.lines,
@@ -563,7 +564,11 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes, &second, &title2);
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(confirmBulkPost(&parent, 3), BulkChoice::PostEach);
+        const auto confirm = [&parent](qsizetype groups) {
+            return DialogHelper::answerOf<BulkChoice>(
+                [&](auto answer) { confirmBulkPost(&parent, groups, 0, answer); });
+        };
+        QCOMPARE(confirm(3), BulkChoice::PostEach);
         QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
                                        "This will attempt to post the currently selected \n"
                                        "message to all of your current Work Newsgroups!\n"
@@ -577,12 +582,12 @@ private slots:
 
         // No at the first box asks nothing more; No at the final check refuses too.
         DialogHelper::answerNextMessageBox(QMessageBox::No);
-        QCOMPARE(confirmBulkPost(&parent, 0), BulkChoice::Cancel);
+        QCOMPARE(confirm(0), BulkChoice::Cancel);
         DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(confirmBulkPost(&parent, 12), BulkChoice::Cancel);
+        QCOMPARE(confirm(12), BulkChoice::Cancel);
     }
 };
 

@@ -1,12 +1,17 @@
 #include "support/FakeNewsServer.h"
+#include "support/TestFiles.h"
 
+#include "common/ActionLog.h"
+#include "nntp/NntpReplies.h"
 #include "posting/ArticleIdentity.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingWorker.h"
 #include "posting/SpamIndex.h"
+#include "project/DataFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,9 +21,17 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 using Reply = FakeNewsServer::Reply;
 
 namespace {
+
+// The mode bits of a file or folder, as ls shows them in octal.
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
 
 PostRow row(const QString& project, int day, int message, const QString& groups,
             PostOutcome outcome, const QDateTime& time = {}) {
@@ -53,23 +66,6 @@ enum class Fault {
     RecordLost,        // kept, then closed; the record is gone before the next run
     RecordLostAfterAll // the batch went out whole; the record is gone before the next run
 };
-
-int integrityErrors(const QString& path) {
-    const QString name = QStringLiteral("integrity-") + path;
-    int errors = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-            errors = 0;
-            while (q.next())
-                errors += q.value(0).toString() != QLatin1String("ok");
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return errors;
-}
 
 // One value that a query gives, through a connection of its own.
 QVariant scalar(const QString& path, const QString& sql) {
@@ -136,10 +132,11 @@ class TestRecord : public QObject {
     // the run's own thread as the programs run it; the Message-IDs from one user's
     // key, as every run of the program has them.
     QStringList runBatch(const Project& project, const QString& recordPath, bool resume = false,
-                         PostingTally* tally = nullptr) {
+                         PostingTally* tally = nullptr, const QString& logPath = {}) {
         PostingRequest request{PostingMode::DayBatch, 2, {}};
         request.resume = resume;
-        PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
+        PostingWorker run(request,
+                          logPath.isEmpty() ? m_dir.filePath(QStringLiteral("log.txt")) : logPath);
         run.clientOptions().timeoutMs = 5000;
         run.setRecordPath(recordPath);
         run.setIdKey("the user's key");
@@ -189,6 +186,12 @@ private slots:
                                    << "";
         QTest::newRow("brackets without @") << "240 ok <nothing here>"
                                             << "";
+        QTest::newRow("control character") << QStringLiteral("240 <a\u0001b@c> ok") << "";
+        QTest::newRow("next-line character") << QStringLiteral("240 <a\u0085b@c> ok") << "";
+        QTest::newRow("over 250 octets")
+            << QStringLiteral("240 <%1@example> ok").arg(QString(241, u'x')) << "";
+        QTest::newRow("250 octets") << QStringLiteral("240 <%1@example> ok").arg(QString(240, u'x'))
+                                    << QStringLiteral("<%1@example>").arg(QString(240, u'x'));
     }
     void replies() {
         QFETCH(QString, line);
@@ -388,7 +391,7 @@ private slots:
         QVERIFY(record.startRun("weekly", 2, 2, QDate(2026, 12, 16), {"1:0"}) > 7);
         PostRecord again(path); // opened again: nothing left to migrate
         QVERIFY(again.isOpen());
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // One batch, broken off in each way a connection or a server can break it off,
@@ -474,7 +477,7 @@ private slots:
             ++accepted;
         }
         QCOMPARE(accepted, recordLost ? subjects.size() : subjects.size());
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // "Stop" at each phase of a run: the run ends there, through its usual end, and
@@ -544,7 +547,7 @@ private slots:
         PostRecord record(path);
         for (const PostRow& row : record.posts())
             QVERIFY(row.outcome != PostOutcome::Planned); // the run's own are tidied away
-        QCOMPARE(integrityErrors(path), 0);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
     // Rows go in, come back newest first with every field, and the queries the posting
@@ -875,6 +878,55 @@ private slots:
         QCOMPARE(duplicate.outcome, PostOutcome::Accepted);
         QCOMPARE(duplicate.code, 441);
         QCOMPARE(duplicate.reply, QStringLiteral("435 Duplicate"));
+    }
+
+    // The first start makes the data folder and the first run the record and the log:
+    // they name the user's groups, subjects and server, so they are the user's alone
+    // (the record's log and shared memory too, while it is open), whatever the umask.
+    // A mode the user gives them later stays.
+    void firstStartMakesOwnerOnlyFiles() {
+        const auto restoreMask = qScopeGuard([mask = ::umask(022)] { ::umask(mask); });
+        const QString data = m_dir.filePath(QStringLiteral("first/start")) + u'/';
+        const FolderResult folders = ensureDataFolders(data);
+        QVERIFY2(folders.ok, qPrintable(folders.error));
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 Received\r\n"});
+        const QString recordPath = PostRecord::pathIn(data);
+        const QString logPath = data + LogFileName;
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+
+        QCOMPARE(modeOf(m_dir.filePath(QStringLiteral("first"))), 0755); // not ours to choose
+        QCOMPARE(modeOf(data), 0700);
+        QCOMPARE(modeOf(data + QStringLiteral("projects")), 0700);
+        QCOMPARE(modeOf(logPath), 0600);
+        {
+            PostRecord record(recordPath);
+            QVERIFY(record.setArrival(1, Arrival::Arrived));
+            for (const QString& file : {recordPath, recordPath + "-wal", recordPath + "-shm"})
+                QVERIFY2(modeOf(file) == 0600, qPrintable(file));
+        }
+
+        QVERIFY(QFile::setPermissions(recordPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(writeLog(logPath, {QStringLiteral("by hand")}).ok);
+        QCOMPARE(modeOf(recordPath), 0640);
+        QCOMPARE(modeOf(logPath), 0640);
+    }
+
+    // A code that reports no error, where the article's reply should be, is shown as
+    // what it is: a reply the program did not expect.
+    void strayReplyIsUnexpectedNotAnError() {
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "200 Hello again\r\n"});
+        const QStringList lines = runBatch(fakeProject(server), freshPath());
+        QVERIFY2(lines.contains("Unexpected reply: 200 Hello again"), qPrintable(lines.join(u'|')));
+        for (const QString& line : lines)
+            QVERIFY2(!line.startsWith("Returned Error:"), qPrintable(line));
     }
 };
 

@@ -116,7 +116,9 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes);
             box->button(QMessageBox::Yes)->click();
         });
-        QCOMPARE(confirmBulkPost(&parent, 5, 2.5), BulkChoice::PostEach);
+        QCOMPARE(DialogHelper::answerOf<BulkChoice>(
+                     [&](auto answer) { confirmBulkPost(&parent, 5, 2.5, answer); }),
+                 BulkChoice::PostEach);
         QVERIFY(!crossPostOffered);
         QVERIFY(text.endsWith("Number of work newsgroups=5\n"
                               "Breidbart index of this post: 5.0\n"
@@ -146,7 +148,11 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::Yes, &finalText);
             crossPost->click();
         });
-        QCOMPARE(confirmBulkPost(&parent, groups, recent), BulkChoice::CrossPost);
+        const auto confirm = [&] {
+            return DialogHelper::answerOf<BulkChoice>(
+                [&](auto answer) { confirmBulkPost(&parent, groups, recent, answer); });
+        };
+        QCOMPARE(confirm(), BulkChoice::CrossPost);
         QVERIFY(text.contains("Posts whose Breidbart index exceeds 20 are commonly cancelled as "
                               "spam."));
         QVERIFY(text.contains(QStringLiteral("(index %1)").arg(std::sqrt(groups), 0, 'f', 1)));
@@ -157,7 +163,7 @@ private slots:
             DialogHelper::answerNextMessageBox(QMessageBox::No);
             w->findChild<QPushButton*>("crossPostButton")->click();
         });
-        QCOMPARE(confirmBulkPost(&parent, groups, recent), BulkChoice::Cancel);
+        QCOMPARE(confirm(), BulkChoice::Cancel);
     }
 
     // The cross-post the warning offers, on the real server: one article to all the

@@ -103,7 +103,7 @@ private slots:
         QString message;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &message);
         ok->click();
-        QVERIFY2(message.contains(QStringLiteral("cannot be used")), qPrintable(message));
+        QTRY_VERIFY2(message.contains(QStringLiteral("cannot be used")), qPrintable(message));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 

@@ -1,6 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include "common/Cp1252.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -594,6 +595,34 @@ private slots:
         QVERIFY(m_texts.isEmpty()); // the temporary file could not even be made
         QCOMPARE(readAll(pathOf("full")), old);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{"full.twp"});
+    }
+
+    // A disk that fills during the save: the reason is the system's, and the file
+    // saved before stays whole. With a page of room left the system takes part of a
+    // write and says nothing; the rest, written again, is refused with the reason.
+    void saveOntoAFullDisk_data() {
+        QTest::addColumn<int>("freePages");
+        QTest::newRow("full") << 0;
+        QTest::newRow("a page of room: a short write") << 1;
+    }
+    void saveOntoAFullDisk() {
+        QFETCH(int, freePages);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString folder = disk.path() + QStringLiteral("/projects/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(SaveProject(previousProject(), folder, m_record).ok);
+        const QByteArray old = readAll(folder + "full.twp");
+        QVERIFY(disk.fill(freePages));
+
+        Project bigger = fullProject();
+        bigger.Days[2].Messages.first().Body = QString(20 * SmallDisk::PageBytes, u'b');
+        const SaveResult saved = SaveProject(bigger, folder, m_record);
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.error, QStringLiteral("No space left on device"));
+        QCOMPARE(readAll(folder + "full.twp"), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"full.twp"});
     }
 
     void fileExists() {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -19,64 +20,87 @@
 namespace {
 
 // Records what the life asks of the main window and answers its questions from
-// prepared lists. A hook may run inside a question, as a signal arriving while
-// a dialog is open would.
+// prepared lists, each from the event loop, as a dialog opened with open() does. A
+// hook may run while a question is open, as a signal arriving then would.
 class FakeView : public ProjectView {
 public:
     explicit FakeView(const Project& project)
         : m_project(project) {}
 
     QStringList calls;
-    QList<std::optional<QString>> names; // answers to AskProjectName, in turn
-    std::optional<QString> chosen;       // the answer of chooseProject
-    QList<FailedExitSaveChoice> choices; // answers after a failed exit save
-    QStringList errors;                  // reasons shown to the user
+    QList<std::optional<QString>> names;     // answers to AskProjectName, in turn
+    std::optional<QString> chosen;           // the answer of chooseProject
+    QList<SaveFirstChoice> saveFirstAnswers; // answers to askSaveFirst; Save when none
+    QList<FailedExitSaveChoice> choices;     // answers after a failed exit save
+    QStringList errors;                      // reasons shown to the user
     std::function<void()> duringQuestion;
-    bool busy = false;
+    ProjectWork work = ProjectWork::None;
 
     void FillDayTabs() override { calls << QStringLiteral("fill"); }
     void selectDay(int day) override { calls << QStringLiteral("day %1").arg(day); }
     void SetStatusText(const QString& text) override { calls << "status " + text; }
     void ShowLoadProgress(const QString& text) override { calls << "progress " + text; }
     void ShowProjectName() override { calls << "name " + m_project.Name; }
-    void setBusy(bool on) override { busy = on; }
+    void setProjectWork(ProjectWork now) override { work = now; }
 
-    std::optional<QString> AskProjectName(const QString& caption) override {
+    void AskProjectName(const QString& caption, NameAnswer answer) override {
         calls << "ask " + caption;
-        if (question())
-            return std::nullopt;
-        return names.isEmpty() ? std::nullopt : names.takeFirst();
+        open([this, answer] { answer(names.isEmpty() ? std::nullopt : names.takeFirst()); },
+             [answer] { answer(std::nullopt); });
     }
-    std::optional<QString> chooseProject() override {
+    void chooseProject(NameAnswer answer) override {
         calls << QStringLiteral("choose");
-        return question() ? std::nullopt : chosen;
+        open([this, answer] { answer(chosen); }, [answer] { answer(std::nullopt); });
     }
-    FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) override {
+    void askSaveFirst(const QString& question,
+                      std::function<void(SaveFirstChoice)> answer) override {
+        calls << "save first " + question;
+        open(
+            [this, answer] {
+                answer(saveFirstAnswers.isEmpty() ? SaveFirstChoice::Save
+                                                  : saveFirstAnswers.takeFirst());
+            },
+            [answer] { answer(SaveFirstChoice::Cancel); });
+    }
+    void askAfterFailedExitSave(const QString& reason,
+                                std::function<void(FailedExitSaveChoice)> answer) override {
         calls << QStringLiteral("failed exit save");
         errors << reason;
-        if (question() || choices.isEmpty())
-            return FailedExitSaveChoice::KeepWorking;
-        return choices.takeFirst();
+        open(
+            [this, answer] {
+                answer(choices.isEmpty() ? FailedExitSaveChoice::KeepWorking : choices.takeFirst());
+            },
+            [answer] { answer(FailedExitSaveChoice::KeepWorking); });
     }
     void showSaveError(const QString& reason) override {
         calls << QStringLiteral("save error");
         errors << reason;
     }
-    void closeDialogs() override { m_closed = true; }
+    void closeDialogs() override {
+        calls << QStringLiteral("close dialogs");
+        if (m_closeOpen)
+            std::exchange(m_closeOpen, nullptr)();
+    }
 
     int count(const QString& call) const { return int(calls.count(call)); }
 
 private:
-    // Runs the hook; true when the question was closed meanwhile.
-    bool question() {
-        m_closed = false;
-        if (duringQuestion)
-            std::exchange(duringQuestion, nullptr)();
-        return m_closed;
+    // The question stays open until the event loop's next turn, when the hook runs;
+    // then it is answered, unless the hook closed it.
+    void open(std::function<void()> answer, std::function<void()> closed) {
+        m_closeOpen = std::move(closed);
+        QTimer::singleShot(0, [this, answer = std::move(answer)] {
+            if (duringQuestion)
+                std::exchange(duringQuestion, nullptr)();
+            if (!m_closeOpen)
+                return; // closed meanwhile: its own answer has gone
+            m_closeOpen = nullptr;
+            answer();
+        });
     }
 
     const Project& m_project;
-    bool m_closed = false;
+    std::function<void()> m_closeOpen;
 };
 
 Project weekProject(const QString& name) {
@@ -95,6 +119,8 @@ Project weekProject(const QString& name) {
 const ProgressFn quiet = [](const QString&) {};
 
 } // namespace
+
+Q_DECLARE_METATYPE(SaveFirstChoice)
 
 class TestProjectLife : public QObject {
     Q_OBJECT
@@ -121,9 +147,9 @@ class TestProjectLife : public QObject {
     // Starts up over the file of "default" as it is, and waits for the end.
     void startUp() {
         m_life->startUp();
-        QVERIFY(m_view->busy); // the load runs on a worker
+        QCOMPARE(m_view->work, ProjectWork::Loading); // the load runs on a worker
         QTRY_VERIFY(m_life->isIdle());
-        QVERIFY(!m_view->busy);
+        QCOMPARE(m_view->work, ProjectWork::None);
         m_view->calls.clear();
     }
     void waitIdle() { QTRY_VERIFY(m_life->isIdle() || m_life->hasEnded()); }
@@ -148,7 +174,7 @@ private slots:
         store(weekProject(QStringLiteral("default")));
         QSignalSpy finished(m_life.get(), &ProjectLife::startUpFinished);
         m_life->startUp();
-        QVERIFY(m_view->busy);
+        QCOMPARE(m_view->work, ProjectWork::Loading);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(m_project, weekProject(QStringLiteral("default")));
         QVERIFY(!m_state.ProjectLoading);
@@ -162,23 +188,39 @@ private slots:
         QVERIFY(m_life->hasChanges());
     }
 
-    // New and Open keep the edits: a named project is saved as Exit saves it, an
-    // unnamed one is offered the dialog with the command in its caption.
+    // New and Open keep the edits: a named project is saved as Exit saves it; an
+    // unnamed one is asked "Save project before New Project?": Save asks for a name,
+    // Discard goes on without saving, Cancel (or Escape) stops the command.
     void newProjectSavesFirst_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("edited");
-        QTest::addColumn<QStringList>("answers"); // "" cancels
-        QTest::addColumn<QString>("savedAs");     // empty: no save
-        QTest::newRow("unchanged") << "default" << false << QStringList() << "";
-        QTest::newRow("named, edited") << "default" << true << QStringList() << "default";
-        QTest::newRow("unnamed, edited, cancel") << "<no name>" << true << QStringList{""} << "";
-        QTest::newRow("unnamed, edited, named")
-            << "<no name>" << true << QStringList{"later"} << "later";
+        QTest::addColumn<QList<SaveFirstChoice>>("choice"); // the answer to the question, if asked
+        QTest::addColumn<QString>("typed");                 // the name typed after Save
+        QTest::addColumn<bool>("goesOn");                   // the new project starts
+        QTest::addColumn<QString>("savedAs");               // empty: no save
+        QTest::newRow("unchanged")
+            << "default" << false << QList<SaveFirstChoice>{} << "" << true << "";
+        QTest::newRow("named, edited")
+            << "default" << true << QList<SaveFirstChoice>{} << "" << true << "default";
+        QTest::newRow("unnamed, edited, cancel")
+            << "<no name>" << true << QList<SaveFirstChoice>{SaveFirstChoice::Cancel} << "" << false
+            << "";
+        QTest::newRow("unnamed, edited, discard")
+            << "<no name>" << true << QList<SaveFirstChoice>{SaveFirstChoice::Discard} << "" << true
+            << "";
+        QTest::newRow("unnamed, edited, save, no name")
+            << "<no name>" << true << QList<SaveFirstChoice>{SaveFirstChoice::Save} << "" << false
+            << "";
+        QTest::newRow("unnamed, edited, save, named")
+            << "<no name>" << true << QList<SaveFirstChoice>{SaveFirstChoice::Save} << "later"
+            << true << "later";
     }
     void newProjectSavesFirst() {
         QFETCH(QString, name);
         QFETCH(bool, edited);
-        QFETCH(QStringList, answers);
+        QFETCH(QList<SaveFirstChoice>, choice);
+        QFETCH(QString, typed);
+        QFETCH(bool, goesOn);
         QFETCH(QString, savedAs);
         store(weekProject(QStringLiteral("default")));
         startUp();
@@ -191,13 +233,16 @@ private slots:
         if (edited)
             edit();
         const Project before = m_project;
-        for (const QString& answer : answers)
-            m_view->names << (answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
+        m_view->saveFirstAnswers = choice;
+        if (!typed.isEmpty())
+            m_view->names << typed;
         m_view->calls.clear();
         m_life->newProject();
         waitIdle();
 
-        QCOMPARE(m_view->count("ask Save project before New Project?"), int(answers.size()));
+        QCOMPARE(m_view->count("save first Save project before New Project?"), int(choice.size()));
+        QCOMPARE(m_view->count("ask Save project"),
+                 choice.value(0, SaveFirstChoice::Cancel) == SaveFirstChoice::Save ? 1 : 0);
         if (!savedAs.isEmpty()) {
             Project expected = before;
             expected.Name = savedAs;
@@ -206,6 +251,11 @@ private slots:
             QCOMPARE(fileProject(name), weekProject(name));
         }
         QCOMPARE(projectFiles().size(), savedAs == QLatin1String("later") ? 2 : 1);
+        if (!goesOn) {
+            QCOMPARE(m_project, before); // the edits stay in the window
+            QVERIFY(m_life->hasChanges());
+            return;
+        }
         Project expected = before;
         ResetDays(expected);
         expected.Name = NoProjectName;
@@ -374,25 +424,38 @@ private slots:
         }
     }
 
+    // Exit with an unnamed, edited project asks "Save project before exiting?":
+    // Save asks for a name and saves, Discard ends without saving, Cancel stays.
     void closeUnnamed_data() {
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<SaveFirstChoice>("choice");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ends");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("cancel writes nothing") << "" << QStringList{"default.twp"};
-        QTest::newRow("named") << "later" << QStringList{"default.twp", "later.twp"};
+        QTest::newRow("discard writes nothing")
+            << SaveFirstChoice::Discard << "" << true << QStringList{"default.twp"};
+        QTest::newRow("cancel stays")
+            << SaveFirstChoice::Cancel << "" << false << QStringList{"default.twp"};
+        QTest::newRow("save, named")
+            << SaveFirstChoice::Save << "later" << true << QStringList{"default.twp", "later.twp"};
+        QTest::newRow("save, no name stays")
+            << SaveFirstChoice::Save << "" << false << QStringList{"default.twp"};
     }
     void closeUnnamed() {
-        QFETCH(QString, answer);
+        QFETCH(SaveFirstChoice, choice);
+        QFETCH(QString, typed);
+        QFETCH(bool, ends);
         QFETCH(QStringList, files);
         startUp();
         m_life->newProject();
         waitIdle();
         edit();
-        if (!answer.isEmpty())
-            m_view->names << answer;
+        m_view->saveFirstAnswers << choice;
+        if (!typed.isEmpty())
+            m_view->names << typed;
         m_life->close();
         waitIdle();
-        QVERIFY(m_life->hasEnded());
-        QCOMPARE(m_view->count("ask Save project before exiting?"), 1);
+        QCOMPARE(m_life->hasEnded(), ends);
+        QCOMPARE(m_view->count("save first Save project before exiting?"), 1);
         QCOMPARE(projectFiles(), files);
     }
 
@@ -402,11 +465,11 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("question");
         QTest::newRow("exit") << "close"
-                              << "ask Save project before exiting?";
+                              << "save first Save project before exiting?";
         QTest::newRow("save") << "save"
                               << "ask Save project";
         QTest::newRow("new") << "new"
-                             << "ask Save project before New Project?";
+                             << "save first Save project before New Project?";
         QTest::newRow("open") << "open"
                               << "choose";
     }
@@ -419,6 +482,7 @@ private slots:
         edit();
         const Project edited = m_project;
         m_view->names << QStringLiteral("never");
+        m_view->saveFirstAnswers << SaveFirstChoice::Save;
         m_view->chosen = QStringLiteral("default");
         m_view->duringQuestion = [&] { m_life->terminate(); };
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
@@ -447,8 +511,7 @@ private slots:
         startUp();
         edit();
         m_life->saveProjectCommand();
-        QVERIFY(m_life->isBusy());
-        m_life->newProject();
+        m_life->newProject(); // asked while the save is still to run
         QVERIFY(!m_life->isIdle());
         waitIdle();
         QCOMPARE(fileProject(QStringLiteral("default")).Days[3].Messages[0].Subject,
@@ -456,13 +519,18 @@ private slots:
         QCOMPARE(m_project.Name, NoProjectName); // New ran after the save
 
         m_project.Days[5].Messages[0].Body = QStringLiteral("kept at termination");
-        m_view->names << QStringLiteral("week"); // the unnamed project is named, then saved
+        // A Save still waiting to run would ask a name; the shutdown asks nothing and
+        // keeps the unnamed project under a dated name instead.
+        m_view->names << QStringLiteral("week");
         m_life->saveProjectCommand();
         QSignalSpy ended(m_life.get(), &ProjectLife::ended);
         m_life->terminate();
         m_life->terminate();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(fileProject(QStringLiteral("week")).Days[5].Messages[0].Body,
+        QVERIFY(!projectFiles().contains(QStringLiteral("week.twp")));
+        const QStringList saved = QDir(folder()).entryList({QStringLiteral("unsaved-*.twp")});
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(fileProject(saved.first().chopped(4)).Days[5].Messages[0].Body,
                  QStringLiteral("kept at termination"));
     }
 

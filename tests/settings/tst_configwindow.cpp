@@ -252,17 +252,24 @@ private slots:
         DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* first) {
             ++shown;
             QCOMPARE(first->objectName(), QStringLiteral("Form6"));
-            find<QPushButton>(first, "Command1")->click();
+            // The second window opens while the first's click is handled.
             DialogHelper::answerNextModal(QStringLiteral("Form6"), [&](QWidget* second) {
                 ++shown;
                 QTest::keyClicks(find<QLineEdit>(second, "Text1"), QStringLiteral("   "));
                 find<QPushButton>(second, "Command1")->click();
             });
+            find<QPushButton>(first, "Command1")->click();
         });
-        QVERIFY(RequireHostConfigured(nullptr, project));
+        const auto requireHost = [&project] {
+            return DialogHelper::answerOf<bool>(
+                [&](auto then) { RequireHostConfigured(nullptr, project, then); });
+        };
+        QVERIFY(requireHost());
         QCOMPARE(shown, 2);
         QCOMPARE(project.Config.Host, QStringLiteral("   ")); // blanks count as a host
-        QVERIFY(RequireHostConfigured(nullptr, project));     // set: no window
+        DialogHelper::ModalWatch noWindow;
+        QVERIFY(requireHost()); // set: no window
+        QVERIFY(noWindow.seen().isEmpty());
     }
 };
 

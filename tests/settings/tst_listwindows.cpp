@@ -73,6 +73,7 @@ private slots:
         QString said;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         add->click();
+        QTRY_VERIFY(!said.isEmpty());       // answered
         QCOMPARE(items(&window).size(), 2); // same without regard to case
         QCOMPARE(box->text(), QStringLiteral("ACME corp"));
         QCOMPARE(said, QStringLiteral("\u201C"
@@ -119,6 +120,7 @@ private slots:
         QString said;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &said);
         QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!said.isEmpty()); // answered
         QVERIFY(items(&window).isEmpty());
         QCOMPARE(box->text(), QStringLiteral("\u041C\u0438\u0440 Caf\u00e9 \u03bb"));
         for (const char* named : {"\u201C\u041C\u201D (U+041C)", "\u201C\u0438\u201D (U+0438)",
@@ -160,9 +162,10 @@ private slots:
             QString said;
             DialogHelper::answerNextMessageBox(answer, &said);
             find<QPushButton>(&window, "Command3")->click();
+            QTRY_VERIFY(!said.isEmpty()); // answered
             QVERIFY2(said.contains(address) && said.contains(QStringLiteral("name@domain")),
                      qPrintable(said));
-            QCOMPARE(items(&window).size(), answer == QMessageBox::Yes ? 1 : 0);
+            QTRY_COMPARE(items(&window).size(), answer == QMessageBox::Yes ? 1 : 0);
         }
     }
 

@@ -155,6 +155,7 @@ private slots:
         QString text;
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         find<QPushButton>(&window, "Command1")->click();
+        QTRY_VERIFY(!text.isEmpty()); // answered
         QVERIFY(window.isVisible());
         QVERIFY2(text.contains(QDir::toNativeSeparators(m_file)) && text.contains("directory"),
                  qPrintable(text));

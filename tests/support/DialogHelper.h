@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -47,6 +50,25 @@ private:
     std::shared_ptr<QStringList> m_seen = std::make_shared<QStringList>();
     QPointer<QTimer> m_timer;
 };
+
+// Waits until no modal window is open any more: windows and questions open without
+// waiting, so a test that answers them goes on once they have closed.
+inline bool modalsClosed(int timeoutMs = DefaultTimeoutMs) {
+    return QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, timeoutMs);
+}
+
+// Starts a question that answers through a callback and waits for the answer, while
+// the answers set up beforehand (answerNextModal) click through its windows. A
+// question that never answers fails the running test.
+template <typename T> T answerOf(const std::function<void(std::function<void(T)>)>& question) {
+    std::optional<T> answer;
+    question([&answer](T given) { answer = std::move(given); });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, DefaultTimeoutMs)) {
+        QTest::qFail("the question was never answered", __FILE__, __LINE__);
+        return T{};
+    }
+    return *answer;
+}
 
 // Fails the running test with a text naming the missing control, and ends the test
 // program: the caller cannot go on without it.

@@ -49,6 +49,13 @@ void FakeNewsServer::on(const QByteArray& commandPrefix, const Reply& reply) {
 
 void FakeNewsServer::setSlow(int chunkOctets, int delayMs) {
     m_chunk = chunkOctets;
+    m_byLine = false;
+    m_delayMs = delayMs;
+}
+
+void FakeNewsServer::setLineByLine(int delayMs) {
+    m_chunk = 0;
+    m_byLine = true;
     m_delayMs = delayMs;
 }
 
@@ -179,7 +186,7 @@ void FakeNewsServer::send(QTcpSocket* socket, const QByteArray& data, bool close
     Session& s = *m_sessions.at(socket);
     s.out.append(data);
     s.closeWhenSent = s.closeWhenSent || close;
-    if (m_chunk > 0) {
+    if (m_chunk > 0 || m_byLine) {
         if (!s.timer->isActive())
             s.timer->start(m_delayMs);
         return;
@@ -192,7 +199,11 @@ void FakeNewsServer::pump(QTcpSocket* socket) {
     if (it == m_sessions.end())
         return;
     Session& s = *it->second;
-    const qsizetype n = m_chunk > 0 ? std::min<qsizetype>(m_chunk, s.out.size()) : s.out.size();
+    qsizetype n = s.out.size();
+    if (m_chunk > 0)
+        n = std::min<qsizetype>(m_chunk, n);
+    else if (m_byLine && s.out.indexOf('\n') >= 0)
+        n = s.out.indexOf('\n') + 1;
     socket->write(s.out.left(n));
     s.out.remove(0, n);
     if (!s.out.isEmpty())

@@ -58,6 +58,8 @@ public:
     // The articles kept, in the order they came, and the Message-ID of one.
     QList<QByteArray> kept;
     static QByteArray messageIdOf(const QByteArray& article);
+    // Replies trickle out a line at a time, one line per delay.
+    void setLineByLine(int delayMs);
 
     QList<QByteArray> commands; // every command line received, without CR LF
     QByteArray lastBlock;       // the last block received after a command, as on the wire
@@ -80,7 +82,8 @@ private:
     QByteArray m_greeting = "200 fake news server ready\r\n";
     QList<QPair<QByteArray, Reply>> m_rules;
     bool m_keeping = false;
-    int m_chunk = 0;
+    int m_chunk = 0; // octets per delay; 0: all at once
+    bool m_byLine = false;
     int m_delayMs = 0;
     std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;
 };

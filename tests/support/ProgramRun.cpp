@@ -10,6 +10,17 @@ ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
     return finishProgram(process);
 }
 
+ProgramOutcome runProgramWithInput(const QString& program, const QStringList& arguments,
+                                   const QByteArray& input,
+                                   const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    return finishProgram(process);
+}
+
 ProgramOutcome finishProgram(QProcess& process) {
     ProgramOutcome o;
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {

@@ -16,6 +16,10 @@ struct ProgramOutcome {
 ProgramOutcome
 runProgram(const QString& program, const QStringList& arguments,
            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// The same, with input written to the program's standard input, which then closes.
+ProgramOutcome runProgramWithInput(
+    const QString& program, const QStringList& arguments, const QByteArray& input,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 // Waits for a program started elsewhere (several at once) the same way.
 ProgramOutcome finishProgram(QProcess& process);
 

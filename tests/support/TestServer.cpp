@@ -145,6 +145,30 @@ std::optional<QByteArray> readArticle(const QString& messageId) {
     return std::nullopt;
 }
 
+std::optional<QByteArray> readRawBody(const QString& messageId) {
+    // The article is there once readArticle finds it.
+    if (!readArticle(messageId))
+        return std::nullopt;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), plainPort());
+    if (!socket.waitForConnected(3000) || !readLine(socket))
+        return std::nullopt;
+    socket.write("BODY " + messageId.toUtf8() + "\r\n");
+    const auto status = readLine(socket);
+    if (!status || !status->startsWith("222"))
+        return std::nullopt;
+    QByteArray reply = *status;
+    while (const auto line = readLine(socket)) {
+        reply.append(*line);
+        if (*line == ".\r\n") {
+            socket.write("QUIT\r\n");
+            socket.waitForBytesWritten(1000);
+            return reply;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray headerValue(const QByteArray& article, const QByteArray& name) {
     const qsizetype end = article.indexOf("\r\n\r\n");
     const QList<QByteArray> lines = article.left(end < 0 ? article.size() : end).split('\n');

@@ -45,6 +45,9 @@ QString uniqueMessageId(const QString& tag);
 // 30 seconds for it to show up; nullopt when it never does.
 std::optional<QByteArray> readArticle(const QString& messageId);
 
+// The reply to BODY for the article exactly as the server sent it: the status line,
+// the dot-stuffed body and the closing "." line. Waits like readArticle.
+std::optional<QByteArray> readRawBody(const QString& messageId);
 // The value of one header of an article (first occurrence, unfolded), or a null
 // QByteArray when it is missing.
 QByteArray headerValue(const QByteArray& article, const QByteArray& name);

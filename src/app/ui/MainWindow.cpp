@@ -3,12 +3,15 @@
 #include "app/ui/ButtonFlow.h"
 #include "app/ui/CapsLockState.h"
 #include "app/ui/SplashWindow.h"
+#include "common/ui/Ask.h"
+#include "common/ui/KeepsEdits.h"
 #include "common/ui/WindowFrame.h"
 #include "editor/BodyText.h"
 #include "editor/ui/DayTab.h"
 #include "extras/ui/HelpAbout.h"
 #include "extras/ui/PrintDialog.h"
 #include "extras/ui/UuePaste.h"
+#include "extras/ui/YencPaste.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
@@ -53,10 +56,14 @@ struct ToolbarButton {
     const char* caption;
 };
 // The mnemonics differ from those of the menus and of the day tab's controls.
-const ToolbarButton ToolbarButtons[10] = {
-    {"Command3", "Conf&ig"},     {"Command11", "N&ewsgroups"}, {"Command12", "Organi&zations"},
-    {"Command13", "&Addresses"}, {"Command14", "N&otes"},      {"Command15", "Lo&g"},
-    {"Command16", "Paste &UUE"}, {"Command17", "Bul&k Post"},  {"Command18", "P&rint"},
+// "Paste yEnc" sits beside "Paste UUE", its older sibling.
+constexpr int ToolbarCount = 11;
+const ToolbarButton ToolbarButtons[ToolbarCount] = {
+    {"Command3", "Conf&ig"},         {"Command11", "N&ewsgroups"},
+    {"Command12", "Organi&zations"}, {"Command13", "&Addresses"},
+    {"Command14", "N&otes"},         {"Command15", "Lo&g"},
+    {"Command16", "Paste &UUE"},     {"pasteYencButton", "Paste &yEnc"},
+    {"Command17", "Bul&k Post"},     {"Command18", "P&rint"},
     {"Command19", "He&lp"},
 };
 
@@ -95,8 +102,13 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     m_stopPaste = namedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
     m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
     m_stopPaste->hide();
-    m_paste =
-        new UuePaste({this, m_progress, m_stopPaste, [this](bool on) { setPasting(on); }}, this);
+    const PasteControls pasteControls{this, m_progress, m_stopPaste, [this](bool on) {
+                                          setWork(on ? Work::Pasting : Work::Idle);
+                                      }};
+    m_paste = new UuePaste(pasteControls, this);
+    // Its warning about a large file offers Post File once a handler is set here
+    // (setPostFileHandler).
+    m_yencPaste = new YencPaste(pasteControls, this);
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -178,17 +190,17 @@ void MainWindow::buildMenus() {
 
 QWidget* MainWindow::buildToolbar() {
     using Slot = void (MainWindow::*)();
-    const Slot handlers[10] = {
+    const Slot handlers[ToolbarCount] = {
         &MainWindow::openConfig,    &MainWindow::openNewsgroups, &MainWindow::openOrganizations,
         &MainWindow::openAddresses, &MainWindow::openNotes,      &MainWindow::openLog,
-        &MainWindow::pasteUue,      &MainWindow::bulkPost,       &MainWindow::print,
-        &MainWindow::openHelp};
+        &MainWindow::pasteUue,      &MainWindow::pasteYenc,      &MainWindow::bulkPost,
+        &MainWindow::print,         &MainWindow::openHelp};
     auto* row = new QWidget;
-    // One row where the window is wide enough, two rows of five where it is not.
-    auto* layout = new ButtonFlow(5, row);
+    // One row where the window is wide enough, two rows where it is not.
+    auto* layout = new ButtonFlow(6, row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < ToolbarCount; ++i) {
         auto* button = new QPushButton(QLatin1String(ToolbarButtons[i].caption), row);
         button->setObjectName(QLatin1String(ToolbarButtons[i].name));
         button->setAutoDefault(false);
@@ -233,14 +245,16 @@ bool MainWindow::startUp() {
     const FolderResult folders = ensureDataFolders(m_state.DataDirectory);
     if (!folders.ok) {
         qCInfo(lifeLog) << "data folder error shown";
-        QMessageBox::critical(m_splash, QStringLiteral("Tarnwell"),
-                              QStringLiteral("Tarnwell cannot prepare its data folder, so it "
-                                             "cannot start.\n\n%1\n\nThe folder is set under "
-                                             "[data] path in the TWL settings file.")
-                                  .arg(folders.error));
-        m_splash->close();
-        m_splash->deleteLater();
-        m_splash = nullptr;
+        tell(m_splash, QMessageBox::Critical, QStringLiteral("Tarnwell"),
+             QStringLiteral("Tarnwell cannot prepare its data folder, so it cannot start.\n\n%1"
+                            "\n\nThe folder is set under [data] path in the TWL settings file.")
+                 .arg(folders.error),
+             [this] {
+                 m_splash->close();
+                 m_splash->deleteLater();
+                 m_splash = nullptr;
+                 emit startUpFailed();
+             });
         return false;
     }
 
@@ -291,78 +305,116 @@ void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
 }
 
-void MainWindow::setBusy(bool busy) {
+void MainWindow::setProjectWork(ProjectWork work) {
+    switch (work) {
+    case ProjectWork::Loading:
+        return setWork(Work::Loading);
+    case ProjectWork::Saving:
+        return setWork(Work::Saving);
+    case ProjectWork::None:
+        return setWork(Work::Idle);
+    }
+}
+
+void MainWindow::setWork(Work work) {
+    const auto withProject = [](Work w) { return w == Work::Loading || w == Work::Saving; };
     // No input reaches the project while a load or save works on it; the status
     // bar, outside the disabled part, goes on showing the progress.
-    if (busy) {
+    if (withProject(work) && !withProject(m_work)) {
         m_focusBeforeBusy = QApplication::focusWidget();
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    centralWidget()->setEnabled(!busy);
-    menuBar()->setEnabled(!busy);
-    for (QAction* action : m_fileActions)
-        action->setEnabled(!busy);
-    if (!busy) {
+    } else if (!withProject(work) && withProject(m_work)) {
         QApplication::restoreOverrideCursor();
         if (m_focusBeforeBusy)
             m_focusBeforeBusy->setFocus();
     }
+    m_work = work;
+    // While a paste runs the body under it stays where it is: only its Stop button,
+    // outside the tabs and the toolbar, takes input.
+    const bool idle = work == Work::Idle;
+    m_tabs->setEnabled(idle);
+    m_toolbar[0]->parentWidget()->setEnabled(idle);
+    menuBar()->setEnabled(idle);
+    for (QAction* action : m_fileActions)
+        action->setEnabled(idle);
 }
 
-std::optional<QString> MainWindow::AskProjectName(const QString& caption) {
+void MainWindow::AskProjectName(const QString& caption, NameAnswer answer) {
     qCInfo(lifeLog) << "asking" << caption;
-    return ::AskProjectName(this, caption);
+    ::AskProjectName(this, caption, std::move(answer));
 }
 
-std::optional<QString> MainWindow::chooseProject() {
-    return ::chooseProject(this, m_state.ProjectsFolder());
+void MainWindow::chooseProject(NameAnswer answer) {
+    ::chooseProject(this, m_state.ProjectsFolder(), std::move(answer));
 }
 
-FailedExitSaveChoice MainWindow::askAfterFailedExitSave(const QString& reason) {
+void MainWindow::askSaveFirst(const QString& question,
+                              std::function<void(SaveFirstChoice)> answer) {
+    qCInfo(lifeLog) << "asking" << question;
+    QMessageBox* box = ask(this, QMessageBox::Question, QStringLiteral("Tarnwell"), question,
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                           QMessageBox::Save, [answer](QMessageBox::StandardButton button) {
+                               answer(button == QMessageBox::Save      ? SaveFirstChoice::Save
+                                      : button == QMessageBox::Discard ? SaveFirstChoice::Discard
+                                                                       : SaveFirstChoice::Cancel);
+                           });
+    box->setObjectName(QStringLiteral("saveFirst"));
+    box->setEscapeButton(QMessageBox::Cancel);
+}
+
+void MainWindow::askAfterFailedExitSave(const QString& reason,
+                                        std::function<void(FailedExitSaveChoice)> answer) {
     qCInfo(lifeLog) << "asking after a failed exit save";
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwell"),
-                    QStringLiteral("The project could not be saved, so Tarnwell has not closed."
-                                   "\n\n%1")
-                        .arg(reason),
-                    QMessageBox::NoButton, this);
-    QPushButton* again = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
-    QPushButton* other = box.addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
+    auto* box = new QMessageBox(
+        QMessageBox::Critical, QStringLiteral("Tarnwell"),
+        QStringLiteral("The project could not be saved, so Tarnwell has not closed.\n\n%1")
+            .arg(reason),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("failedExitSave"));
+    QPushButton* again = box->addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton* other = box->addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
     QPushButton* quit =
-        box.addButton(QStringLiteral("Quit Without Saving"), QMessageBox::DestructiveRole);
-    QPushButton* stay = box.addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
-    box.setDefaultButton(again);
-    box.setEscapeButton(stay);
-    box.exec();
-    if (box.clickedButton() == again)
-        return FailedExitSaveChoice::TryAgain;
-    if (box.clickedButton() == other)
-        return FailedExitSaveChoice::SaveUnderAnotherName;
-    if (box.clickedButton() == quit)
-        return FailedExitSaveChoice::QuitWithoutSaving;
-    return FailedExitSaveChoice::KeepWorking;
+        box->addButton(QStringLiteral("Quit Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton* stay = box->addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
+    box->setDefaultButton(again);
+    box->setEscapeButton(stay);
+    openDialog(box, [=](int) {
+        QAbstractButton* pressed = box->clickedButton();
+        answer(pressed == again   ? FailedExitSaveChoice::TryAgain
+               : pressed == other ? FailedExitSaveChoice::SaveUnderAnotherName
+               : pressed == quit  ? FailedExitSaveChoice::QuitWithoutSaving
+                                  : FailedExitSaveChoice::KeepWorking);
+    });
 }
 
 void MainWindow::showSaveError(const QString& reason) {
-    QMessageBox::critical(this, QStringLiteral("Tarnwell"),
-                          QStringLiteral("The project could not be saved.\n\n") + reason);
+    tell(this, QMessageBox::Critical, QStringLiteral("Tarnwell"),
+         QStringLiteral("The project could not be saved.\n\n") + reason)
+        ->setObjectName(QStringLiteral("saveError"));
 }
 
 void MainWindow::closeDialogs() {
-    // Innermost first: each closed dialog's loop returns into the one below it.
+    // A paste still running would write into the project after it is saved.
+    m_paste->stop();
+    m_yencPaste->stop();
+    // The newest first: a question goes before the window it was asked over.
     while (QWidget* modal = QApplication::activeModalWidget()) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog) {
+        if (auto* keeps = dynamic_cast<KeepsEdits*>(modal))
+            keeps->keepEditsAndClose();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
             modal->close();
-        } else {
-            // reject() first, so a window that keeps its list on leaving does;
-            // windows without a close box refuse it, and are ended all the same.
-            dialog->reject();
-            if (QApplication::activeModalWidget() == modal)
-                dialog->done(QDialog::Rejected);
-        }
         if (QApplication::activeModalWidget() == modal)
-            break; // a window that will not close now; the shutdown waits for it
+            modal->hide(); // one that would not close goes all the same
     }
+}
+
+void MainWindow::openWindow(QDialog* window, std::function<void()> done) {
+    openDialog(window, [done = std::move(done)](int) {
+        if (done)
+            done();
+    });
 }
 
 QString MainWindow::panelText(int panel) const {
@@ -472,57 +524,57 @@ void MainWindow::saveProjectAs() {
 
 // The windows below come with their own parts of the program.
 void MainWindow::openConfig() {
-    ConfigWindow(m_project, this).exec();
+    openWindow(new ConfigWindow(m_project, this));
 }
 
 void MainWindow::openNewsgroups() {
-    NewsgroupWindow(
-        m_project, m_state, [this] { return RequireHostConfigured(this, m_project); }, this)
-        .exec();
+    openWindow(new NewsgroupWindow(
+        m_project, m_state,
+        [this](std::function<void(bool)> then) {
+            RequireHostConfigured(this, m_project, std::move(then));
+        },
+        this));
 }
 
 void MainWindow::openOrganizations() {
-    OrganizationsWindow(m_project, this).exec();
+    openWindow(new OrganizationsWindow(m_project, this));
 }
 
 void MainWindow::openAddresses() {
-    AddressesWindow(m_project, this).exec();
+    openWindow(new AddressesWindow(m_project, this));
 }
 
 void MainWindow::openNotes() {
-    NotepadWindow(m_state.DataDirectory, this).exec();
+    openWindow(new NotepadWindow(m_state.DataDirectory, this));
 }
 
 void MainWindow::openLog() {
-    LogWindow(m_state.DataDirectory, this).exec();
+    openWindow(new LogWindow(m_state.DataDirectory, this));
 }
 
 void MainWindow::openHistory() {
-    HistoryWindow history(m_state, m_project, this);
-    int resumeDay = -1;
-    connect(&history, &HistoryWindow::resumeRequested, this, [&](int day) {
-        resumeDay = day;
-        history.accept();
+    auto* history = new HistoryWindow(m_state, m_project, this);
+    connect(history, &HistoryWindow::resumeRequested, this, [this, history](int day) {
+        history->accept();
+        resumeBatch(day);
     });
-    history.exec();
-    if (resumeDay >= 0)
-        resumeBatch(resumeDay);
+    openWindow(history);
 }
 
 void MainWindow::pasteUue() {
-    DayTab* tab = m_days[activeDay()];
-    m_paste->start({tab->bodyBox(), tab->storedBody(),
-                    [tab](QTextDocument* shown, const MessageText& body, bool oversizedLine) {
-                        tab->replaceBody(shown, body, oversizedLine);
-                    }});
+    pasteFile(*m_paste);
 }
 
-// While a paste runs, the body under it stays where it is: no typing, paging or
-// other commands, only its Stop button.
-void MainWindow::setPasting(bool pasting) {
-    m_tabs->setEnabled(!pasting);
-    m_toolbar[0]->parentWidget()->setEnabled(!pasting);
-    menuBar()->setEnabled(!pasting);
+void MainWindow::pasteYenc() {
+    pasteFile(*m_yencPaste);
+}
+
+void MainWindow::pasteFile(FilePaste& paste) {
+    DayTab* tab = m_days[activeDay()];
+    paste.start({tab->bodyBox(), tab->storedBody(),
+                 [tab](QTextDocument* shown, const MessageText& body, bool oversizedLine) {
+                     tab->replaceBody(shown, body, oversizedLine);
+                 }});
 }
 
 void MainWindow::storeEdits() {
@@ -535,13 +587,15 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    const BulkChoice choice = confirmBulkPost(
+    confirmBulkPost(
         this, m_project.WorkGroups.size(),
-        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body));
-    if (choice == BulkChoice::Cancel)
-        return;
-    request.crossPost = choice == BulkChoice::CrossPost;
-    runPosting(request);
+        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body),
+        [this, request](BulkChoice choice) mutable {
+            if (choice == BulkChoice::Cancel || m_life.isTerminating())
+                return;
+            request.crossPost = choice == BulkChoice::CrossPost;
+            runPosting(request);
+        });
 }
 
 void MainWindow::print() {
@@ -612,7 +666,9 @@ void MainWindow::postUnlessPostedToday(PostingRequest request) {
             return acceptedOnDate(project, request, path, QDate::currentDate());
         },
         [this, request](const QList<PlannedPost>& already) {
-            postAskingFirst(request, already);
+            // The program may have begun something else, or to end, meanwhile.
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                postAskingFirst(request, already);
         });
 }
 
@@ -622,21 +678,20 @@ void MainWindow::postAskingFirst(PostingRequest request,
         runPosting(request);
         return;
     }
-    auto* box =
-        new QMessageBox(QMessageBox::Question, QStringLiteral("Posted Already"),
-                        AlreadyPostedText(already), QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox* box =
+        ask(this, QMessageBox::Question, QStringLiteral("Posted Already"),
+            AlreadyPostedText(already), QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+            [this, request, already](QMessageBox::StandardButton answer) mutable {
+                if (m_life.isTerminating())
+                    return;
+                QStringList& keys = answer == QMessageBox::Yes ? request.repeat : request.skip;
+                for (const PlannedPost& post : already)
+                    keys << entryKey(post);
+                // A single message not to be posted again leaves nothing to post.
+                if (answer == QMessageBox::Yes || request.mode == PostingMode::DayBatch)
+                    runPosting(request);
+            });
     box->setObjectName(QStringLiteral("postedAlready"));
-    box->setDefaultButton(QMessageBox::No);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, request, already](int answer) mutable {
-        QStringList& keys = answer == QMessageBox::Yes ? request.repeat : request.skip;
-        for (const PlannedPost& post : already)
-            keys << entryKey(post);
-        // A single message not to be posted again leaves nothing to post.
-        if (answer == QMessageBox::Yes || request.mode == PostingMode::DayBatch)
-            runPosting(request);
-    });
-    box->open();
 }
 
 Message MainWindow::currentMessage(int day) const {
@@ -647,7 +702,12 @@ Message MainWindow::currentMessage(int day) const {
 
 void MainWindow::runPosting(const PostingRequest& request) {
     storeEdits();
-    PostingWindow window(
-        m_project, m_state, request, [this] { RequireHostConfigured(this, m_project); }, this);
-    window.exec();
+    setWork(Work::Posting);
+    openWindow(new PostingWindow(
+                   m_project, m_state, request,
+                   [this](std::function<void(bool)> then) {
+                       RequireHostConfigured(this, m_project, std::move(then));
+                   },
+                   this),
+               [this] { setWork(Work::Idle); });
 }

@@ -13,6 +13,7 @@
 #include <array>
 
 class CapsLockState;
+class QDialog;
 class DayTab;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,9 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class SplashWindow;
+class FilePaste;
 class UuePaste;
+class YencPaste;
 
 // Form1: the menus, the toolbar row, the seven day tabs and the status bar. It
 // shows the project's life (start-up, the File menu, shutdown) and answers its
@@ -52,12 +55,19 @@ public:
     // Every body edit that the day tabs still hold back, into the project; also
     // before posting and printing, which read the project's bodies.
     void storeEdits() override;
-    void setBusy(bool busy) override;
-    std::optional<QString> AskProjectName(const QString& caption) override;
-    std::optional<QString> chooseProject() override;
-    FailedExitSaveChoice askAfterFailedExitSave(const QString& reason) override;
+    void setProjectWork(ProjectWork work) override;
+    void AskProjectName(const QString& caption, NameAnswer answer) override;
+    void chooseProject(NameAnswer answer) override;
+    void askSaveFirst(const QString& question,
+                      std::function<void(SaveFirstChoice)> answer) override;
+    void askAfterFailedExitSave(const QString& reason,
+                                std::function<void(FailedExitSaveChoice)> answer) override;
     void showSaveError(const QString& reason) override;
     void closeDialogs() override;
+
+    // What the window is doing: its menus, tabs and boxes are enabled from this alone.
+    enum class Work { Idle, Loading, Saving, Pasting, Posting };
+    Work work() const { return m_work; }
 
     // What the other windows need.
     Project& project() const { return m_project; }
@@ -75,6 +85,9 @@ public:
 
 signals:
     void startedUp();
+    // The data folder could not be prepared and the user has been told: the program
+    // cannot start.
+    void startUpFailed();
     void programEnded(); // the shutdown has run
 
 protected:
@@ -97,6 +110,7 @@ private slots:
     void openLog();
     void openHistory();
     void pasteUue();
+    void pasteYenc();
     void bulkPost();
     void print();
     void openHelp();
@@ -116,7 +130,10 @@ private:
     void buildMenus();
     QWidget* buildToolbar();
     void buildStatusBar();
-    void setPasting(bool pasting);
+    void pasteFile(FilePaste& paste);
+    void setWork(Work work);
+    // Opens a secondary window over this one; done follows its closing.
+    void openWindow(QDialog* window, std::function<void()> done = {});
     void finishStartUp();
     void endProgram();
     Message currentMessage(int day) const;
@@ -133,15 +150,17 @@ private:
     ProgramState& m_state;
     ProjectLife m_life;
     std::array<DayTab*, DayCount> m_days{};
-    std::array<QPushButton*, 10> m_toolbar{};
+    std::array<QPushButton*, 11> m_toolbar{};
     std::array<QLabel*, 5> m_panels{};
     QList<QAction*> m_fileActions;
     QAction* m_resumeAction = nullptr;
     QPointer<QWidget> m_focusBeforeBusy;
+    Work m_work = Work::Idle;
     QTabWidget* m_tabs = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_stopPaste = nullptr;
     UuePaste* m_paste = nullptr;
+    YencPaste* m_yencPaste = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_clock = nullptr;
     CapsLockState* m_capsLock = nullptr;

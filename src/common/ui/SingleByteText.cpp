@@ -1,6 +1,7 @@
 #include "SingleByteText.h"
 
 #include "common/Cp1252.h"
+#include "common/ui/Ask.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -32,8 +33,7 @@ bool acceptSingleByteText(QWidget* parent, const QString& title, const QString& 
     const QString lost = cp1252::unencodable(text);
     if (lost.isEmpty())
         return true;
-    QMessageBox box(QMessageBox::Warning, title, UnencodableText(lost), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("unencodableBox"));
-    box.exec();
+    tell(parent, QMessageBox::Warning, title, UnencodableText(lost))
+        ->setObjectName(QStringLiteral("unencodableBox"));
     return false;
 }

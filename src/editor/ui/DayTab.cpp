@@ -1,5 +1,6 @@
 #include "DayTab.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 
 #include "editor/BodyText.h"
@@ -390,15 +391,13 @@ void DayTab::goToBatchEntry() {
 }
 
 void DayTab::pickNewsgroups() {
-    NewsgroupPicker picker(m_project, m_newsgroups, window());
-    picker.exec();
-    m_body->setFocus();
+    openDialog(new NewsgroupPicker(m_project, m_newsgroups, window()),
+               [body = m_body](int) { body->setFocus(); });
 }
 
 void DayTab::pickSubject() {
-    SubjectPicker picker(m_project.RecentSubjects, m_subject, window());
-    picker.exec();
-    m_body->setFocus();
+    openDialog(new SubjectPicker(m_project.RecentSubjects, m_subject, window()),
+               [body = m_body](int) { body->setFocus(); });
 }
 
 void DayTab::updateButtons() {

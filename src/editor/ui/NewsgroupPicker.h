@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/KeepsEdits.h"
+
 #include "project/Project.h"
 
 #include <QDialog>
@@ -11,13 +13,14 @@ class QPushButton;
 
 // Form2: picks work groups for the newsgroups box of the active day tab and adds
 // new ones; the work groups go back into the project on "Exit".
-class NewsgroupPicker : public QDialog {
+class NewsgroupPicker : public QDialog, public KeepsEdits {
     Q_OBJECT
 public:
     NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWidget* parent = nullptr);
 
     // Escape leaves as "Exit" does, so nothing added here is lost.
     void reject() override;
+    void keepEditsAndClose() override { exitWindow(); }
 
 private slots:
     void pasteGroup();

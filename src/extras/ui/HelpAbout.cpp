@@ -1,5 +1,6 @@
 #include "HelpAbout.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 
 #include <QClipboard>
@@ -24,27 +25,27 @@ QUrl helpPageUrl() {
 }
 
 void showHelpContents(QWidget* parent) {
-    QDialog window(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window.setObjectName(QStringLiteral("helpWindow"));
-    window.setWindowTitle(QStringLiteral("Tarnwell Help"));
-    auto* browser = new QTextBrowser(&window);
+    auto* window = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setObjectName(QStringLiteral("helpWindow"));
+    window->setWindowTitle(QStringLiteral("Tarnwell Help"));
+    auto* browser = new QTextBrowser(window);
     browser->setObjectName(QStringLiteral("helpText"));
     browser->setAccessibleName(QStringLiteral("Help text"));
     browser->setOpenExternalLinks(true);
     browser->setSource(helpPageUrl());
-    auto* close = new QPushButton(QStringLiteral("&Close"), &window);
+    auto* close = new QPushButton(QStringLiteral("&Close"), window);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setDefault(true);
-    leaveOnEscape(window, close);
-    QObject::connect(close, &QPushButton::clicked, &window, &QDialog::accept);
+    leaveOnEscape(*window, close);
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(&window);
+    auto* layout = new QVBoxLayout(window);
     layout->addWidget(browser, 1);
     layout->addLayout(buttons);
-    fitOnFirstShow(window, QSize(640, 520));
-    window.exec();
+    fitOnFirstShow(*window, QSize(640, 520));
+    openDialog(window);
 }
 
 QString AboutText() {
@@ -55,11 +56,10 @@ QString AboutText() {
 }
 
 void showAbout(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About Tarnwell"), AboutText(),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("aboutBox"));
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+    QMessageBox* box =
+        tell(parent, QMessageBox::Information, QStringLiteral("About Tarnwell"), AboutText());
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setTextFormat(Qt::RichText);
 }
 
 QUrl makerWebPage() {
@@ -83,13 +83,14 @@ void showMakerWebPage(QWidget* parent) {
     if (openMakerWebPage())
         return;
     const QUrl page = makerWebPage();
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnwell on the web"),
-                    NoBrowserText(page), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("noBrowserBox"));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* copy = box.addButton(QStringLiteral("&Copy Address"), QMessageBox::ActionRole);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tarnwell on the web"),
+                                NoBrowserText(page), QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("noBrowserBox"));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = box->addButton(QStringLiteral("&Copy Address"), QMessageBox::ActionRole);
     copy->setObjectName(QStringLiteral("copyAddress"));
-    box.exec();
-    if (box.clickedButton() == copy)
-        QGuiApplication::clipboard()->setText(page.toString());
+    openDialog(box, [box, copy, page](int) {
+        if (box->clickedButton() == copy)
+            QGuiApplication::clipboard()->setText(page.toString());
+    });
 }

@@ -1,5 +1,7 @@
 #include "PrintDialog.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ui/WindowFrame.h"
 
 #include <QApplication>
@@ -106,39 +108,39 @@ QStringList PrintDialog::reportLines() const {
 }
 
 void PrintDialog::printReport() {
-    std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
-    if (!printer) {
-        // No default printer: the standard print dialog, where a PDF file is one choice.
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog choice(printer.get(), this);
-        choice.setObjectName(QStringLiteral("printerChoice"));
-        if (choice.exec() != QDialog::Accepted)
-            return;
-    }
+    std::shared_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
+    if (printer)
+        return printOn(*printer);
+    // No default printer: the standard print dialog, where a PDF file is one choice.
+    printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* choice = new QPrintDialog(printer.get(), this);
+    choice->setObjectName(QStringLiteral("printerChoice"));
+    openDialog(choice, [this, printer](int result) {
+        if (result == QDialog::Accepted)
+            printOn(*printer);
+    });
+}
+
+void PrintDialog::printOn(QPrinter& printer) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PrintResult result = printReportLines(reportLines(), *printer);
+    const PrintResult result = printReportLines(reportLines(), printer);
     QApplication::restoreOverrideCursor();
-    if (!result.ok) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Print Error!"), result.error,
-                        QMessageBox::Ok, this);
-        box.exec();
-    }
+    if (!result.ok)
+        tell(this, QMessageBox::Warning, QStringLiteral("Print Error!"), result.error);
 }
 
 void PrintDialog::previewReport() {
     // Without a printer the pages are still shown, laid out for the default page.
-    std::unique_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
+    std::shared_ptr<QPrinter> printer = m_printers ? m_printers() : nullptr;
     if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QStringList lines = reportLines();
-    QPrintPreviewDialog preview(printer.get(), this);
-    preview.setObjectName(QStringLiteral("previewWindow"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&lines](QPrinter* target) { printReportLines(lines, *target); });
-    preview.exec();
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* preview = new QPrintPreviewDialog(printer.get(), this);
+    preview->setObjectName(QStringLiteral("previewWindow"));
+    connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+            [lines = reportLines()](QPrinter* target) { printReportLines(lines, *target); });
+    openDialog(preview, [printer](int) {}); // the printer lives as long as the window
 }
 
 void showPrintWindow(const Project& project, const ProgramState& state, QWidget* parent) {
-    PrintDialog window(project, state.DayNames, state.TodayIndex, parent);
-    window.exec();
+    openDialog(new PrintDialog(project, state.DayNames, state.TodayIndex, parent));
 }

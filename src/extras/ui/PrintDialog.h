@@ -32,6 +32,8 @@ public:
     void previewReport();
 
 private:
+    void printOn(QPrinter& printer);
+
     const Project& m_project;
     QStringList m_dayNames;
     ReportPrinterSource m_printers;
@@ -41,5 +43,5 @@ private:
     QRadioButton* m_messageOption = nullptr;
 };
 
-// "Print" on the main window: Form14, modal, over the open project.
+// "Print" on the main window: Form14, modal, over the open project; returns at once.
 void showPrintWindow(const Project& project, const ProgramState& state, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "ListWindowSupport.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ui/WindowFrame.h"
 
 #include <QDialog>
@@ -32,12 +34,9 @@ QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
 }
 
 void tellNothingSelected(QWidget* window) {
-    QMessageBox box(QMessageBox::Information, window->windowTitle(),
-                    QStringLiteral("No newsgroup is selected. Select the newsgroups to copy "
-                                   "first."),
-                    QMessageBox::Ok, window);
-    box.setObjectName(QStringLiteral("nothingSelectedBox"));
-    box.exec();
+    tell(window, QMessageBox::Information, window->windowTitle(),
+         QStringLiteral("No newsgroup is selected. Select the newsgroups to copy first."))
+        ->setObjectName(QStringLiteral("nothingSelectedBox"));
 }
 
 QList<int> selectedRows(const QListView* list) {

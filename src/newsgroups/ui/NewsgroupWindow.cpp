@@ -1,5 +1,7 @@
 #include "NewsgroupWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/BackgroundWork.h"
 #include "common/ui/WindowFrame.h"
 
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,14 +39,16 @@ void setTextIfDifferent(QLineEdit* box, const QString& text) {
 
 } // namespace
 
-NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state,
-                                 std::function<bool()> requireHost, QWidget* parent)
+NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, HostCheck requireHost,
+                                 QWidget* parent)
     : QDialog(parent)
     , m_project(project)
     , m_state(state)
     , m_requireHost(std::move(requireHost)) {
     if (!m_requireHost)
-        m_requireHost = [this] { return !m_project.Config.Host.isEmpty(); };
+        m_requireHost = [this](std::function<void(bool)> then) {
+            then(!m_project.Config.Host.isEmpty());
+        };
     listwindow::makeSecondaryWindow(this, QStringLiteral("Newsgroups"), QStringLiteral("Form8"));
 
     m_master = new SortedTextModel(this);
@@ -245,11 +250,24 @@ void NewsgroupWindow::OpenGroupWindow() {
         });
 }
 
-void NewsgroupWindow::LeaveGroupWindow() {
-    // The bounds and the work groups are stored first, so a failed write loses neither.
+void NewsgroupWindow::storeBoundsAndWorkGroups() {
     m_project.DownloadFilter.Minimum = wholeNumberValue(m_text1->text());
     m_project.DownloadFilter.Maximum = wholeNumberValue(m_text2->text());
     m_project.WorkGroups = m_work->items();
+}
+
+void NewsgroupWindow::keepEditsAndClose() {
+    m_download->stop();
+    if (m_masterReady)
+        return LeaveGroupWindow();
+    storeBoundsAndWorkGroups();
+    m_leaving = true;
+    accept();
+}
+
+void NewsgroupWindow::LeaveGroupWindow() {
+    // The bounds and the work groups are stored first, so a failed write loses neither.
+    storeBoundsAndWorkGroups();
 
     // The file is written on a worker thread; the window closes when it is done.
     EnableAllGroupButtons(false);
@@ -257,11 +275,10 @@ void NewsgroupWindow::LeaveGroupWindow() {
     runInBackground<SafeWriteResult>(
         this, [path, items = m_master->items()] { return writeMasterList(path, items); },
         [this](SafeWriteResult&& written) {
-            if (!written.ok) {
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("The master list could not be saved to %1: %2")
-                                         .arg(MasterListFileName, written.error));
-            }
+            if (!written.ok)
+                tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+                     QStringLiteral("The master list could not be saved to %1: %2")
+                         .arg(MasterListFileName, written.error));
             m_leaving = true;
             accept();
         });
@@ -320,8 +337,11 @@ void NewsgroupWindow::passBoundsOn() {
 
 void NewsgroupWindow::DownloadNewsgroups() {
     EnableGroupButtons(false);
-    const bool hostSet = m_requireHost();
-    m_download->start(m_project.Config, hostSet, boundsOf(m_text1, m_text2));
+    m_requireHost([window = QPointer(this)](bool hostSet) {
+        if (window)
+            window->m_download->start(window->m_project.Config, hostSet,
+                                      boundsOf(window->m_text1, window->m_text2));
+    });
 }
 
 void NewsgroupWindow::CopyToWorkGroups() {
@@ -360,7 +380,7 @@ void NewsgroupWindow::CopyToWorkGroups() {
 }
 
 void NewsgroupWindow::tellWorkGroupsFull(qsizetype notCopied) {
-    QMessageBox::warning(this, windowTitle(), WorkGroupsFullText(notCopied));
+    tell(this, QMessageBox::Warning, windowTitle(), WorkGroupsFullText(notCopied));
 }
 
 void NewsgroupWindow::deleteSelected(QListView* list, SortedTextModel& model) {
@@ -368,6 +388,5 @@ void NewsgroupWindow::deleteSelected(QListView* list, SortedTextModel& model) {
 }
 
 void NewsgroupWindow::openSearch() {
-    SearchWindow search(*m_master, *m_work, this);
-    search.exec();
+    openDialog(new SearchWindow(*m_master, *m_work, this));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/KeepsEdits.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -18,14 +19,16 @@ class SortedTextModel;
 // Form8, "Newsgroups": downloads the server's newsgroup list into the master list
 // and builds the work groups from it. Modal; left only through "Exit", which
 // stores the bounds and the work groups into the project and writes "newslist.dat".
-class NewsgroupWindow : public QDialog {
+class NewsgroupWindow : public QDialog, public KeepsEdits {
     Q_OBJECT
 public:
-    // requireHost makes sure a news host is configured (showing the configuration
-    // window until one is set) and says whether one is; by default it only checks
-    // that the project names a host.
-    NewsgroupWindow(Project& project, const ProgramState& state,
-                    std::function<bool()> requireHost = {}, QWidget* parent = nullptr);
+    // Makes sure a news host is configured (showing the configuration window until
+    // one is set), then says whether one is.
+    using HostCheck = std::function<void(std::function<void(bool configured)>)>;
+
+    // By default the host check only looks whether the project names a host.
+    NewsgroupWindow(Project& project, const ProgramState& state, HostCheck requireHost = {},
+                    QWidget* parent = nullptr);
     ~NewsgroupWindow() override;
 
     DownloadWorker& download() { return *m_download; }
@@ -36,6 +39,9 @@ public:
     void DownloadNewsgroups();
     void CopyToWorkGroups();
     void LeaveGroupWindow();
+    // The program ends: a download stops, and the window leaves as "Exit" does (a
+    // master list not read yet is left as it is on the disk).
+    void keepEditsAndClose() override;
 
     // The master list is read on a worker thread when the window opens; until it is
     // in, the buttons are locked.
@@ -59,6 +65,7 @@ private:
     void setTabOrderOfControls();
     void connectControls();
     void OpenGroupWindow();
+    void storeBoundsAndWorkGroups();
     void SetGroupStatus(const QString& text);
     void EnableGroupButtons(bool enabled);
     void EnableAllGroupButtons(bool enabled);
@@ -71,7 +78,7 @@ private:
 
     Project& m_project;
     const ProgramState& m_state;
-    std::function<bool()> m_requireHost;
+    HostCheck m_requireHost;
     DownloadWorker* m_download = nullptr;
     SortedTextModel* m_master = nullptr;
     SortedTextModel* m_work = nullptr;

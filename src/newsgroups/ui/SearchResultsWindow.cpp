@@ -1,5 +1,7 @@
 #include "SearchResultsWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ui/WindowFrame.h"
 
 #include "newsgroups/GroupLine.h"
@@ -62,6 +64,6 @@ void SearchResultsWindow::CopyResultsToWorkGroups() {
         present.insert(name);
     }
     if (notCopied > 0)
-        QMessageBox::warning(this, windowTitle(), WorkGroupsFullText(notCopied));
+        tell(parentWidget(), QMessageBox::Warning, windowTitle(), WorkGroupsFullText(notCopied));
     accept();
 }

@@ -1,5 +1,7 @@
 #include "SearchWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ui/WindowFrame.h"
 
 #include "newsgroups/MasterList.h"
@@ -61,7 +63,6 @@ void SearchWindow::SearchMasterList() {
         m_text1->clear();
         m_text1->setFocus();
     } else {
-        SearchResultsWindow results(m_results, m_workGroups, this);
-        results.exec();
+        openDialog(new SearchResultsWindow(m_results, m_workGroups, this));
     }
 }

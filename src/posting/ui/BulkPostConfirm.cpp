@@ -1,5 +1,7 @@
 #include "BulkPostConfirm.h"
 
+#include "common/ui/Ask.h"
+
 #include "posting/SpamIndex.h"
 
 #include <QLocale>
@@ -46,26 +48,32 @@ QString BulkPostWarningText(qsizetype workGroupCount, double recentIndex) {
     return lines.join(u'\n');
 }
 
-BulkChoice confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex) {
+void confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex,
+                     std::function<void(BulkChoice)> answer) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox warning(QMessageBox::Warning, BulkPostTitle,
+    auto* warning =
+        new QMessageBox(QMessageBox::Warning, BulkPostTitle,
                         BulkPostWarningText(workGroupCount, recentIndex), buttons, parent);
     QPushButton* crossPost = nullptr;
     if (aboveThreshold(workGroupCount, recentIndex) && workGroupCount > 1) {
-        crossPost = warning.addButton(QStringLiteral("&Cross-post"), QMessageBox::AcceptRole);
+        crossPost = warning->addButton(QStringLiteral("&Cross-post"), QMessageBox::AcceptRole);
         crossPost->setObjectName(QStringLiteral("crossPostButton"));
     }
-    QMessageBox finalCheck(QMessageBox::Warning, BulkPostTitle,
-                           QStringLiteral("Final check: Are you sure?"), buttons, parent);
-    prepare(warning);
-    prepare(finalCheck);
-    warning.exec();
-    BulkChoice choice = BulkChoice::Cancel;
-    if (crossPost && warning.clickedButton() == crossPost)
-        choice = BulkChoice::CrossPost;
-    else if (warning.clickedButton() == warning.button(QMessageBox::Yes))
-        choice = BulkChoice::PostEach;
-    if (choice == BulkChoice::Cancel || finalCheck.exec() != QMessageBox::Yes)
-        return BulkChoice::Cancel;
-    return choice;
+    prepare(*warning);
+    openDialog(warning, [=](int) {
+        BulkChoice choice = BulkChoice::Cancel;
+        if (crossPost && warning->clickedButton() == crossPost)
+            choice = BulkChoice::CrossPost;
+        else if (warning->clickedButton() == warning->button(QMessageBox::Yes))
+            choice = BulkChoice::PostEach;
+        if (choice == BulkChoice::Cancel)
+            return answer(BulkChoice::Cancel);
+        QMessageBox* finalCheck =
+            ask(parent, QMessageBox::Warning, BulkPostTitle,
+                QStringLiteral("Final check: Are you sure?"), buttons, QMessageBox::No,
+                [=](QMessageBox::StandardButton pressed) {
+                    answer(pressed == QMessageBox::Yes ? choice : BulkChoice::Cancel);
+                });
+        finalCheck->setEscapeButton(QMessageBox::No);
+    });
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 inline const QString BulkPostTitle = QStringLiteral("Warning! Bulk Post to Work Newsgroups");
@@ -17,5 +19,6 @@ enum class BulkChoice { Cancel, PostEach, CrossPost };
 // Asks twice (the warning, then "Final check: Are you sure?"), No being the default
 // both times. Yes at both posts one copy to each work group; above the threshold the
 // warning also offers "Cross-post", which (after the final check) posts one article
-// to all of them.
-BulkChoice confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex = 0);
+// to all of them. The questions open without waiting; answer follows the last.
+void confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentIndex,
+                     std::function<void(BulkChoice)> answer);

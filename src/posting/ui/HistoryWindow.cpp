@@ -1,5 +1,6 @@
 #include "HistoryWindow.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "posting/PostingRun.h"
 
@@ -167,14 +168,11 @@ void HistoryWindow::showDetails(const QModelIndex& index) {
                         [this](const std::optional<PostRow>& row) {
                             if (!row)
                                 return;
-                            auto* box = new QMessageBox(QMessageBox::Information,
-                                                        QStringLiteral("Post"),
-                                                        postRowDetails(*row, m_dayNames),
-                                                        QMessageBox::Ok, this);
+                            QMessageBox* box =
+                                tell(this, QMessageBox::Information, QStringLiteral("Post"),
+                                     postRowDetails(*row, m_dayNames));
                             box->setObjectName(QStringLiteral("postDetails"));
                             box->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                                          Qt::TextSelectableByKeyboard);
-                            box->setAttribute(Qt::WA_DeleteOnClose);
-                            box->open();
                         });
 }

@@ -2,6 +2,7 @@
 
 #include "common/ActionLog.h"
 #include "common/UserSecret.h"
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "nntp/ui/CertificateDialog.h"
 #include "posting/ArticleIdentity.h"
@@ -10,11 +11,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 PostingWindow::PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
-                             std::function<void()> requireHostConfigured, QWidget* parent)
+                             HostCheck requireHostConfigured, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_project(project)
     , m_logPath(state.dataFile(LogFileName))
@@ -113,20 +115,16 @@ void PostingWindow::offerResume() {
 }
 
 void PostingWindow::askToPostWithoutRecord(const QString& reason) {
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, windowTitle(),
+    ask(this, QMessageBox::Warning, windowTitle(),
         RecordRefusedText(reason) +
             QStringLiteral("\n\nPost without a record? Nothing is then looked up, resumed or "
                            "superseded, and a run that breaks off cannot be resumed."),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName(QStringLiteral("postWithoutRecord"));
-    box->setDefaultButton(QMessageBox::No);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this](int answer) {
-        if (answer == QMessageBox::Yes)
-            restartWithoutRecord();
-    });
-    box->open();
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [this](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                restartWithoutRecord();
+        })
+        ->setObjectName(QStringLiteral("postWithoutRecord"));
 }
 
 void PostingWindow::restartWithoutRecord() {
@@ -192,12 +190,18 @@ void PostingWindow::showEvent(QShowEvent* event) {
 PostingWindow::~PostingWindow() = default;
 
 void PostingWindow::startRun() {
-    // The host check may show the configuration window: it runs here, before the
-    // run takes its copy of the project.
+    const auto start = [window = QPointer(this)](bool) {
+        if (!window)
+            return; // gone while the configuration window was open
+        window->m_exitButton->setEnabled(false);
+        window->m_run->start(window->m_project);
+    };
+    // The host check may show the configuration window: the run takes its copy of
+    // the project after it.
     if (m_requireHost)
-        m_requireHost();
-    m_exitButton->setEnabled(false);
-    m_run->start(m_project);
+        m_requireHost(start);
+    else
+        start(true);
 }
 
 // Closing through the title bar or Escape ends in reject(); only "Exit" leaves.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/KeepsEdits.h"
 #include "posting/PostingWorker.h"
 #include "posting/ui/RecordRead.h"
 #include "project/ProgramState.h"
@@ -17,11 +18,15 @@ class QPushButton;
 // Form10, the posting status window: shows one posting run's status lines and runs
 // it once, when first shown. The run talks to the server on a thread of its own;
 // the window only shows what it reports. "Exit" stays locked while the run works.
-class PostingWindow : public QDialog {
+class PostingWindow : public QDialog, public KeepsEdits {
     Q_OBJECT
 public:
+    // Makes sure a news host is configured (showing the configuration window as
+    // long as it takes), then calls the function it is given.
+    using HostCheck = std::function<void(std::function<void(bool configured)>)>;
+
     PostingWindow(Project& project, const ProgramState& state, PostingRequest request,
-                  std::function<void()> requireHostConfigured, QWidget* parent = nullptr);
+                  HostCheck requireHostConfigured, QWidget* parent = nullptr);
     ~PostingWindow() override;
 
     // The run shown: the first one, or the resumed one after "Resume".
@@ -29,6 +34,9 @@ public:
 
     // The lines shown so far (lines still waiting for the next repaint included).
     QStringList statusLines() const;
+
+    // The program ends: the run is stopped and ends its own way as the window goes.
+    void keepEditsAndClose() override { done(QDialog::Rejected); }
 
 public slots:
     void reject() override; // Escape does not leave the window; "Exit" does
@@ -57,7 +65,7 @@ private:
     QString m_recordPath;
     QByteArray m_idKey;
     PostingRequest m_request;
-    std::function<void()> m_requireHost;
+    HostCheck m_requireHost;
     PostingWorker* m_run;
     QListWidget* m_list;
     QPushButton* m_stopButton;

@@ -1,5 +1,6 @@
 #include "LoadProjectDialog.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "project/ProjectNames.h"
 #include <QGridLayout>
@@ -52,9 +53,12 @@ void LoadProjectDialog::showEvent(QShowEvent* event) {
     centreOnScreen(*this);
 }
 
-std::optional<QString> chooseProject(QWidget* parent, const QString& projectsFolder) {
-    LoadProjectDialog dialog(projectsFolder, parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenName().isEmpty())
-        return std::nullopt;
-    return dialog.chosenName();
+LoadProjectDialog* chooseProject(QWidget* parent, const QString& projectsFolder,
+                                 std::function<void(std::optional<QString>)> answer) {
+    auto* dialog = new LoadProjectDialog(projectsFolder, parent);
+    openDialog(dialog, [dialog, answer = std::move(answer)](int result) {
+        const QString name = dialog->chosenName();
+        answer(result == QDialog::Accepted && !name.isEmpty() ? std::optional(name) : std::nullopt);
+    });
+    return dialog;
 }

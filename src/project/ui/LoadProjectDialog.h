@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QListWidget;
@@ -25,5 +26,6 @@ private:
     QPushButton* m_okButton;
 };
 
-// Opens Form13: the picked name ("chosen"), or nothing ("cancelled").
-std::optional<QString> chooseProject(QWidget* parent, const QString& projectsFolder);
+// Opens Form13; answer gets the picked name ("chosen"), or nothing ("cancelled").
+LoadProjectDialog* chooseProject(QWidget* parent, const QString& projectsFolder,
+                                 std::function<void(std::optional<QString>)> answer);

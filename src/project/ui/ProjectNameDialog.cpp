@@ -1,5 +1,6 @@
 #include "ProjectNameDialog.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "project/ProjectNames.h"
 
@@ -65,9 +66,9 @@ void ProjectNameDialog::confirm() {
         accept();
         return;
     }
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("This name cannot be used for a project.\n\n") + reason);
-    m_nameBox->setFocus();
+    tell(this, QMessageBox::Warning, windowTitle(),
+         QStringLiteral("This name cannot be used for a project.\n\n") + reason,
+         [box = m_nameBox] { box->setFocus(); });
 }
 
 bool ProjectNameDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -86,9 +87,11 @@ void ProjectNameDialog::showEvent(QShowEvent* event) {
     m_nameBox->setFocus();
 }
 
-std::optional<QString> AskProjectName(QWidget* parent, const QString& caption) {
-    ProjectNameDialog dialog(caption, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.projectName();
+ProjectNameDialog* AskProjectName(QWidget* parent, const QString& caption,
+                                  std::function<void(std::optional<QString>)> answer) {
+    auto* dialog = new ProjectNameDialog(caption, parent);
+    openDialog(dialog, [dialog, answer = std::move(answer)](int result) {
+        answer(result == QDialog::Accepted ? std::optional(dialog->projectName()) : std::nullopt);
+    });
+    return dialog;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -30,6 +31,7 @@ private:
     QPushButton* m_okButton;
 };
 
-// Opens Form12 under caption: the typed name in lower case after "Ok" ("given"),
-// nothing after "Cancel".
-std::optional<QString> AskProjectName(QWidget* parent, const QString& caption);
+// Opens Form12 under caption; answer gets the typed name in lower case after "Ok",
+// nothing after "Cancel" (or a close).
+ProjectNameDialog* AskProjectName(QWidget* parent, const QString& caption,
+                                  std::function<void(std::optional<QString>)> answer);

@@ -1,5 +1,7 @@
 #include "ConfigWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "nntp/ServerSettings.h"
 #include "posting/ui/PeriodicPostingBox.h"
 #include "project/Project.h"
@@ -177,11 +179,13 @@ void ConfigWindow::store() {
     config.UseRandomLists = m_randomLists->isChecked() ? 1 : 0;
 }
 
-bool RequireHostConfigured(QWidget* parent, Project& project) {
-    while (project.Config.Host.isEmpty()) {
-        ConfigWindow window(project, parent);
-        if (window.exec() != QDialog::Accepted)
-            return false;
-    }
-    return true;
+void RequireHostConfigured(QWidget* parent, Project& project, std::function<void(bool)> then) {
+    if (!project.Config.Host.isEmpty())
+        return then(true);
+    auto* window = new ConfigWindow(project, parent);
+    openDialog(window, [parent, &project, then = std::move(then)](int result) {
+        if (result != QDialog::Accepted)
+            return then(false);
+        RequireHostConfigured(parent, project, then);
+    });
 }

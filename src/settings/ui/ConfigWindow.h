@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "nntp/ServerAddress.h"
 #include "settings/ui/SecondaryWindow.h"
 
@@ -44,6 +46,7 @@ private:
 };
 
 // Shows the configuration window for as long as the project has no host (a host
-// of blanks counts as set). False only when the window was closed by something
-// other than "Ok" (the program ending), so the caller does not start its work.
-bool RequireHostConfigured(QWidget* parent, Project& project);
+// of blanks counts as set), without waiting; then(true) once one is set, then(false)
+// when the window was closed by something other than "Ok" (the program ending), so
+// the caller does not start its work.
+void RequireHostConfigured(QWidget* parent, Project& project, std::function<void(bool)> then);

@@ -1,5 +1,7 @@
 #include "LogWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ActionLog.h"
 #include "common/TimeStamp.h"
 #include "common/ui/WindowFrame.h"
@@ -138,9 +140,9 @@ void LogWindow::exit() {
         m_path, [&](const QStringList& current) { return mergeLogEdits(m_base, rows, current); });
     if (!written.ok) {
         // The window stays open, so the entries are still there to try again.
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The log could not be saved to \"%1\".\n\n%2")
-                                 .arg(QDir::toNativeSeparators(m_path), written.error));
+        tell(this, QMessageBox::Warning, windowTitle(),
+             QStringLiteral("The log could not be saved to \"%1\".\n\n%2")
+                 .arg(QDir::toNativeSeparators(m_path), written.error));
         return;
     }
     accept();

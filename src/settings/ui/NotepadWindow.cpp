@@ -1,5 +1,7 @@
 #include "NotepadWindow.h"
 
+#include "common/ui/Ask.h"
+
 #include "common/ui/WindowFrame.h"
 #include "settings/NotepadFile.h"
 #include "settings/ui/RichTextConvert.h"
@@ -133,9 +135,9 @@ void NotepadWindow::showFormat(const QTextCharFormat& format) {
 void NotepadWindow::exit() {
     const SafeWriteResult saved = saveNotepad(m_path, toRichDocument(*m_editor->document()));
     if (!saved.ok) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The notes could not be saved to \"%1\".\n\n%2")
-                                 .arg(QDir::toNativeSeparators(m_path), saved.error));
+        tell(this, QMessageBox::Warning, windowTitle(),
+             QStringLiteral("The notes could not be saved to \"%1\".\n\n%2")
+                 .arg(QDir::toNativeSeparators(m_path), saved.error));
         return;
     }
     accept();

@@ -2,6 +2,7 @@
 
 #include "common/ui/WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,12 +41,20 @@ SecondaryWindow::SecondaryWindow(QWidget* parent)
 }
 
 void SecondaryWindow::finishLayout(QAbstractButton* leavingButton, QSize preferred) {
+    m_leavingButton = leavingButton;
     fitOnFirstShow(*this, preferred);
     leaveOnEscape(*this, leavingButton);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+}
+
+void SecondaryWindow::keepEditsAndClose() {
+    if (m_leavingButton && isVisible())
+        m_leavingButton->click(); // a disabled button does nothing, as for the user
+    if (isVisible())
+        done(QDialog::Rejected);
 }
 
 void onEnterKey(QLineEdit* box, std::function<void()> action) {

@@ -1,5 +1,6 @@
 #include "UserListWindow.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/SingleByteText.h"
 #include "common/ui/WindowFrame.h"
 #include "project/Project.h"
@@ -97,8 +98,7 @@ QStringList UserListWindow::entries() const {
 }
 
 void UserListWindow::tell(const QString& text) {
-    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    ::tell(this, QMessageBox::Information, windowTitle(), text);
 }
 
 void UserListWindow::add() {
@@ -123,17 +123,17 @@ void UserListWindow::add() {
     case ListEntryVerdict::Accepted:
         break;
     }
-    if (!confirmEntry(text)) {
+    confirmEntry(text, [this, text](bool confirmed) {
+        if (confirmed) {
+            m_items->addItem(text);
+            m_entry->clear();
+        }
         m_entry->setFocus();
-        return;
-    }
-    m_items->addItem(text);
-    m_entry->clear();
-    m_entry->setFocus();
+    });
 }
 
-bool UserListWindow::confirmEntry(const QString&) {
-    return true;
+void UserListWindow::confirmEntry(const QString&, std::function<void(bool)> confirmed) {
+    confirmed(true);
 }
 
 void UserListWindow::removeSelected() {
@@ -175,17 +175,19 @@ OrganizationsWindow::OrganizationsWindow(Project& project, QWidget* parent)
                       QStringLiteral("New organization")},
                      parent) {}
 
-bool AddressesWindow::confirmEntry(const QString& address) {
+void AddressesWindow::confirmEntry(const QString& address, std::function<void(bool)> confirmed) {
     if (looksLikeAddress(address))
-        return true;
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    QStringLiteral("\u201C%1\u201D does not look like an email address "
-                                   "(name@domain). Addresses in another form can cause server "
-                                   "errors and message cancellation.\n\nAdd it anyway?")
-                        .arg(address),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("addressWarning"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+        return confirmed(true);
+    QMessageBox* box =
+        ask(this, QMessageBox::Warning, windowTitle(),
+            QStringLiteral("\u201C%1\u201D does not look like an email address (name@domain). "
+                           "Addresses in another form can cause server errors and message "
+                           "cancellation.\n\nAdd it anyway?")
+                .arg(address),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+            [confirmed = std::move(confirmed)](QMessageBox::StandardButton answer) {
+                confirmed(answer == QMessageBox::Yes);
+            });
+    box->setObjectName(QStringLiteral("addressWarning"));
+    box->setEscapeButton(QMessageBox::No);
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 struct Project;
 class QLineEdit;
 class QListWidget;
@@ -27,7 +29,8 @@ public:
 
 protected:
     // The last word on an entry that the list rules accept; true adds it.
-    virtual bool confirmEntry(const QString& text);
+    // Whether text may go into the list: confirmed(true) at once, or after asking.
+    virtual void confirmEntry(const QString& text, std::function<void(bool)> confirmed);
 
 private:
     QStringList entries() const;
@@ -53,7 +56,7 @@ public:
 
 protected:
     // An address not of the form name@domain is added only when the user says so.
-    bool confirmEntry(const QString& address) override;
+    void confirmEntry(const QString& address, std::function<void(bool)> confirmed) override;
 };
 
 // Form5, "Organizations": edits Project.Organizations.

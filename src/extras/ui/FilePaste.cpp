@@ -1,0 +1,265 @@
+#include "FilePaste.h"
+
+#include "common/ui/Ask.h"
+#include "common/ui/SingleByteText.h"
+#include "editor/BodyText.h"
+#include "extras/ui/PasteDocument.h"
+#include "project/ProjectFile.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QThread>
+
+#include <atomic>
+#include <climits>
+
+QString pasteFilterPairs() {
+    return QStringLiteral(
+        "All Files (*.*)|*.*|Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|Text Files "
+        "(*.txt, *.doc)|*.txt; *.doc|Picture Files (*.bmp,*.jpg,*.gif,*.tif,*.mic)|*.jpg; *.gif; "
+        "*.bmp; *.tif; *.mic|Audio Files (*.wav,*.mid,*.rmi)|*.wav; *.mid; *.rmi|Movie Files "
+        "(*.avi,*.mov)|*.avi; *.mov|HTML Files (*.htm,*.html)|*.htm; *.html");
+}
+
+QStringList pasteNameFilters(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters;
+}
+
+void choosePasteFile(QWidget* parent, std::function<void(const QString& path)> chosen) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("pasteFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog, so that the descriptions show exactly as written.
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    const QStringList filters = pasteNameFilters();
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.constFirst());
+    openDialog(dialog, [dialog, chosen = std::move(chosen)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        chosen(result == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+    });
+}
+
+namespace {
+
+// The progress bar holds an int; longer files are counted in coarser steps.
+struct ProgressScale {
+    qint64 divisor = 1;
+    explicit ProgressScale(qint64 total) {
+        while (total / divisor > INT_MAX)
+            divisor *= 2;
+    }
+    int operator()(qint64 value) const { return int(value / divisor); }
+};
+
+QString megabytes(qint64 chars) {
+    return QString::number(double(chars) / (1024 * 1024), 'f', 1);
+}
+
+} // namespace
+
+struct FilePaste::Job {
+    PasteTarget target;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> thread;
+    // Written by the worker; read once it has ended.
+    PastedBody result;
+    bool oversizedLine = false;
+    std::unique_ptr<QTextDocument> shown;
+};
+
+FilePaste::FilePaste(PasteEncoding encoding, const PasteControls& controls, QObject* parent)
+    : QObject(parent)
+    , m_encoding(std::move(encoding))
+    , m_controls(controls) {
+    if (m_controls.stop)
+        connect(m_controls.stop, &QAbstractButton::clicked, this, &FilePaste::stop);
+}
+
+FilePaste::~FilePaste() {
+    if (m_job) {
+        m_job->stop = true;
+        m_job->thread->wait();
+    }
+}
+
+bool FilePaste::isRunning() const {
+    return bool(m_job);
+}
+
+void FilePaste::stop() {
+    if (m_job)
+        m_job->stop = true;
+}
+
+void FilePaste::setPostFileHandler(std::function<void(const QString& path)> handler) {
+    m_postFile = std::move(handler);
+}
+
+void FilePaste::start(const PasteTarget& target, const PasteFileChooser& choose) {
+    if (m_job || m_question || !choose)
+        return;
+    choose(m_controls.window, [this, target, self = QPointer(this)](const QString& path) {
+        if (self && !m_job && !m_question)
+            pasteChosen(target, path);
+    });
+}
+
+void FilePaste::pasteChosen(const PasteTarget& target, const QString& path) {
+    QWidget* window = m_controls.window;
+    if (path.isEmpty() || !FileExists(path)) {
+        if (path.size() > 2)
+            tell(window, QMessageBox::NoIcon, QStringLiteral("Hmm..."),
+                 QStringLiteral("File not found!"));
+        return;
+    }
+    // The name travels in the body, which the project file keeps one byte a
+    // character: a name it cannot hold is refused before any work is done.
+    const QString name = m_encoding.name(path);
+    if (!acceptSingleByteText(window, m_encoding.title, name))
+        return;
+    const qint64 chars = m_encoding.length(QFileInfo(path).size(), name.size());
+    if (chars > PasteWarningChars) {
+        askAboutLargeFile(target, path, chars);
+        return;
+    }
+    startJob(target, path);
+}
+
+// Opened, not waited for: the answer goes on with the paste, or hands the file to
+// Post File, or ends it.
+void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars) {
+    const QString size = (m_encoding.lengthIsEstimate ? QStringLiteral("about ") : QString()) +
+                         megabytes(chars) + QStringLiteral(" MB");
+    QString text = QStringLiteral("The encoded file is %1 long. Most news servers refuse "
+                                  "articles of that size.\n\n")
+                       .arg(size);
+    auto* box = new QMessageBox(QMessageBox::Question, m_encoding.title, QString(),
+                                QMessageBox::Yes | QMessageBox::No, m_controls.window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::No);
+    QAbstractButton* postFile = nullptr;
+    if (m_postFile) {
+        text += QStringLiteral("Post it as a file in parts instead?");
+        postFile = box->addButton(QStringLiteral("&Post File\u2026"), QMessageBox::AcceptRole);
+        postFile->setObjectName(QStringLiteral("postFileButton"));
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("P&aste Anyway"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("Cancel"));
+        box->setDefaultButton(qobject_cast<QPushButton*>(postFile));
+    } else {
+        text += QStringLiteral("Paste it anyway?");
+    }
+    box->setText(text);
+    m_question = box;
+    connect(box, &QMessageBox::finished, this, [this, box, postFile, target, path] {
+        QAbstractButton* answer = box->clickedButton();
+        if (postFile && answer == postFile) {
+            m_postFile(path);
+        } else if (answer == box->button(QMessageBox::Yes)) {
+            startJob(target, path);
+        }
+    });
+    box->open();
+}
+
+void FilePaste::startJob(const PasteTarget& target, const QString& path) {
+    m_job = std::make_shared<Job>();
+    m_job->target = target;
+    DocumentLook look;
+    if (target.box) {
+        const QTextDocument* current = target.box->document();
+        look = {current->defaultFont(), current->documentMargin(), current->defaultTextOption()};
+    }
+    if (m_controls.bar) {
+        m_controls.bar->setRange(0, 1);
+        m_controls.bar->setValue(0);
+        m_controls.bar->show();
+        m_controls.bar->raise();
+    }
+    if (m_controls.stop)
+        m_controls.stop->show();
+    if (m_controls.setBusy)
+        m_controls.setBusy(true);
+
+    Job* job = m_job.get();
+    QThread* gui = thread();
+    job->thread.reset(QThread::create([this, job, path, look, gui] {
+        PieceQueue pieces;
+        std::unique_ptr<QTextDocument> shown;
+        const std::unique_ptr<QThread> builder(QThread::create([&pieces, &shown, look, gui] {
+            DocumentBuilder document(look);
+            if (pieces.drainInto([&document](const BoxPiece& piece) { document.append(piece); }))
+                shown = document.take(gui);
+        }));
+        builder->start();
+        BoxText boxText;
+        const QString start = job->target.body.toString();
+        pieces.push(boxText.convert(start));
+        PastedBody made = m_encoding.append(
+            job->target.body, path,
+            [this](qint64 done, qint64 total) {
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+            },
+            &job->stop, [&](QAnyStringView appended) { pieces.push(boxText.convert(appended)); });
+        pieces.push(boxText.finish());
+        pieces.close(made.ok && !job->stop);
+        builder->wait();
+        job->shown = std::move(shown);
+        // The block's lines are short, and it starts on a line of its own.
+        job->oversizedLine = hasOversizedLine(start);
+        job->result = std::move(made);
+    }));
+    connect(job->thread.get(), &QThread::finished, this, &FilePaste::jobEnded,
+            Qt::QueuedConnection);
+    job->thread->start();
+}
+
+void FilePaste::showProgress(qint64 done, qint64 total) {
+    if (!m_job || !m_controls.bar)
+        return;
+    const ProgressScale scale(total);
+    m_controls.bar->setMaximum(qMax(1, scale(total)));
+    m_controls.bar->setValue(scale(done));
+}
+
+void FilePaste::jobEnded() {
+    const std::shared_ptr<Job> job = std::move(m_job);
+    job->thread->wait();
+    if (m_controls.bar)
+        m_controls.bar->hide();
+    if (m_controls.stop)
+        m_controls.stop->hide();
+    if (m_controls.setBusy)
+        m_controls.setBusy(false);
+
+    if (job->stop) {
+        // Stopped: nothing is pasted.
+    } else if (!job->result.ok) {
+        tell(m_controls.window, QMessageBox::Information, QStringLiteral("Tarnwell"),
+             job->result.error);
+    } else if (job->target.replace) {
+        job->target.replace(job->shown.release(), job->result.body, job->oversizedLine);
+    }
+    emit finished();
+}

@@ -1,0 +1,384 @@
+#include "ArticleSigner.h"
+
+#include "nntp/ArticleFields.h"
+#include "nntp/NntpArticle.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <gpgme.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ReleaseContext {
+    void operator()(gpgme_ctx_t context) const { gpgme_release(context); }
+};
+struct ReleaseData {
+    void operator()(gpgme_data_t data) const { gpgme_data_release(data); }
+};
+struct ReleaseKey {
+    void operator()(gpgme_key_t key) const { gpgme_key_unref(key); }
+};
+using Context = std::unique_ptr<gpgme_context, ReleaseContext>;
+using Data = std::unique_ptr<gpgme_data, ReleaseData>;
+using Key = std::unique_ptr<_gpgme_key, ReleaseKey>;
+using Keys = std::vector<Key>;
+
+// Signed before a run: a refusal shows that the agent or the passphrase is missing
+// before anything is sent.
+const QByteArray ProbeText = QByteArrayLiteral("tarnwell signing check\n");
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
+
+// GPGME must learn its version before anything else, once per process; it also makes
+// a write to a gpg that died early fail instead of raising SIGPIPE.
+bool gpgmeReady() {
+    static const bool ready = gpgme_check_version(nullptr) != nullptr &&
+                              gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP) == 0;
+    return ready;
+}
+
+QString reasonOf(gpgme_error_t error) {
+    switch (gpg_err_code(error)) {
+    case GPG_ERR_NO_AGENT:
+        return QStringLiteral("gpg-agent is not running and could not be started");
+    case GPG_ERR_CANCELED:
+    case GPG_ERR_FULLY_CANCELED:
+        return QStringLiteral("the passphrase was not given");
+    case GPG_ERR_NO_SECKEY:
+        return QStringLiteral("its secret key is not in the GnuPG keyring");
+    case GPG_ERR_BAD_PASSPHRASE:
+        return QStringLiteral("the passphrase was wrong");
+    case GPG_ERR_NO_PIN_ENTRY:
+    case GPG_ERR_PIN_ENTRY:
+    case GPG_ERR_NO_PASSPHRASE:
+        return QStringLiteral("gpg-agent could not ask for the passphrase (%1)")
+            .arg(text(gpgme_strerror(error)));
+    default:
+        return text(gpgme_strerror(error));
+    }
+}
+
+Result<Context> newContext(const QString& gnupgHome) {
+    if (!gpgmeReady())
+        return Result<Context>::failure(
+            QStringLiteral("Cannot sign: GnuPG (gpg) is not installed or too old"));
+    gpgme_ctx_t raw = nullptr;
+    if (const gpgme_error_t error = gpgme_new(&raw))
+        return Result<Context>::failure(QStringLiteral("Cannot sign: ") + reasonOf(error));
+    Context context(raw);
+    gpgme_set_protocol(raw, GPGME_PROTOCOL_OpenPGP);
+    if (!gnupgHome.isEmpty()) {
+        const gpgme_error_t error = gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_OpenPGP, nullptr,
+                                                              gnupgHome.toLocal8Bit().constData());
+        if (error)
+            return Result<Context>::failure(QStringLiteral("Cannot sign: ") + reasonOf(error));
+    }
+    return Result<Context>::success(std::move(context));
+}
+
+// A subkey that would make the signature: able to sign, usable now, and (when the
+// listing can tell) with its secret part here.
+bool canSignNow(gpgme_key_t key, bool secretListed = true) {
+    if (key->revoked || key->expired || key->disabled || key->invalid)
+        return false;
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        if (sub->can_sign && (sub->secret || !secretListed) && !sub->revoked && !sub->expired &&
+            !sub->disabled && !sub->invalid)
+            return true;
+    }
+    return false;
+}
+
+QString whyNot(gpgme_key_t key) {
+    if (key->revoked)
+        return QStringLiteral("it is revoked");
+    if (key->expired)
+        return QStringLiteral("it has expired");
+    if (key->disabled)
+        return QStringLiteral("it is disabled");
+    return QStringLiteral("it has no usable secret signing key");
+}
+
+SigningKey describe(gpgme_key_t key) {
+    SigningKey k;
+    k.fingerprint = text(key->fpr ? key->fpr : key->subkeys ? key->subkeys->fpr : nullptr);
+    k.keyId = k.fingerprint.right(16);
+    k.userId = key->uids ? text(key->uids->uid) : QString();
+    return k;
+}
+
+// Every key that pattern matches (all of them for an empty pattern): secret keys, or
+// public ones.
+Result<Keys> listKeys(gpgme_ctx_t context, const QString& pattern, bool secret) {
+    const QByteArray utf8 = pattern.toUtf8();
+    gpgme_error_t error = gpgme_op_keylist_start(
+        context, pattern.isEmpty() ? nullptr : utf8.constData(), secret ? 1 : 0);
+    Keys keys;
+    while (!error) {
+        gpgme_key_t key = nullptr;
+        error = gpgme_op_keylist_next(context, &key);
+        if (!error)
+            keys.emplace_back(key);
+    }
+    gpgme_op_keylist_end(context);
+    if (gpg_err_code(error) != GPG_ERR_EOF)
+        return Result<Keys>::failure(QStringLiteral("Cannot read the GnuPG keyring: ") +
+                                     reasonOf(error));
+    return Result<Keys>::success(std::move(keys));
+}
+
+Result<Key> findSigningKey(gpgme_ctx_t context, const QString& name) {
+    if (name.trimmed().isEmpty())
+        return Result<Key>::failure(QStringLiteral("Cannot sign: no key chosen"));
+    Result<Keys> found = listKeys(context, name.trimmed(), true);
+    if (!found)
+        return Result<Key>::failure(found.error);
+    // Without gpg-agent gpg lists no secret key at all. The public key then stands in,
+    // and signing with it tells the real reason: no agent, or no secret key here.
+    const bool publicOnly = found.value.empty();
+    if (publicOnly) {
+        found = listKeys(context, name.trimmed(), false);
+        if (!found)
+            return Result<Key>::failure(found.error);
+    }
+    Keys usable;
+    QString unusable;
+    for (Key& key : found.value) {
+        if (canSignNow(key.get(), !publicOnly))
+            usable.push_back(std::move(key));
+        else if (unusable.isEmpty())
+            unusable = QStringLiteral("Cannot sign with the key %1: %2")
+                           .arg(describe(key.get()).keyId, whyNot(key.get()));
+    }
+    if (usable.size() == 1)
+        return Result<Key>::success(std::move(usable.front()));
+    if (usable.size() > 1)
+        return Result<Key>::failure(
+            QStringLiteral("\"%1\" names %2 secret keys: give the fingerprint of one")
+                .arg(name)
+                .arg(qsizetype(usable.size())));
+    if (!unusable.isEmpty())
+        return Result<Key>::failure(unusable);
+    return Result<Key>::failure(
+        QStringLiteral("No secret key \"%1\" in the GnuPG keyring").arg(name));
+}
+
+// A detached signature over the bytes, in binary: its radix-64 form is ours to make
+// in the shape pgpverify reads, whatever armour the installed gpg writes.
+Result<QByteArray> detachedSignature(gpgme_ctx_t context, gpgme_key_t key,
+                                     const QByteArray& bytes) {
+    const auto failed = [&key](const QString& reason) {
+        return Result<QByteArray>::failure(
+            QStringLiteral("Cannot sign with the key %1: %2").arg(describe(key).keyId, reason));
+    };
+    gpgme_signers_clear(context);
+    if (const gpgme_error_t error = gpgme_signers_add(context, key))
+        return failed(reasonOf(error));
+    gpgme_set_armor(context, 0);
+    gpgme_set_textmode(context, 0);
+
+    gpgme_data_t rawIn = nullptr, rawOut = nullptr;
+    if (const gpgme_error_t error =
+            gpgme_data_new_from_mem(&rawIn, bytes.constData(), size_t(bytes.size()), 0))
+        return failed(reasonOf(error));
+    const Data in(rawIn);
+    if (const gpgme_error_t error = gpgme_data_new(&rawOut))
+        return failed(reasonOf(error));
+    Data out(rawOut);
+
+    // gpg's own status lines name the cause where GPGME only says "unusable secret
+    // key" (no agent, for one).
+    gpgme_error_t cause = 0;
+    gpgme_set_ctx_flag(context, "full-status", "1");
+    gpgme_set_status_cb(
+        context,
+        [](void* found, const char* keyword, const char* args) -> gpgme_error_t {
+            const QByteArrayList words = QByteArray(args ? args : "").split(' ');
+            if (qstrcmp(keyword, "FAILURE") == 0 && words.size() >= 2)
+                *static_cast<gpgme_error_t*>(found) = gpgme_error_t(words.at(1).toUInt());
+            return 0;
+        },
+        &cause);
+    const gpgme_error_t error = gpgme_op_sign(context, in.get(), out.get(), GPGME_SIG_MODE_DETACH);
+    gpgme_set_status_cb(context, nullptr, nullptr);
+    if (error)
+        return failed(reasonOf(cause ? cause : error));
+    const gpgme_sign_result_t result = gpgme_op_sign_result(context);
+    if (result && result->invalid_signers)
+        return failed(reasonOf(cause ? cause : result->invalid_signers->reason));
+    if (!result || !result->signatures)
+        return failed(QStringLiteral("gpg made no signature"));
+
+    size_t length = 0;
+    char* const memory = gpgme_data_release_and_get_mem(out.release(), &length);
+    const QByteArray signature(memory, qsizetype(length));
+    gpgme_free(memory);
+    return Result<QByteArray>::success(signature);
+}
+
+// The version word of the header: the gpg that made the signature.
+QString engineVersion(gpgme_ctx_t context) {
+    for (gpgme_engine_info_t info = gpgme_ctx_get_engine_info(context); info; info = info->next) {
+        if (info->protocol == GPGME_PROTOCOL_OpenPGP && info->version)
+            return QStringLiteral("GnuPG-") + text(info->version);
+    }
+    return QStringLiteral("GnuPG");
+}
+
+// OpenPGP's CRC-24 of the signature (RFC 4880 section 6.1), which the armour carries.
+QByteArray crc24(const QByteArray& bytes) {
+    quint32 crc = 0xB704CE;
+    for (const char c : bytes) {
+        crc ^= quint32(quint8(c)) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    const char out[3] = {char((crc >> 16) & 0xff), char((crc >> 8) & 0xff), char(crc & 0xff)};
+    return QByteArray(out, 3);
+}
+
+} // namespace
+
+struct ArticleSigner::State {
+    Context context;
+    Key key;
+};
+
+ArticleSigner::ArticleSigner() = default;
+ArticleSigner::ArticleSigner(ArticleSigner&&) noexcept = default;
+ArticleSigner& ArticleSigner::operator=(ArticleSigner&&) noexcept = default;
+ArticleSigner::~ArticleSigner() = default;
+
+Result<QList<SigningKey>> ArticleSigner::secretKeys(const QString& gnupgHome) {
+    Result<Context> context = newContext(gnupgHome);
+    if (!context)
+        return Result<QList<SigningKey>>::failure(context.error);
+    const Result<Keys> keys = listKeys(context.value.get(), QString(), true);
+    if (!keys)
+        return Result<QList<SigningKey>>::failure(keys.error);
+    QList<SigningKey> usable;
+    for (const Key& key : keys.value) {
+        if (canSignNow(key.get()))
+            usable.append(describe(key.get()));
+    }
+    return Result<QList<SigningKey>>::success(usable);
+}
+
+Result<ArticleSigner> ArticleSigner::open(const QString& key, const QString& gnupgHome) {
+    Result<Context> context = newContext(gnupgHome);
+    if (!context)
+        return Result<ArticleSigner>::failure(context.error);
+    Result<Key> found = findSigningKey(context.value.get(), key);
+    if (!found)
+        return Result<ArticleSigner>::failure(found.error);
+    const Result<QByteArray> probe =
+        detachedSignature(context.value.get(), found.value.get(), ProbeText);
+    if (!probe)
+        return Result<ArticleSigner>::failure(probe.error);
+    ArticleSigner signer;
+    signer.m_state =
+        std::make_unique<State>(State{std::move(context.value), std::move(found.value)});
+    return Result<ArticleSigner>::success(std::move(signer));
+}
+
+SigningKey ArticleSigner::key() const {
+    return m_state ? describe(m_state->key.get()) : SigningKey{};
+}
+
+Result<void> ArticleSigner::sign(ArticleFields& fields, const QString& userAgent) {
+    if (!m_state)
+        return Result<void>::failure(QStringLiteral("Cannot sign: no key chosen"));
+    // An earlier signature is not part of what the new one covers.
+    fields.ExtraHeaders.removeIf([](const QString& line) {
+        return line.section(u':', 0, 0)
+                   .trimmed()
+                   .compare(QLatin1String("X-PGP-Sig"), Qt::CaseInsensitive) == 0;
+    });
+    const QByteArray wire = NntpArticle::wireText(NntpArticle::composeArticle(fields, userAgent));
+    const QStringList names = headersToSign(wire);
+    const Result<QByteArray> signature =
+        detachedSignature(m_state->context.get(), m_state->key.get(), pgpSignedText(wire, names));
+    if (!signature)
+        return Result<void>::failure(signature.error);
+    fields.ExtraHeaders.append(
+        pgpSignatureHeader(signature.value, engineVersion(m_state->context.get()), names));
+    return Result<void>::success();
+}
+
+namespace {
+
+struct ParsedHeaders {
+    QHash<QByteArray, QByteArray> values; // by name as spelt; a folded value keeps "\n"
+    QList<QByteArray> order;
+};
+
+// The header block read the way pgpverify reads it: "Name:", one blank, the value;
+// a continuation line joins the value after a line feed.
+ParsedHeaders parseHeaders(const QByteArray& wireArticle) {
+    static const QRegularExpression headerLine(QStringLiteral("^(\\S+):[ \\t](.+)$"));
+    ParsedHeaders parsed;
+    const qsizetype end = wireArticle.indexOf("\r\n\r\n");
+    const QByteArray block = end < 0 ? wireArticle : wireArticle.left(end);
+    QByteArray label;
+    for (const QByteArray& line : block.split('\n')) {
+        const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        const QRegularExpressionMatch m = headerLine.match(QString::fromLatin1(bare));
+        if (m.hasMatch()) {
+            label = m.captured(1).toLatin1();
+            parsed.values.insert(label, m.captured(2).toLatin1());
+            parsed.order.append(label);
+        } else if (!label.isEmpty() && (bare.startsWith(' ') || bare.startsWith('\t'))) {
+            parsed.values[label].append('\n').append(bare);
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+
+QStringList headersToSign(const QByteArray& wireArticle) {
+    const ParsedHeaders parsed = parseHeaders(wireArticle);
+    QStringList names;
+    for (const QString& wanted : SignedHeaderNames) {
+        for (const QByteArray& label : parsed.order) {
+            if (QString::fromLatin1(label).compare(wanted, Qt::CaseInsensitive) == 0) {
+                names.append(QString::fromLatin1(label));
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+QByteArray pgpSignedText(const QByteArray& wireArticle, const QStringList& names) {
+    const ParsedHeaders parsed = parseHeaders(wireArticle);
+    QByteArray signedText = "X-Signed-Headers: " + names.join(u',').toLatin1() + '\n';
+    for (const QString& name : names)
+        signedText += name.toLatin1() + ": " + parsed.values.value(name.toLatin1()) + '\n';
+    signedText += '\n';
+    const qsizetype end = wireArticle.indexOf("\r\n\r\n");
+    if (end >= 0)
+        signedText += QByteArray(wireArticle.mid(end + 4)).replace("\r\n", "\n");
+    static const QRegularExpression trailingBlanks(QStringLiteral("[ \\t]+\\n"));
+    // Latin-1 keeps every octet as one character, so the blanks come off byte for byte.
+    return QString::fromLatin1(signedText).replace(trailingBlanks, QStringLiteral("\n")).toLatin1();
+}
+
+QString pgpSignatureHeader(const QByteArray& signature, const QString& version,
+                           const QStringList& names) {
+    const QByteArray radix64 = signature.toBase64();
+    QString header = QStringLiteral("X-PGP-Sig: ") + version + u' ' + names.join(u',');
+    for (qsizetype at = 0; at < radix64.size(); at += 64)
+        header += QStringLiteral("\r\n\t") + QString::fromLatin1(radix64.mid(at, 64));
+    header += QStringLiteral("\r\n\t=") + QString::fromLatin1(crc24(signature).toBase64());
+    return header;
+}

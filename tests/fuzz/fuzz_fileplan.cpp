@@ -1,0 +1,29 @@
+// The plan of a file's parts as a record keeps it: any bytes read without fault; a
+// plan read is written and read back the same, and its parts cover the file's size
+// exactly, in order.
+
+#include "FuzzSupport.h"
+#include "extras/FileParts.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::application();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Result<FilePlan> plan = FilePlan::fromText(fuzz::bytesOf(data, size));
+    if (!plan)
+        return 0;
+    const Result<FilePlan> again = FilePlan::fromText(plan.value.toText());
+    FUZZ_REQUIRE(again.ok && again.value == plan.value, plan.value.toText());
+    qint64 covered = 0;
+    for (int p = 1; p <= plan.value.partCount(); ++p) {
+        const FilePart part = partOf(plan.value, p);
+        FUZZ_REQUIRE(part.number == p && part.begin == covered && part.size >= 0 &&
+                         part.size <= plan.value.partBytes,
+                     plan.value.toText());
+        covered += part.size;
+    }
+    FUZZ_REQUIRE(covered == plan.value.size, plan.value.toText());
+    return 0;
+}

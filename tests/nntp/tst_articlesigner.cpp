@@ -1,0 +1,347 @@
+// OpenPGP signatures in X-PGP-Sig: made with a test keyring in a temporary GnuPG home,
+// posted to the real INN, read back and checked with INN's own pgpverify against the
+// public key in a reader's keyring of its own.
+#include "nntp/ArticleComposer.h"
+#include "nntp/ArticleSigner.h"
+#include "nntp/CancelLock.h"
+#include "nntp/NewsClient.h"
+#include "nntp/NntpArticle.h"
+#include "support/ProgramRun.h"
+#include "support/ServerSession.h"
+#include "support/TestServer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString PgpVerify = QStringLiteral("/usr/lib/news/bin/pgpverify");
+const QString PosterUid = QStringLiteral("Weekly Poster <poster@example.test>");
+const QString RevokedUid = QStringLiteral("Revoked Poster <revoked@example.test>");
+const QString SecondUid = QStringLiteral("Second Poster <second@example.test>");
+
+QString tool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+ProgramOutcome gpg(const QString& home, QStringList arguments, const QByteArray& input = {}) {
+    arguments.prepend(home);
+    arguments.prepend(QStringLiteral("--homedir"));
+    arguments.prepend(QStringLiteral("--batch"));
+    return runProgramWithInput(tool("gpg"), arguments, input);
+}
+
+// A folder GnuPG accepts as its home: owner-only.
+QString makeHome(const QTemporaryDir& base, const QString& name) {
+    const QString path = base.filePath(name);
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A new key without passphrase unless one is given; its fingerprint.
+QString makeKey(const QString& home, const QString& uid, const QString& algorithm,
+                const QString& passphrase = {}) {
+    const ProgramOutcome made =
+        gpg(home, {QStringLiteral("--passphrase"), passphrase, QStringLiteral("--pinentry-mode"),
+                   QStringLiteral("loopback"), QStringLiteral("--quick-gen-key"), uid, algorithm,
+                   QStringLiteral("sign"), QStringLiteral("never")});
+    if (made.exitCode != 0)
+        qWarning("gpg --quick-gen-key: %s", qPrintable(made.err));
+    const ProgramOutcome listed =
+        gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys"), uid});
+    static const QRegularExpression fpr(QStringLiteral("^fpr:+([0-9A-F]{40}):"),
+                                        QRegularExpression::MultilineOption);
+    return fpr.match(listed.out).captured(1);
+}
+
+void stopAgent(const QString& home) {
+    runProgram(tool("gpgconf"), {QStringLiteral("--homedir"), home, QStringLiteral("--kill"),
+                                 QStringLiteral("gpg-agent")});
+}
+
+ArticleFields article(const QString& id, const QString& subject, const QString& body) {
+    ArticleFields a;
+    a.From = QStringLiteral("Weekly Poster <poster@example.test>");
+    a.Header0 = QStringLiteral("Organization: Tarnwell Tests");
+    a.Newsgroups = QStringLiteral("local.test");
+    a.Subject = subject;
+    a.Body = body;
+    a.MessageId = id;
+    a.Date = articleDateText(QDateTime::currentDateTime());
+    return a;
+}
+
+QString signatureHeader(const ArticleFields& a) {
+    for (const QString& line : a.ExtraHeaders) {
+        if (line.startsWith(QLatin1String("X-PGP-Sig: ")))
+            return line;
+    }
+    return {};
+}
+
+// The article as a reader's spool holds it: LF line ends, as pgpverify reads it.
+QByteArray spoolForm(QByteArray article) {
+    return article.replace("\r\n", "\n");
+}
+
+} // namespace
+
+class TestArticleSigner : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_signerHome; // the poster's keyring
+    QString m_readerHome; // a reader's, with the poster's public key only
+    QString m_poster;     // fingerprints
+    QString m_revoked;
+    QString m_second;
+    QStringList m_homes; // every home an agent may have started in
+
+    ProgramOutcome pgpverify(const QByteArray& article) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GNUPGHOME"), m_readerHome);
+        return runProgramWithInput(PgpVerify, {}, spoolForm(article), environment);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void secretKeysListWhatCanSign();
+    void checkKey_data();
+    void checkKey();
+    void noAgentOrPinentryStopsBeforeSending_data();
+    void noAgentOrPinentryStopsBeforeSending();
+    void signedArticleVerifiesWithPgpverify_data();
+    void signedArticleVerifiesWithPgpverify();
+};
+
+void TestArticleSigner::initTestCase() {
+    for (const char* name : {"gpg", "gpgconf", "gpg1"})
+        QVERIFY2(!tool(name).isEmpty(), qPrintable(QStringLiteral("%1 is missing: run "
+                                                                  "scripts/setup")
+                                                       .arg(QLatin1String(name))));
+    QVERIFY2(QFile::exists(PgpVerify), "INN's pgpverify is missing: run scripts/setup");
+    QString why;
+    QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+    QVERIFY(m_dir.isValid());
+
+    m_signerHome = makeHome(m_dir, QStringLiteral("signer"));
+    m_homes << m_signerHome;
+    // RSA: the gpg1 that INN's pgpverify runs knows no elliptic-curve keys.
+    m_poster = makeKey(m_signerHome, PosterUid, QStringLiteral("rsa2048"));
+    m_revoked = makeKey(m_signerHome, RevokedUid, QStringLiteral("ed25519"));
+    m_second = makeKey(m_signerHome, SecondUid, QStringLiteral("ed25519"));
+    QVERIFY(!m_poster.isEmpty() && !m_revoked.isEmpty() && !m_second.isEmpty());
+
+    // gpg keeps a revocation certificate for each key, guarded by a leading ":".
+    QFile certificate(m_signerHome + QStringLiteral("/openpgp-revocs.d/") + m_revoked +
+                      QStringLiteral(".rev"));
+    QVERIFY(certificate.open(QIODevice::ReadOnly));
+    const QByteArray revocation = certificate.readAll().replace(
+        ":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    QCOMPARE(gpg(m_signerHome, {QStringLiteral("--import")}, revocation).exitCode, 0);
+
+    m_readerHome = makeHome(m_dir, QStringLiteral("reader"));
+    const ProgramOutcome exported = gpg(m_signerHome, {QStringLiteral("--export"), m_poster});
+    QVERIFY(!exported.out.isEmpty());
+    QProcess import;
+    import.start(tool("gpg1"), {QStringLiteral("--batch"), QStringLiteral("--homedir"),
+                                m_readerHome, QStringLiteral("--import")});
+    import.write(
+        gpg(m_signerHome, {QStringLiteral("--armor"), QStringLiteral("--export"), m_poster})
+            .out.toLatin1());
+    import.closeWriteChannel();
+    QCOMPARE(finishProgram(import).exitCode, 0);
+}
+
+void TestArticleSigner::cleanupTestCase() {
+    for (const QString& home : m_homes)
+        stopAgent(home);
+}
+
+void TestArticleSigner::secretKeysListWhatCanSign() {
+    const Result<QList<SigningKey>> keys = ArticleSigner::secretKeys(m_signerHome);
+    QVERIFY2(keys.ok, qPrintable(keys.error));
+    QStringList seen;
+    for (const SigningKey& k : keys.value) {
+        QCOMPARE(k.keyId, k.fingerprint.right(16));
+        seen << k.fingerprint + u' ' + k.userId;
+    }
+    seen.sort();
+    QStringList expected = {m_poster + u' ' + PosterUid, m_second + u' ' + SecondUid};
+    expected.sort();
+    QCOMPARE(seen, expected);
+
+    QTemporaryDir empty;
+    const QString emptyHome = makeHome(empty, QStringLiteral("g"));
+    m_homes << emptyHome;
+    const Result<QList<SigningKey>> none = ArticleSigner::secretKeys(emptyHome);
+    QVERIFY2(none.ok, qPrintable(none.error));
+    QVERIFY(none.value.isEmpty());
+    stopAgent(emptyHome);
+}
+
+void TestArticleSigner::checkKey_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("signer"); // the fingerprint, or empty when refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("fingerprint") << m_poster << m_poster << "";
+    QTest::newRow("key id") << m_poster.right(16) << m_poster << "";
+    QTest::newRow("address") << "poster@example.test" << m_poster << "";
+    QTest::newRow("unknown") << "nobody@example.test"
+                             << ""
+                             << "No secret key \"nobody@example.test\" in the GnuPG keyring";
+    QTest::newRow("revoked") << m_revoked << ""
+                             << "Cannot sign with the key " + m_revoked.right(16) +
+                                    ": it is revoked";
+    QTest::newRow("two keys match")
+        << "Poster"
+        << ""
+        << "\"Poster\" names 2 secret keys: give the fingerprint of one";
+    QTest::newRow("none chosen") << " "
+                                 << ""
+                                 << "Cannot sign: no key chosen";
+}
+
+// The key is found and used before anything is sent, or the reason why not is given;
+// a signer that did not open signs nothing.
+void TestArticleSigner::checkKey() {
+    QFETCH(QString, key);
+    QFETCH(QString, signer);
+    QFETCH(QString, error);
+    Result<ArticleSigner> opened = ArticleSigner::open(key, m_signerHome);
+    QCOMPARE(opened.error, error);
+    QCOMPARE(opened.ok, !signer.isEmpty());
+    QCOMPARE(opened.value.key().fingerprint, signer);
+    QCOMPARE(opened.value.key().userId, signer.isEmpty() ? QString() : PosterUid);
+
+    ArticleFields a = article(QStringLiteral("<check@example.test>"), QStringLiteral("Check"),
+                              QStringLiteral("Body\n"));
+    const Result<void> signedIt = opened.value.sign(a, NewsClient::userAgent());
+    QCOMPARE(signedIt.ok, opened.ok);
+    QCOMPARE(signatureHeader(a).isEmpty(), !opened.ok);
+}
+
+void TestArticleSigner::noAgentOrPinentryStopsBeforeSending_data() {
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QByteArray>("gpgConf");
+    QTest::addColumn<QByteArray>("agentConf");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no agent") << "" << QByteArray("no-autostart\n") << QByteArray()
+                              << "gpg-agent is not running and could not be started";
+    QTest::newRow("pinentry cannot ask")
+        << "Weekly-7401" << QByteArray() << QByteArray("pinentry-program /bin/false\n")
+        << "gpg-agent could not ask for the passphrase";
+}
+
+// The passphrase only ever comes from the agent's pinentry: when the agent cannot ask,
+// or there is no agent, signing stops with the reason.
+void TestArticleSigner::noAgentOrPinentryStopsBeforeSending() {
+    QFETCH(QString, passphrase);
+    QFETCH(QByteArray, gpgConf);
+    QFETCH(QByteArray, agentConf);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString home = makeHome(dir, QStringLiteral("g"));
+    m_homes << home;
+    const QString fingerprint = makeKey(home, QStringLiteral("Locked <locked@example.test>"),
+                                        QStringLiteral("ed25519"), passphrase);
+    QVERIFY(!fingerprint.isEmpty());
+    // A new agent, with nothing cached from making the key, reads its settings anew.
+    stopAgent(home);
+    for (const auto& [name, text] : {std::pair{QStringLiteral("/gpg.conf"), gpgConf},
+                                     std::pair{QStringLiteral("/gpg-agent.conf"), agentConf}}) {
+        QFile file(home + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    const Result<ArticleSigner> checked = ArticleSigner::open(fingerprint, home);
+    QVERIFY(!checked.ok);
+    QVERIFY2(checked.error.startsWith(QStringLiteral("Cannot sign with the key ") +
+                                      fingerprint.right(16) + QStringLiteral(": ") + reason),
+             qPrintable(checked.error));
+    stopAgent(home);
+}
+
+void TestArticleSigner::signedArticleVerifiesWithPgpverify_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("supersede");
+    QTest::addColumn<QString>("signedNames");
+    const QString always = QStringLiteral("From,Newsgroups,Subject,Message-ID,Date");
+    QTest::newRow("plain") << "Weekly schedule"
+                           << "Monday: nothing.\nTuesday: less.\n"
+                           << false << always;
+    // A Subject folded over encoded words, blanks at line ends, a lone dot, bare CRs,
+    // the cancel headers: the signed text is what pgpverify rebuilds, byte for byte.
+    QTest::newRow("supersede, folded subject, awkward body")
+        << QStringLiteral("Wöchentliche Übersicht der Gruppe — Ausgabe zweiundfünfzig, mit "
+                          "Nachträgen")
+        << QStringLiteral("Grüße   \n.\n..two dots\rbare CR\t\n\nlast line") << true
+        << always + QStringLiteral(",Supersedes");
+    QTest::newRow("long line, quoted-printable")
+        << "Long" << QStringLiteral("x").repeated(1200) + QStringLiteral("\nend\n") << false
+        << always;
+}
+
+// Signed, posted, read back from the server: pgpverify says good and names the
+// signer; one octet changed in the body or in a signed header, and it says bad.
+void TestArticleSigner::signedArticleVerifiesWithPgpverify() {
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(bool, supersede);
+    QFETCH(QString, signedNames);
+    const QString id = TestServer::uniqueMessageId(QStringLiteral("signed"));
+    ArticleFields a = article(id, subject, body);
+    if (supersede) {
+        a.ExtraHeaders << QStringLiteral("Supersedes: <last.week@example.test>");
+        addCancelHeaders(a, CancelLock(QByteArray(32, 'k')));
+    }
+    Result<ArticleSigner> signer = ArticleSigner::open(m_poster, m_signerHome);
+    QVERIFY2(signer.ok, qPrintable(signer.error));
+    // Signing again (a retry) replaces the signature, never adds a second one.
+    for (int i = 0; i < 2; ++i) {
+        const Result<void> signedIt = signer.value.sign(a, NewsClient::userAgent());
+        QVERIFY2(signedIt.ok, qPrintable(signedIt.error));
+    }
+    const QStringList signatures = a.ExtraHeaders.filter(QStringLiteral("X-PGP-Sig:"));
+    QCOMPARE(signatures.size(), 1);
+    const QStringList lines = signatures.first().split(QStringLiteral("\r\n"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^X-PGP-Sig: GnuPG-\\S+ ") + signedNames + u'$')
+                 .match(lines.first())
+                 .hasMatch(),
+             qPrintable(lines.first()));
+    for (const QString& line : lines)
+        QVERIFY2(line.size() <= 78, qPrintable(line));
+
+    ServerSession session;
+    QVERIFY2(session.connect(), qPrintable(session.lastText()));
+    QVERIFY2(session.post(a), qPrintable(session.lastText()));
+
+    const std::optional<QByteArray> stored = TestServer::readArticle(id);
+    QVERIFY(stored);
+    const ProgramOutcome good = pgpverify(*stored);
+    QVERIFY2(good.exitCode == 0, qPrintable(good.out + good.err));
+    QCOMPARE(good.out.trimmed(), QStringLiteral("Weekly"));
+
+    QByteArray changedBody = *stored;
+    const qsizetype bodyAt = changedBody.indexOf("\r\n\r\n") + 4;
+    changedBody[bodyAt] = changedBody.at(bodyAt) == 'x' ? 'y' : 'x';
+    const ProgramOutcome bad = pgpverify(changedBody);
+    QVERIFY2(bad.exitCode != 0, qPrintable(bad.out + bad.err));
+
+    QByteArray changedDate = *stored;
+    const qsizetype dateAt = changedDate.indexOf("\r\nDate: ") + 8;
+    changedDate[dateAt] = changedDate.at(dateAt) == 'M' ? 'T' : 'M';
+    QVERIFY(pgpverify(changedDate).exitCode != 0);
+}
+
+QTEST_GUILESS_MAIN(TestArticleSigner)
+#include "tst_articlesigner.moc"
