@@ -371,11 +371,10 @@ bool PostRecord::createIndexes() {
         if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index))
             return false;
     // A text goes with the last post that names it.
-    return exec(QStringLiteral(
-        "CREATE TRIGGER IF NOT EXISTS texts_unnamed AFTER DELETE ON posts "
-        "WHEN old.text_id IS NOT NULL BEGIN "
-        "DELETE FROM texts WHERE id = old.text_id AND NOT EXISTS "
-        "(SELECT 1 FROM posts WHERE text_id = old.text_id); END"));
+    return exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS texts_unnamed AFTER DELETE ON posts "
+                               "WHEN old.text_id IS NOT NULL BEGIN "
+                               "DELETE FROM texts WHERE id = old.text_id AND NOT EXISTS "
+                               "(SELECT 1 FROM posts WHERE text_id = old.text_id); END"));
 }
 
 bool PostRecord::moveTextsOut(int& moved) {
@@ -424,8 +423,7 @@ bool PostRecord::moveTextsOut(int& moved) {
 
 qint64 PostRecord::textId(const QString& body) {
     const QString value = text(body);
-    const QByteArray hash =
-        QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray hash = QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256);
     // The write first: a transaction whose first step is a read could find the file
     // changed by the other program when it comes to write, and fail at once.
     if (!exec(QStringLiteral("INSERT INTO texts (hash, text) VALUES (?, ?) "
@@ -510,10 +508,10 @@ QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
                                "subject, message_id, server_id, outcome, code, reply, arrival, "
                                "body_key, article, text_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?, ?, ?, ?, ?)"),
-                {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project),
-                 row.day, row.message, text(row.newsgroups), text(row.subject),
-                 text(row.messageId), text(row.serverId), int(row.outcome), row.code,
-                 text(row.reply), int(row.arrival), text(row.bodyKey), article, textId});
+                {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project), row.day,
+                 row.message, text(row.newsgroups), text(row.subject), text(row.messageId),
+                 text(row.serverId), int(row.outcome), row.code, text(row.reply), int(row.arrival),
+                 text(row.bodyKey), article, textId});
             if (id == 0)
                 return false;
             ids.append(id);
@@ -595,10 +593,11 @@ QList<PostRow> PostRecord::historyPage(const PostFilter& filter,
     QStringList where;
     QVariantList values;
     addFilter(filter, where, values);
-    if (after) {
-        where << QStringLiteral("(time, posts.id) < (?, ?)");
-        values << timeText(after->time) << after->id;
-    }
+    // The first page starts after a time past every other ("9" sorts after every
+    // ISO time), so that every page is a search of its index from one point on.
+    where << QStringLiteral("(time, posts.id) < (?, ?)");
+    values << (after ? QVariant(timeText(after->time)) : QVariant(QStringLiteral("9")))
+           << (after ? after->id : qint64(0));
     QString sql = QStringLiteral("SELECT ") + ShownColumns + QStringLiteral(" FROM posts");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -618,7 +617,8 @@ QList<PostRow> PostRecord::posts(const PostFilter& filter) {
 }
 
 std::optional<PostRow> PostRecord::post(qint64 id) {
-    const QList<PostRow> rows = select(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
+    const QList<PostRow> rows =
+        select(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

@@ -84,8 +84,8 @@ QVariant scalar(const QString& path, const QString& sql) {
 
 // Every field of an article that the record keeps.
 QStringList fieldsOf(const ArticleFields& a) {
-    return QStringList{a.From,    a.Domain,     a.Header0,   a.Subject, a.Body,
-                       a.Newsgroups, a.MessageId, a.Date} +
+    return QStringList{a.From, a.Domain,     a.Header0,   a.Subject,
+                       a.Body, a.Newsgroups, a.MessageId, a.Date} +
            a.ExtraHeaders;
 }
 
@@ -344,10 +344,11 @@ private slots:
                     .arg(started.toUTC().toString(Qt::ISODateWithMs))));
             // Two weeks of the same message, each with a trailer of its own, and what
             // no version of the program wrote: their articles come back as they were.
-            QVERIFY(q.prepare(QStringLiteral(
-                "INSERT INTO posts VALUES (?, 7, '%1', 'weekly', 2, 2, 'alt.test', 'Notes', ?, "
-                "'', 1, 240, 'ok', 0, ?, ?)")
-                                  .arg(started.toUTC().toString(Qt::ISODateWithMs))));
+            QVERIFY(q.prepare(
+                QStringLiteral(
+                    "INSERT INTO posts VALUES (?, 7, '%1', 'weekly', 2, 2, 'alt.test', 'Notes', ?, "
+                    "'', 1, 240, 'ok', 0, ?, ?)")
+                    .arg(started.toUTC().toString(Qt::ISODateWithMs))));
             const QString body = QStringLiteral("Weekly notes.\r\nSecond line.\r\n");
             const QStringList articles{
                 QStringLiteral("{\"Body\":\"%1\\r\\r\\r\\r;<=;<=;<=;<=;<=;<=;<\",\"MessageId\":"
@@ -723,11 +724,12 @@ private slots:
         project.Name = QStringLiteral("weekly");
         project.Config.AddRandomCharacters = 1;
         project.Config.SenderAddress = QStringLiteral("poster@record.example");
-        const PlannedPost post{Message{"alt.test", "FAQ", "The FAQ.\r\nLine two.\r\n"}, {}, 1, {}, 0};
+        const PlannedPost post{
+            Message{"alt.test", "FAQ", "The FAQ.\r\nLine two.\r\n"}, {}, 1, {}, 0};
         QList<PostRow> weeks;
         for (int week = 0; week < 52; ++week) {
-            const ArticleDrawing drawing{
-                project, 2, "key", QDate(2026, 1, 7).addDays(7 * week), 0, {}, {}};
+            const ArticleDrawing drawing{project, 2,  "key", QDate(2026, 1, 7).addDays(7 * week),
+                                         0,       {}, {}};
             PostRow r = row("weekly", 2, 1, "alt.test", PostOutcome::Accepted);
             r.article = drawUpArticle(drawing, post, {}, QDateTime::currentDateTime());
             r.messageId = r.article.MessageId;
@@ -894,7 +896,8 @@ private slots:
         server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 Received\r\n"});
         const QString recordPath = PostRecord::pathIn(data);
         const QString logPath = data + LogFileName;
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
 
         QCOMPARE(modeOf(m_dir.filePath(QStringLiteral("first"))), 0755); // not ours to choose
         QCOMPARE(modeOf(data), 0700);
@@ -911,7 +914,8 @@ private slots:
                                                       QFileDevice::ReadGroup));
         QVERIFY(QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup));
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
         QVERIFY(writeLog(logPath, {QStringLiteral("by hand")}).ok);
         QCOMPARE(modeOf(recordPath), 0640);
         QCOMPARE(modeOf(logPath), 0640);

@@ -175,14 +175,14 @@ private slots:
             QVERIFY(record.unresolved(project, 3).size() >= 2); // ours, unknown and planned
             QVERIFY(record.post(ids[0]));
             QVERIFY(record.projects().contains(project));
-            for (const PostFilter& filter :
-                 {PostFilter{}, PostFilter{project, -1}, PostFilter{{}, 3}, PostFilter{project, 3}}) {
+            for (const PostFilter& filter : {PostFilter{}, PostFilter{project, -1},
+                                             PostFilter{{}, 3}, PostFilter{project, 3}}) {
                 const QList<PostRow> page = record.historyPage(filter, std::nullopt, 200);
                 QCOMPARE(page.size(), 200);
-                QCOMPARE(record.historyPage(filter, HistoryCursor{page.last().time, page.last().id},
-                                            200)
-                             .size(),
-                         200);
+                QCOMPARE(
+                    record.historyPage(filter, HistoryCursor{page.last().time, page.last().id}, 200)
+                        .size(),
+                    200);
             }
             QVERIFY(record.removePost(ids[2]));
             QVERIFY(record.removeUnsent(project, 3));
@@ -202,18 +202,14 @@ private slots:
                     continue;
                 const QStringList plan = inspector.plan(sql);
                 ++checked;
-                QVERIFY2(!plan.isEmpty() || sql.startsWith(QLatin1String("INSERT")), qPrintable(sql));
+                QVERIFY2(!plan.isEmpty() || sql.startsWith(QLatin1String("INSERT")),
+                         qPrintable(sql));
                 for (const QString& line : plan) {
                     QVERIFY2(!line.startsWith(QLatin1String("cannot")), qPrintable(sql + line));
                     // The list of projects reads the runs' index whole: a row a run.
                     const bool projectList =
                         line == QLatin1String("SCAN runs USING COVERING INDEX runs_by_day");
-                    // The history of every project walks the index of times from
-                    // the newest, and stops at the page's end.
-                    const bool pageInOrder =
-                        line == QLatin1String("SCAN posts USING INDEX posts_by_time") &&
-                        sql.contains(QLatin1String("LIMIT ?"));
-                    QVERIFY2(!line.startsWith(QLatin1String("SCAN")) || projectList || pageInOrder,
+                    QVERIFY2(!line.startsWith(QLatin1String("SCAN")) || projectList,
                              qPrintable(sql + QStringLiteral("\n  ") + plan.join("\n  ")));
                     if (sql.contains(QLatin1String("ORDER BY time DESC")))
                         QVERIFY2(!line.contains(QLatin1String("TEMP B-TREE")),
@@ -253,14 +249,15 @@ private slots:
             QCOMPARE(row.project, current.Name);
             QVERIFY(row.article.From.isEmpty()); // the article stays in the record
             if (i > 0)
-                QVERIFY(std::pair(row.time, row.id) < std::pair(model.row(i - 1).time,
-                                                                 model.row(i - 1).id));
+                QVERIFY(std::pair(row.time, row.id) <
+                        std::pair(model.row(i - 1).time, model.row(i - 1).id));
         }
         // The newest of the project's posts leads.
         Inspector inspector(fixturePath());
         QCOMPARE(timeText(model.row(0).time),
-                 inspector.value(QStringLiteral("SELECT MAX(time) FROM posts WHERE project = '%1'")
-                                     .arg(current.Name))
+                 inspector
+                     .value(QStringLiteral("SELECT MAX(time) FROM posts WHERE project = '%1'")
+                                .arg(current.Name))
                      .toString());
 
         auto* table = DialogHelper::find<QTableView>(&window, "historyTable");
@@ -363,8 +360,9 @@ private slots:
         // Rewritten alone, at the page size of a new record.
         QCOMPARE(migrated.value("PRAGMA page_size").toInt(), 8192);
         QCOMPARE(migrated.value("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
-        QVERIFY2(QFileInfo(path).size() < sizeBefore / 2,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(QFileInfo(path).size())));
+        QVERIFY2(
+            QFileInfo(path).size() < sizeBefore / 2,
+            qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(QFileInfo(path).size())));
     }
 };
 

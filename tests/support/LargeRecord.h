@@ -109,8 +109,8 @@ inline QString timeText(const QDateTime& time) {
 
 // Fills a new record at path with rows posts, the newest of them an hour before now.
 // progress, when given, hears of every 100,000th row.
-inline bool fill(const QString& path, int rows, const QDateTime& now, Layout layout = Layout::Current,
-                 const std::function<void(int)>& progress = {}) {
+inline bool fill(const QString& path, int rows, const QDateTime& now,
+                 Layout layout = Layout::Current, const std::function<void(int)>& progress = {}) {
     if (layout == Layout::Current) {
         PostRecord record(path);
         if (!record.isOpen()) {
@@ -168,10 +168,9 @@ inline bool fill(const QString& path, int rows, const QDateTime& now, Layout lay
             const QString textKey =
                 QStringLiteral("%1/%2/%3/%4").arg(project).arg(day).arg(message).arg(version);
             auto known = texts.find(textKey);
-            const QString body =
-                known == texts.end() || layout == Layout::Version1
-                    ? textOf(project, day, message, version)
-                    : QString();
+            const QString body = known == texts.end() || layout == Layout::Version1
+                                     ? textOf(project, day, message, version)
+                                     : QString();
             if (known == texts.end()) {
                 qint64 id = 0;
                 if (layout == Layout::Current) {
@@ -201,8 +200,8 @@ inline bool fill(const QString& path, int rows, const QDateTime& now, Layout lay
                 reply = QStringLiteral("Timeout");
             }
             const QString subject = QStringLiteral("Weekly notes %1 of %2").arg(message).arg(day);
-            const QString groups = QStringLiteral("alt.fixture.group%1,alt.fixture.all")
-                                       .arg(message % 10);
+            const QString groups =
+                QStringLiteral("alt.fixture.group%1,alt.fixture.all").arg(message % 10);
             const QString messageId =
                 QStringLiteral("<%1.%2@fixture.example>").arg(runIndex).arg(message);
             addPost.addBindValue(runIndex + 1);
@@ -222,8 +221,8 @@ inline bool fill(const QString& path, int rows, const QDateTime& now, Layout lay
                                          : Arrival::NotChecked));
             addPost.addBindValue(known->second);
             // The current layout keeps the body in the table of texts.
-            addPost.addBindValue(articleText(layout == Layout::Version1 ? body : QString(),
-                                             subject, groups, messageId, time));
+            addPost.addBindValue(articleText(layout == Layout::Version1 ? body : QString(), subject,
+                                             groups, messageId, time));
             if (layout == Layout::Current)
                 addPost.addBindValue(known->first);
             ok = ok && addPost.exec();

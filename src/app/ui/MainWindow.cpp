@@ -587,14 +587,21 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    confirmBulkPost(
-        this, m_project.WorkGroups.size(),
-        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body),
-        [this, request](BulkChoice choice) mutable {
-            if (choice == BulkChoice::Cancel || m_life.isTerminating())
-                return;
-            request.crossPost = choice == BulkChoice::CrossPost;
-            runPosting(request);
+    if (m_spamIndexRead.isRunning())
+        return; // a second click while the record is read
+    m_spamIndexRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), body = request.message.Body] {
+            return recentBodyIndex(path, body);
+        },
+        [this, request](double index) {
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                confirmBulkPost(this, m_project.WorkGroups.size(), index,
+                                [this, request](BulkChoice choice) mutable {
+                                    if (choice == BulkChoice::Cancel || m_life.isTerminating())
+                                        return;
+                                    request.crossPost = choice == BulkChoice::CrossPost;
+                                    runPosting(request);
+                                });
         });
 }
 
@@ -650,11 +657,9 @@ void MainWindow::updateResumeAction() {
         return;
     }
     storeEdits();
-    m_resumeRead.start(
-        [path, project = m_project, day = activeDay()] {
-            return hasUnfinishedBatch(project, day, path);
-        },
-        [this](bool unfinished) { m_resumeAction->setEnabled(unfinished); });
+    m_resumeRead.start([path, project = m_project,
+                        day = activeDay()] { return hasUnfinishedBatch(project, day, path); },
+                       [this](bool unfinished) { m_resumeAction->setEnabled(unfinished); });
 }
 
 void MainWindow::postUnlessPostedToday(PostingRequest request) {
@@ -672,8 +677,7 @@ void MainWindow::postUnlessPostedToday(PostingRequest request) {
         });
 }
 
-void MainWindow::postAskingFirst(PostingRequest request,
-                                 const QList<PlannedPost>& already) {
+void MainWindow::postAskingFirst(PostingRequest request, const QList<PlannedPost>& already) {
     if (already.isEmpty()) {
         runPosting(request);
         return;

@@ -169,4 +169,5 @@ private:
     bool m_firstTickDone = false;
     RecordRead<bool> m_resumeRead;
     RecordRead<QList<PlannedPost>> m_postedTodayRead;
+    RecordRead<double> m_spamIndexRead;
 };

@@ -101,8 +101,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
 HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::refresh() {
-    m_filter = PostFilter{m_projectFilter->currentData().toString(),
-                          m_dayFilter->currentData().toInt()};
+    m_filter =
+        PostFilter{m_projectFilter->currentData().toString(), m_dayFilter->currentData().toInt()};
     m_pageRead.drop(); // a page of the filters before
     m_model->clear();
     m_resume->setEnabled(false);
@@ -150,29 +150,25 @@ void HistoryWindow::updateResume() {
         return;
     }
     const int day = m_model->row(index.row()).day;
-    m_resumeRead.start(
-        [path = m_recordPath, project = m_project, day] {
-            return hasUnfinishedBatch(project, day, path);
-        },
-        [this](bool unfinished) {
-            m_resume->setEnabled(unfinished);
-            emit resumeChecked(unfinished);
-        });
+    m_resumeRead.start([path = m_recordPath, project = m_project,
+                        day] { return hasUnfinishedBatch(project, day, path); },
+                       [this](bool unfinished) {
+                           m_resume->setEnabled(unfinished);
+                           emit resumeChecked(unfinished);
+                       });
 }
 
 void HistoryWindow::showDetails(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    m_detailsRead.start([path = m_recordPath,
-                         id = m_model->row(index.row()).id] { return readPostRow(path, id); },
-                        [this](const std::optional<PostRow>& row) {
-                            if (!row)
-                                return;
-                            QMessageBox* box =
-                                tell(this, QMessageBox::Information, QStringLiteral("Post"),
-                                     postRowDetails(*row, m_dayNames));
-                            box->setObjectName(QStringLiteral("postDetails"));
-                            box->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                                         Qt::TextSelectableByKeyboard);
-                        });
+    m_detailsRead.start(
+        [path = m_recordPath, id = m_model->row(index.row()).id] { return readPostRow(path, id); },
+        [this](const std::optional<PostRow>& row) {
+            if (!row)
+                return;
+            QMessageBox* box = tell(this, QMessageBox::Information, QStringLiteral("Post"),
+                                    postRowDetails(*row, m_dayNames));
+            box->setObjectName(QStringLiteral("postDetails"));
+            box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        });
 }

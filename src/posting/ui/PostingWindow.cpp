@@ -101,8 +101,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
 // closed its connection on its thread before it reports its end.
 void PostingWindow::offerResume() {
     m_resumeButton->hide();
-    if (m_request.mode != PostingMode::DayBatch || m_recordPath.isEmpty() ||
-        m_run->connectFailed())
+    if (m_request.mode != PostingMode::DayBatch || m_recordPath.isEmpty() || m_run->connectFailed())
         return;
     m_resumeRead.start(
         [path = m_recordPath, project = m_project, day = m_request.batchDay] {
