@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <cstdio>
@@ -128,7 +129,25 @@ inline bool fill(const QString& path, int rows, const QDateTime& now,
         QSqlQuery q(db);
         ok = (layout == Layout::Current || detail::makeVersion1(q)) &&
              detail::run(q, QStringLiteral("PRAGMA cache_size=-262144")) &&
-             detail::run(q, QStringLiteral("PRAGMA synchronous=OFF")) &&
+             detail::run(q, QStringLiteral("PRAGMA synchronous=OFF"));
+        // The program's indexes and triggers of the posts go while the rows go in, and
+        // come back in one sort each afterwards: a million rows then take a minute,
+        // not a quarter of an hour. No journal meanwhile: the file is new.
+        QStringList laterSql;
+        if (ok && detail::run(q, QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                "WHERE tbl_name = 'posts' AND sql IS NOT NULL "
+                                                "AND type IN ('index', 'trigger')"))) {
+            QStringList drops;
+            while (q.next()) {
+                drops << QStringLiteral("DROP %1 %2")
+                             .arg(q.value(0).toString(), q.value(1).toString());
+                laterSql << q.value(2).toString();
+            }
+            q.finish();
+            for (const QString& drop : std::as_const(drops))
+                ok = ok && detail::run(q, drop);
+        }
+        ok = ok && detail::run(q, QStringLiteral("PRAGMA journal_mode=OFF")) &&
              detail::run(q, QStringLiteral("BEGIN"));
         const int runs = (rows + BatchSize - 1) / BatchSize;
         const int projects = std::max(1, (runs + 7 * Weeks - 1) / (7 * Weeks));
@@ -231,8 +250,10 @@ inline bool fill(const QString& path, int rows, const QDateTime& now,
             if (progress && (i + 1) % 100000 == 0)
                 progress(i + 1);
         }
-        ok = ok && detail::run(q, QStringLiteral("COMMIT")) &&
-             detail::run(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ok = ok && detail::run(q, QStringLiteral("COMMIT"));
+        for (const QString& sql : std::as_const(laterSql))
+            ok = ok && detail::run(q, sql);
+        ok = ok && detail::run(q, QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
