@@ -102,6 +102,19 @@ QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& 
     return already;
 }
 
+bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath) {
+    return readRecordAt(recordPath, false, [&](PostRecord& record) {
+        return hasUnfinishedBatch(project, day, record);
+    });
+}
+
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  const QString& recordPath, const QDate& date) {
+    return readRecordAt(recordPath, QList<PlannedPost>(), [&](PostRecord& record) {
+        return acceptedOnDate(project, request, record, date);
+    });
+}
+
 ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
                             const QString& supersededId, const QDateTime& now, RandomDraw* draw) {
     const Message& m = post.message;

@@ -72,6 +72,12 @@ bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   PostRecord& record, const QDate& date);
 
+// The same two, read from the record at recordPath through a connection of the
+// calling thread's own; none when there is no record or it cannot be opened.
+bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath);
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  const QString& recordPath, const QDate& date);
+
 // The headers a run adds to an article as it draws it up: Supersedes naming an
 // earlier post (when there is one to name), Expires after the settings' days,
 // Followup-To for a cross-post.

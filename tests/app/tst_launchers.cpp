@@ -261,8 +261,8 @@ private slots:
 
         auto* file = find<QMenu>(window.get(), QStringLiteral("file"));
         auto* resume = find<QAction>(window.get(), QStringLiteral("resumebatch"));
-        emit file->aboutToShow();
-        QVERIFY(resume->isEnabled());
+        emit file->aboutToShow(); // the record is read off the window's thread
+        QTRY_VERIFY(resume->isEnabled());
         lines.clear();
         finishNextPostingRun(&lines);
         resume->trigger();
@@ -271,7 +271,7 @@ private slots:
                  qPrintable(lines.join(u'|')));
         QCOMPARE(server.kept.size(), 2);
         emit file->aboutToShow();
-        QVERIFY(!resume->isEnabled());
+        QTRY_VERIFY(!resume->isEnabled());
         selectDay(today);
     }
 

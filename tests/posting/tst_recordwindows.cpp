@@ -77,8 +77,10 @@ private slots:
         trustTestServer(window);
         auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
         auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        QSignalSpy checked(&window, &PostingWindow::resumeChecked);
         window.show();
         QVERIFY(runEnded(window));
+        QTRY_COMPARE(checked.count(), 1); // read off the window's thread
         QVERIFY(resume->isVisible());
         QVERIFY(resume->isEnabled());
 
@@ -91,6 +93,8 @@ private slots:
         const QStringList lines = window.statusLines().mid(linesBefore);
         QCOMPARE(lines.filter("Attempting to post article...").size(), 1);
         QCOMPARE(lines.filter("Article posted: " + m_tag + " two<local.test>").size(), 1);
+        QTRY_COMPARE(checked.count(), 2);
+        QCOMPARE(checked.last().first().toBool(), false);
         QVERIFY(!resume->isVisible());
 
         PostRecord record(recordPath());
@@ -234,6 +238,7 @@ private slots:
             auto add = [&](const QString& project, int day, int message, int minutesAgo,
                            PostOutcome outcome) {
                 PostRow row;
+                row.run = record.startRun(project, day, int(PostingMode::DayBatch));
                 row.project = project;
                 row.day = day;
                 row.message = message;
@@ -272,7 +277,11 @@ private slots:
             return model->index(row, column).data().toString();
         };
 
-        QCOMPARE(model->rowCount(), 3);
+        // The rows and the projects are read off the window's thread.
+        QTRY_COMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(projects->count(), 3);
+        QCOMPARE(projects->itemText(2), QStringLiteral("beta"));
+        QCOMPARE(projects->currentText(), QStringLiteral("alpha"));
         QCOMPARE(cell(0, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 2.2"));
         QCOMPARE(cell(2, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 0.1"));
         QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("accepted"));
@@ -285,9 +294,9 @@ private slots:
         QCOMPARE(cell(0, PostHistoryModel::DayColumn), QStringLiteral("Wednesday"));
 
         days->setCurrentIndex(days->findText("Wednesday"));
-        QCOMPARE(model->rowCount(), 2);
+        QTRY_COMPARE(model->rowCount(), 2);
         projects->setCurrentIndex(projects->findText("All projects"));
-        QCOMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(model->rowCount(), 3);
         QCOMPARE(cell(0, PostHistoryModel::ProjectColumn), QStringLiteral("beta"));
         QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("unknown"));
 
@@ -332,16 +341,20 @@ private slots:
             QVERIFY(record.addPost(row) > 0);
         }
         HistoryWindow window(m_state, alpha);
+        QSignalSpy checked(&window, &HistoryWindow::resumeChecked);
         window.show();
         auto* projects = DialogHelper::find<QComboBox>(&window, "projectFilter");
         auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
-        QVERIFY(resume->isEnabled()); // alpha's row, the second entry left
+        QTRY_VERIFY(resume->isEnabled()); // alpha's row, the second entry left
         QSignalSpy asked(&window, &HistoryWindow::resumeRequested);
         resume->click();
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.first().first().toInt(), 2);
 
+        QTRY_VERIFY(projects->findText("beta") > 0);
+        checked.clear();
         projects->setCurrentIndex(projects->findText("beta"));
+        QTRY_COMPARE(checked.count(), 1);
         QVERIFY(!resume->isEnabled()); // not the project shown
         {
             PostRecord record(recordPath());
@@ -354,7 +367,10 @@ private slots:
             second.run = record.latestRun(alpha.Name, 2, int(PostingMode::DayBatch))->id;
             QVERIFY(record.addPost(second) > 0);
         }
+        checked.clear();
         projects->setCurrentIndex(projects->findText("alpha"));
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(checked.first().first().toBool(), false);
         QVERIFY(!resume->isEnabled()); // nothing left
     }
 };

@@ -587,14 +587,21 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    confirmBulkPost(
-        this, m_project.WorkGroups.size(),
-        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body),
-        [this, request](BulkChoice choice) mutable {
-            if (choice == BulkChoice::Cancel || m_life.isTerminating())
-                return;
-            request.crossPost = choice == BulkChoice::CrossPost;
-            runPosting(request);
+    if (m_spamIndexRead.isRunning())
+        return; // a second click while the record is read
+    m_spamIndexRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), body = request.message.Body] {
+            return recentBodyIndex(path, body);
+        },
+        [this, request](double index) {
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                confirmBulkPost(this, m_project.WorkGroups.size(), index,
+                                [this, request](BulkChoice choice) mutable {
+                                    if (choice == BulkChoice::Cancel || m_life.isTerminating())
+                                        return;
+                                    request.crossPost = choice == BulkChoice::CrossPost;
+                                    runPosting(request);
+                                });
         });
 }
 
@@ -645,24 +652,32 @@ void MainWindow::resumeBatch(int day) {
 
 void MainWindow::updateResumeAction() {
     const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    bool unfinished = false;
-    if (QFileInfo::exists(path)) {
-        storeEdits();
-        PostRecord record(path);
-        unfinished = record.isOpen() && hasUnfinishedBatch(m_project, activeDay(), record);
+    if (!QFileInfo::exists(path)) {
+        m_resumeAction->setEnabled(false);
+        return;
     }
-    m_resumeAction->setEnabled(unfinished);
+    storeEdits();
+    m_resumeRead.start([path, project = m_project,
+                        day = activeDay()] { return hasUnfinishedBatch(project, day, path); },
+                       [this](bool unfinished) { m_resumeAction->setEnabled(unfinished); });
 }
 
 void MainWindow::postUnlessPostedToday(PostingRequest request) {
     storeEdits();
-    const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    QList<PlannedPost> already;
-    if (QFileInfo::exists(path)) {
-        PostRecord record(path);
-        if (record.isOpen())
-            already = acceptedOnDate(m_project, request, record, QDate::currentDate());
-    }
+    if (m_postedTodayRead.isRunning())
+        return; // a second click while the record is read
+    m_postedTodayRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), project = m_project, request] {
+            return acceptedOnDate(project, request, path, QDate::currentDate());
+        },
+        [this, request](const QList<PlannedPost>& already) {
+            // The program may have begun something else, or to end, meanwhile.
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                postAskingFirst(request, already);
+        });
+}
+
+void MainWindow::postAskingFirst(PostingRequest request, const QList<PlannedPost>& already) {
     if (already.isEmpty()) {
         runPosting(request);
         return;

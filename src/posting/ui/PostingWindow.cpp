@@ -97,16 +97,20 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     return run;
 }
 
-// Read here, on the window's thread, through a connection of the window's own: the
-// run has closed its connection on its thread before it reports its end.
+// Read off the window's thread, through a connection of the read's own: the run has
+// closed its connection on its thread before it reports its end.
 void PostingWindow::offerResume() {
-    bool left = false;
-    if (m_request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty() &&
-        !m_run->connectFailed()) {
-        PostRecord record(m_recordPath);
-        left = record.isOpen() && hasUnfinishedBatch(m_project, m_request.batchDay, record);
-    }
-    m_resumeButton->setVisible(left);
+    m_resumeButton->hide();
+    if (m_request.mode != PostingMode::DayBatch || m_recordPath.isEmpty() || m_run->connectFailed())
+        return;
+    m_resumeRead.start(
+        [path = m_recordPath, project = m_project, day = m_request.batchDay] {
+            return hasUnfinishedBatch(project, day, path);
+        },
+        [this](bool left) {
+            m_resumeButton->setVisible(left);
+            emit resumeChecked(left);
+        });
 }
 
 void PostingWindow::askToPostWithoutRecord(const QString& reason) {

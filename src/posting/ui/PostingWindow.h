@@ -2,6 +2,7 @@
 
 #include "common/ui/KeepsEdits.h"
 #include "posting/PostingWorker.h"
+#include "posting/ui/RecordRead.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -40,6 +41,10 @@ public:
 public slots:
     void reject() override; // Escape does not leave the window; "Exit" does
 
+signals:
+    // After a day's batch, the record has said whether entries are left to resume.
+    void resumeChecked(bool left);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -69,4 +74,5 @@ private:
     QStringList m_pendingLines;
     QTimer m_flushTimer;
     bool m_startQueued = false;
+    RecordRead<bool> m_resumeRead;
 };
