@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
 #include "posting/PostRecord.h"
@@ -184,8 +185,9 @@ private slots:
     }
 
     // Posted twice with --supersede, the second time with this week's text: the second
-    // run's articles name the first's; with --expires 7 they expire a week after they
-    // were sent.
+    // run's articles name the first's, with the Cancel-Key that opens their lock, and the
+    // server (require-auth) removes last week's copies; with --expires 7 they expire a
+    // week after they were sent.
     void supersedeAndExpire() {
         Project weekly =
             project("super", {message("local.test", "faq"), message("local.test2", "rules")});
@@ -194,14 +196,19 @@ private slots:
         QCOMPARE(first.exitCode, 0);
         const QList<PostRow> firstRun = rows("super");
         QCOMPARE(firstRun.size(), 2);
-        for (const PostRow& row : firstRun) // nothing to supersede yet
-            QVERIFY(row.article.ExtraHeaders.isEmpty());
+        for (const PostRow& row : firstRun) { // nothing to supersede yet: a lock alone
+            QCOMPARE(row.article.ExtraHeaders.size(), 1);
+            QVERIFY(row.article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
+        }
 
         // A dry run shows the headers the next run adds, and writes nothing.
         const Outcome preview = run("super", {"--supersede", "--expires", "7", "--dry-run"});
         QCOMPARE(preview.exitCode, 0);
         for (const PostRow& row : firstRun)
             QCOMPARE(count(preview.lines, "Supersedes: " + row.postedId()), 1);
+        QCOMPARE(std::count_if(preview.lines.cbegin(), preview.lines.cend(),
+                               [](const QString& line) { return line.startsWith("Cancel-Key: "); }),
+                 2);
         QCOMPARE(std::count_if(preview.lines.cbegin(), preview.lines.cend(),
                                [](const QString& line) { return line.startsWith("Expires: "); }),
                  2);
@@ -215,6 +222,8 @@ private slots:
         QCOMPARE(second.exitCode, 0);
         const QList<PostRow> all = rows("super");
         QCOMPARE(all.size(), 4);
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
         for (int i = 0; i < 2; ++i) {
             const PostRow& row = all.at(2 + i);
             QCOMPARE(row.message, firstRun.at(i).message);
@@ -222,6 +231,13 @@ private slots:
             QVERIFY(article);
             QCOMPARE(TestServer::headerValue(*article, "Supersedes"),
                      firstRun.at(i).postedId().toUtf8());
+            // Last week's copy is gone, taken out by the key that opens its lock.
+            QCOMPARE(session.has(firstRun.at(i).postedId()), std::optional<bool>(false));
+            const QByteArray oldLock =
+                firstRun.at(i).article.ExtraHeaders.first().mid(13).toLatin1();
+            QVERIFY(canlockOpens(TestServer::headerValue(*article, "Cancel-Key"), oldLock));
+            QVERIFY(!canlockOpens(TestServer::headerValue(*article, "Cancel-Key"),
+                                  TestServer::headerValue(*article, "Cancel-Lock")));
             const QDateTime expires = QDateTime::fromString(
                 QString::fromLatin1(TestServer::headerValue(*article, "Expires")), Qt::RFC2822Date);
             QVERIFY(expires.isValid());
