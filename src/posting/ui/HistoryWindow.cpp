@@ -23,7 +23,9 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
     , m_table(new QTableView(this))
-    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_cancel(namedButton(QStringLiteral("&Cancel Article"), QStringLiteral("cancelArticleButton"),
+                           this)) {
     const QString& currentProject = project.Name;
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Post History"));
@@ -76,6 +78,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_resume);
     buttons->addWidget(details);
     buttons->addWidget(exit);
@@ -96,6 +99,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
         if (const QModelIndex index = m_table->currentIndex(); index.isValid())
             emit resumeRequested(m_model->row(index.row()).day);
     });
+    connect(m_cancel, &QPushButton::clicked, this, &HistoryWindow::askToCancel);
     refresh();
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::updateResume);
@@ -111,6 +115,28 @@ void HistoryWindow::updateResume() {
                      hasUnfinishedBatch(m_project, row.day, record);
     }
     m_resume->setEnabled(unfinished);
+    const QModelIndex index = m_table->currentIndex();
+    m_cancel->setEnabled(index.isValid() &&
+                         m_model->row(index.row()).outcome == PostOutcome::Accepted &&
+                         m_model->row(index.row()).project == m_project.Name);
+}
+
+void HistoryWindow::askToCancel() {
+    const QModelIndex index = m_table->currentIndex();
+    if (!index.isValid())
+        return;
+    const PostRow row = m_model->row(index.row());
+    ask(this, QMessageBox::Question, QStringLiteral("Cancel Article"),
+        QStringLiteral("Withdraw \"%1\" (%2) from the server?\n\nA cancel with this article's "
+                       "Cancel-Key goes to %3; readers who already have the article may keep "
+                       "it.")
+            .arg(row.subject, row.postedId(), m_project.Config.Host),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [this, row](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                emit cancelRequested(row);
+        })
+        ->setObjectName(QStringLiteral("cancelArticleQuestion"));
 }
 
 void HistoryWindow::refresh() {

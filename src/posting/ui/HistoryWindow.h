@@ -12,7 +12,8 @@ class QTableView;
 
 // The post record, newest first, filtered by project and day; a double-click shows
 // every field of a row. "Resume" offers the batch of the chosen row's day when its
-// latest run left entries to post (the current project's only: the run needs it).
+// latest run left entries to post, "Cancel Article" the withdrawal of an accepted
+// article, after asking (the current project's only: the run needs its server).
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -29,9 +30,12 @@ public slots:
 signals:
     // "Resume" on a row of the current project: its day's batch.
     void resumeRequested(int day);
+    // "Cancel Article", answered Yes: the row whose article to withdraw.
+    void cancelRequested(const PostRow& row);
 
 private:
     void updateResume();
+    void askToCancel();
 
     const Project& m_project;
     QString m_recordPath;
@@ -41,4 +45,5 @@ private:
     QComboBox* m_dayFilter;
     QTableView* m_table;
     QPushButton* m_resume;
+    QPushButton* m_cancel;
 };
