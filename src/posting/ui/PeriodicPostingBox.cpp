@@ -32,7 +32,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_signingKey = s.signingKey;
     m_signWith->setObjectName(QStringLiteral("signingKey"));
     m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_signWith->setMinimumContentsLength(24);
+    m_signWith->setMinimumContentsLength(12); // the box fits a small screen at scale 2
     m_signWith->addItem(QStringLiteral("nothing: post unsigned"), QString());
     if (!m_signingKey.isEmpty()) {
         m_signWith->addItem(m_signingKey, m_signingKey);
