@@ -3,6 +3,7 @@
 #include "support/ServerSession.h"
 #include "support/TestServer.h"
 
+#include "posting/PostHistoryModel.h"
 #include "posting/PostRecord.h"
 #include "project/ProjectFile.h"
 
@@ -353,6 +354,9 @@ private slots:
         static const QRegularExpression blanks("\\s");
         QCOMPARE(QString::fromLatin1(TestServer::headerValue(*stored, "X-PGP-Sig")).remove(blanks),
                  recorded.mid(11).remove(blanks));
+        // The history's details name the key, as the signature itself says it.
+        QVERIFY2(postRowDetails(row, {}).contains("Signed: yes, with key " + key.right(16)),
+                 qPrintable(postRowDetails(row, {})));
         QByteArray changed = *stored;
         const qsizetype body = changed.indexOf("signed faq body");
         QVERIFY(body > 0);
