@@ -1,5 +1,9 @@
 #include "PostHistoryModel.h"
 
+#include "nntp/ArticleSigner.h"
+
+#include <algorithm>
+
 PostHistoryModel::PostHistoryModel(QStringList dayNames, QObject* parent)
     : QAbstractTableModel(parent)
     , m_dayNames(std::move(dayNames)) {}
@@ -152,8 +156,18 @@ QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
         QStringLiteral("From: ") + r.article.From,
         QStringLiteral("Date: ") + r.article.Date,
     };
+    const QString signer = signatureKeyId(r.article.ExtraHeaders);
+    const bool signedArticle = std::any_of(
+        r.article.ExtraHeaders.cbegin(), r.article.ExtraHeaders.cend(),
+        [](const QString& header) { return header.startsWith(QLatin1String("X-PGP-Sig:")); });
+    lines << QStringLiteral("Signed: ") + (!signedArticle ? QStringLiteral("no")
+                                           : signer.isEmpty()
+                                               ? QStringLiteral("yes")
+                                               : QStringLiteral("yes, with key ") + signer);
+    // The signature's lines say nothing to a reader of this list: the line above does.
     for (const QString& header : r.article.ExtraHeaders)
-        lines << header;
+        if (!header.startsWith(QLatin1String("X-PGP-Sig:")))
+            lines << header;
     lines << QStringLiteral("Run: %1").arg(r.run);
     return lines.join(u'\n');
 }

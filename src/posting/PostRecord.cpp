@@ -135,6 +135,8 @@ QString outcomeName(PostOutcome outcome) {
         return QStringLiteral("failed");
     case PostOutcome::Planned:
         return QStringLiteral("planned");
+    case PostOutcome::Cancelled:
+        return QStringLiteral("cancelled");
     case PostOutcome::Unknown:
         break;
     }
@@ -619,6 +621,14 @@ QList<PostRow> PostRecord::posts(const PostFilter& filter) {
 std::optional<PostRow> PostRecord::post(qint64 id) {
     const QList<PostRow> rows =
         select(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+std::optional<PostRow> PostRecord::postWithId(const QString& messageId) {
+    const QList<PostRow> rows = select(QStringLiteral("message_id = ? OR server_id = ?"),
+                                       {messageId, messageId}, QStringLiteral("id DESC"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

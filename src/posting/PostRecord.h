@@ -38,8 +38,16 @@
 inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
 
 // Planned: the row of an article that a run has not sent (yet); one that the run ends
-// without sending goes.
-enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3, Planned = 4 };
+// without sending goes. Cancelled: accepted, then withdrawn by a cancel the server
+// accepted.
+enum class PostOutcome {
+    Unknown = 0,
+    Accepted = 1,
+    Refused = 2,
+    Failed = 3,
+    Planned = 4,
+    Cancelled = 5
+};
 enum class Arrival { NotChecked = 0, Arrived = 1, Missing = 2 };
 
 QString outcomeName(PostOutcome outcome);
@@ -155,6 +163,8 @@ public:
     // reads them all.
     QList<PostRow> posts(const PostFilter& filter = {});
     std::optional<PostRow> post(qint64 id);
+    // The newest row whose article has this Message-ID (sent or named by the server).
+    std::optional<PostRow> postWithId(const QString& messageId);
     // The projects that ran, by their runs.
     QStringList projects();
 

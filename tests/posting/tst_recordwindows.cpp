@@ -1,8 +1,11 @@
 #include "support/DialogHelper.h"
+#include "support/Gnupg.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PeriodicPostingBox.h"
 #include "posting/ui/PostingWindow.h"
 #include "settings/ui/ConfigWindow.h"
 
@@ -230,6 +233,50 @@ private slots:
         QVERIFY(DialogHelper::find<QCheckBox>(&again, "arrivalCheck")->isChecked());
     }
 
+    // "Sign with:" lists the keyring's secret keys once they are read in the background;
+    // the key chosen by keyboard is the project's, and shows chosen when the window
+    // opens again.
+    void signingKeyInConfig() {
+        using namespace Gnupg;
+        QTemporaryDir keys;
+        const QString home = makeHome(keys, "keys");
+        const QString key = makeKey(home, "Weekly Poster <poster@example.test>", "rsa2048");
+        QVERIFY(!key.isEmpty());
+        const QByteArray oldHome = qgetenv("GNUPGHOME");
+        qputenv("GNUPGHOME", QFile::encodeName(home));
+        Project project = serverProject(QStringLiteral("signing"));
+        {
+            ConfigWindow window(project);
+            auto* box = DialogHelper::find<PeriodicPostingBox>(&window, "periodicPosting");
+            QSignalSpy listed(box, &PeriodicPostingBox::keysListed);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(listed.wait(30000));
+            auto* signWith = DialogHelper::find<QComboBox>(&window, "signingKey");
+            QCOMPARE(signWith->count(), 2);
+            QCOMPARE(signWith->currentData().toString(), QString()); // unsigned until chosen
+            QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+            QTRY_VERIFY(signWith->hasFocus());
+            QTest::keyClick(signWith, Qt::Key_Down);
+            QVERIFY(signWith->currentText().contains("Weekly Poster <poster@example.test>"));
+            QTest::keyClick(signWith, Qt::Key_Escape);
+            QVERIFY(!window.isVisible());
+        }
+        QCOMPARE(loadPostingSettings(project.Name).signingKey, key);
+        {
+            ConfigWindow again(project);
+            auto* box = DialogHelper::find<PeriodicPostingBox>(&again, "periodicPosting");
+            QSignalSpy listed(box, &PeriodicPostingBox::keysListed);
+            QVERIFY(listed.wait(30000));
+            QCOMPARE(DialogHelper::find<QComboBox>(&again, "signingKey")->currentData().toString(),
+                     key);
+        }
+        stopAgent(home);
+        qputenv("GNUPGHOME", oldHome);
+    }
+
     // Newest first, filtered by project and day; a double-click shows the whole row.
     void historyWindow() {
         {
@@ -372,6 +419,81 @@ private slots:
         QTRY_COMPARE(checked.count(), 1);
         QCOMPARE(checked.first().first().toBool(), false);
         QVERIFY(!resume->isEnabled()); // nothing left
+    }
+
+    // "Cancel Article" on an accepted row asks first, No chosen unless the user moves to
+    // Yes; Yes asks for the cancel, whose run (as the main window starts it) removes
+    // the article from the server for its Cancel-Key, and the row shows "cancelled".
+    void historyCancelsArticle() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        Project project = serverProject(QStringLiteral("cancel-window"));
+        const Message message{"local.test", m_tag + " withdrawn", "Posted by mistake.\r\n"};
+        PostingRequest single{PostingMode::Single, 1, message};
+        single.messageNumber = 1;
+        {
+            PostingWindow posting(project, m_state, single, {});
+            trustTestServer(posting);
+            posting.show();
+            QVERIFY(runEnded(posting));
+            QCOMPARE(posting.run().acceptedCount(), 1);
+        }
+        HistoryWindow window(m_state, project);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* cancel = DialogHelper::find<QPushButton>(&window, "cancelArticleButton");
+        auto* table = DialogHelper::find<QTableView>(&window, "historyTable");
+        QCOMPARE(window.model().rowCount(), 1);
+        QVERIFY(cancel->isEnabled());
+        const PostRow posted = window.model().row(0);
+        QVERIFY(posted.article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
+        QVERIFY(postRowDetails(posted, m_state.DayNames).contains("Signed: no"));
+
+        QSignalSpy requested(&window, &HistoryWindow::cancelRequested);
+        // The question's default is No, which asks for nothing.
+        QString question;
+        DialogHelper::answerNextModal("cancelArticleQuestion", [&question](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            QVERIFY(messageBox);
+            question = messageBox->text();
+            QCOMPARE(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            messageBox->defaultButton()->click();
+        });
+        table->setFocus();
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!question.isEmpty());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&window));
+        QVERIFY2(question.contains(posted.postedId()), qPrintable(question));
+        QCOMPARE(requested.count(), 0);
+        DialogHelper::answerNextModal("cancelArticleQuestion", [](QWidget* box) {
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
+        cancel->click();
+        QTRY_COMPARE(requested.count(), 1);
+        const PostRow asked = requested.first().first().value<PostRow>();
+        QCOMPARE(asked.id, posted.id);
+
+        PostingRequest cancelRequest{PostingMode::Cancel, asked.day, {}};
+        cancelRequest.cancelRow = asked;
+        {
+            PostingWindow run(project, m_state, cancelRequest, {});
+            trustTestServer(run);
+            run.show();
+            QVERIFY(runEnded(run));
+            QVERIFY2(run.statusLines()
+                             .filter("Article cancelled: " + message.Subject.toString())
+                             .size() == 1,
+                     qPrintable(run.statusLines().join(u'\n')));
+        }
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
+        QCOMPARE(session.has(posted.postedId()), std::optional<bool>(false));
+        window.refresh();
+        QCOMPARE(window.model().index(0, PostHistoryModel::OutcomeColumn).data().toString(),
+                 QStringLiteral("cancelled"));
+        QVERIFY(!cancel->isEnabled()); // withdrawn once
     }
 };
 

@@ -558,6 +558,14 @@ void MainWindow::openHistory() {
         history->accept();
         resumeBatch(day);
     });
+    connect(history, &HistoryWindow::cancelRequested, this, [this, history](const PostRow& row) {
+        history->accept();
+        PostingRequest request;
+        request.mode = PostingMode::Cancel;
+        request.batchDay = row.day;
+        request.cancelRow = row;
+        runPosting(request);
+    });
     openWindow(history);
 }
 

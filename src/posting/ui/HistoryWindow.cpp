@@ -22,7 +22,9 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
     , m_table(new QTableView(this))
-    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_cancel(namedButton(QStringLiteral("&Cancel Article"), QStringLiteral("cancelArticleButton"),
+                           this)) {
     m_reader.setMaxThreadCount(1);
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Post History"));
@@ -66,6 +68,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_resume);
     buttons->addWidget(details);
     buttons->addWidget(exit);
@@ -87,6 +90,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
         if (const QModelIndex index = m_table->currentIndex(); index.isValid())
             emit resumeRequested(m_model->row(index.row()).day);
     });
+    connect(m_cancel, &QPushButton::clicked, this, &HistoryWindow::askToCancel);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::updateResume);
 
@@ -144,6 +148,10 @@ void HistoryWindow::showProjects(QStringList projects) {
 void HistoryWindow::updateResume() {
     m_resume->setEnabled(false);
     const QModelIndex index = m_table->currentIndex();
+    // Only an article the server took can be withdrawn, through the project's server.
+    m_cancel->setEnabled(index.isValid() &&
+                         m_model->row(index.row()).outcome == PostOutcome::Accepted &&
+                         m_model->row(index.row()).project == m_project.Name);
     if (!index.isValid() || m_model->row(index.row()).project != m_project.Name) {
         m_resumeRead.drop();
         emit resumeChecked(false);
@@ -156,6 +164,24 @@ void HistoryWindow::updateResume() {
                            m_resume->setEnabled(unfinished);
                            emit resumeChecked(unfinished);
                        });
+}
+
+void HistoryWindow::askToCancel() {
+    const QModelIndex index = m_table->currentIndex();
+    if (!index.isValid())
+        return;
+    const PostRow row = m_model->row(index.row());
+    ask(this, QMessageBox::Question, QStringLiteral("Cancel Article"),
+        QStringLiteral("Withdraw \"%1\" (%2) from the server?\n\nA cancel with this article's "
+                       "Cancel-Key goes to %3; readers who already have the article may keep "
+                       "it.")
+            .arg(row.subject, row.postedId(), m_project.Config.Host),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [this, row](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                emit cancelRequested(row);
+        })
+        ->setObjectName(QStringLiteral("cancelArticleQuestion"));
 }
 
 void HistoryWindow::showDetails(const QModelIndex& index) {

@@ -19,6 +19,7 @@ class QTableView;
 // The record may hold a million rows: the table takes them a page at a time, and
 // every read (the pages, the projects, Details, the check behind "Resume") runs off
 // the window's thread, one after the other on a thread of the window's own.
+// "Cancel Article" asks, then withdraws an accepted article of the current project.
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -41,12 +42,15 @@ signals:
     void pageShown();
     // The check behind "Resume" for the chosen row has ended.
     void resumeChecked(bool offered);
+    // "Cancel Article", answered Yes: the row whose article to withdraw.
+    void cancelRequested(const PostRow& row);
 
 private:
     void readPage();
     void showPage(const HistoryPage& page);
     void showProjects(QStringList projects);
     void updateResume();
+    void askToCancel();
 
     // First: the reads below wait for it as they go.
     QThreadPool m_reader;
@@ -59,6 +63,7 @@ private:
     QComboBox* m_dayFilter;
     QTableView* m_table;
     QPushButton* m_resume;
+    QPushButton* m_cancel;
     RecordRead<HistoryPage> m_pageRead{&m_reader};
     RecordRead<QStringList> m_projectsRead{&m_reader};
     RecordRead<bool> m_resumeRead{&m_reader};

@@ -66,8 +66,10 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
     // Without the user's secret the ids are this run's own: the record still keeps
     // the run from posting an entry twice.
-    if (const Result<QByteArray> secret = loadUserSecret(state.DataDirectory); secret)
+    if (const Result<QByteArray> secret = loadUserSecret(state.DataDirectory); secret) {
         m_idKey = purposeKey(secret.value, MessageIdPurpose);
+        m_cancelLock.emplace(secret.value);
+    }
     m_run = makeRun(std::move(request));
 }
 
@@ -75,6 +77,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
     run->setIdKey(m_idKey);
+    run->setCancelLock(m_cancelLock);
     run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {

@@ -64,6 +64,7 @@ private:
     QString m_logPath;
     QString m_recordPath;
     QByteArray m_idKey;
+    std::optional<CancelLock> m_cancelLock;
     PostingRequest m_request;
     HostCheck m_requireHost;
     PostingWorker* m_run;
