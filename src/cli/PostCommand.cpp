@@ -1,5 +1,7 @@
 #include "PostCommand.h"
 
+#include "nntp/ArticleComposer.h"
+
 #include "common/ActionLog.h"
 #include "common/CommandLine.h"
 #include "common/TerminationWatcher.h"
@@ -346,6 +348,9 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     }
     if (project.Config.Host.isEmpty())
         return usage(QStringLiteral("no news server host is configured in project \"%1\"")
+                         .arg(options.project));
+    if (!hasSenderAddress(project))
+        return usage(QStringLiteral("no sender address is configured in project \"%1\"")
                          .arg(options.project));
 
     PostingSettings settings = loadPostingSettings(project.Name);

@@ -70,6 +70,7 @@ struct World {
         project.Config.Host = QStringLiteral("127.0.0.1:1"); // refuses at once
         project.WorkGroups = {QStringLiteral("alt.test"), QStringLiteral("comp.lang.c")};
         project.Senders = {QStringLiteral("someone@example.com")};
+        project.Config.SenderAddress = QStringLiteral("someone@example.com");
         master.setItems({QStringLiteral("alt.test <100>"), QStringLiteral("comp.lang.c <2000>")});
         workGroups.setItems(project.WorkGroups);
     }
@@ -99,7 +100,7 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
         {"Form5 organizations",
          {[](World& w) { return std::make_unique<OrganizationsWindow>(w.project); }, "Command2"}},
         {"Form6 configuration",
-         {[](World& w) { return std::make_unique<ConfigWindow>(w.project); }, "Command1"}},
+         {[](World& w) { return std::make_unique<ConfigWindow>(w.project); }, "cancelButton"}},
         {"Form7 log",
          {[](World& w) { return std::make_unique<LogWindow>(w.state.DataDirectory); }, "Command2"}},
         {"Form8 newsgroups",
