@@ -787,7 +787,8 @@ private slots:
         server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 Received\r\n"});
         const QString recordPath = PostRecord::pathIn(data);
         const QString logPath = data + LogFileName;
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
 
         QCOMPARE(modeOf(m_dir.filePath(QStringLiteral("first"))), 0755); // not ours to choose
         QCOMPARE(modeOf(data), 0700);
@@ -804,7 +805,8 @@ private slots:
                                                       QFileDevice::ReadGroup));
         QVERIFY(QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup));
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
         QVERIFY(writeLog(logPath, {QStringLiteral("by hand")}).ok);
         QCOMPARE(modeOf(recordPath), 0640);
         QCOMPARE(modeOf(logPath), 0640);

@@ -75,7 +75,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     , m_state(state)
     , m_life(project, state, *this) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowTitle(QStringLiteral("Tarnwell[*]"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -303,6 +303,9 @@ void MainWindow::ShowLoadProgress(const QString& text) {
 
 void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
+    setWindowTitle(isProjectNamed(m_project)
+                       ? QStringLiteral("%1[*] \u2014 Tarnwell").arg(m_project.Name)
+                       : QStringLiteral("Tarnwell[*]"));
 }
 
 void MainWindow::setProjectWork(ProjectWork work) {
@@ -470,6 +473,9 @@ void MainWindow::UpdateDayButtons() {
         ApplyTabOrder(m_state.TodayIndex);
     }
     m_days[activeDay()]->updateButtons();
+    // The title's mark of unsaved changes; not while a load or save has the project.
+    if (!m_life.isBusy())
+        setWindowModified(m_life.hasChanges());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
