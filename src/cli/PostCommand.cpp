@@ -10,6 +10,7 @@
 #include "nntp/ServerSettings.h"
 #include "posting/ArticleIdentity.h"
 #include "posting/PostingWorker.h"
+#include "posting/Schedule.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
@@ -140,6 +141,14 @@ QList<PostOption> postOptionTable(const QDate& today) {
                          "cannot be resumed.")},
          [](PostOptions& o, const QString&) {
              o.noRecord = true;
+             return QString();
+         }},
+        {{QStringLiteral("schedule-status"),
+          QStringLiteral("Post nothing; print each day of the project's schedule with its last "
+                         "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
+                         "run is missing.")},
+         [](PostOptions& o, const QString&) {
+             o.scheduleStatus = true;
              return QString();
          }},
         {{QStringLiteral("allow-plain-login"),
@@ -298,6 +307,31 @@ QByteArray messageIdKey(const QString& dataDir, QTextStream& err) {
     return purposeKey(secret.value, MessageIdPurpose);
 }
 
+// The project's schedule as the system holds it, with each day's last run from the
+// record; the exit status says whether a day is overdue.
+PostExit showScheduleStatus(QTextStream& out, QTextStream& err, const QString& project,
+                            const QString& dataDir) {
+    const ScheduleSystem system =
+        ScheduleSystem::fromEnvironment(QCoreApplication::applicationFilePath());
+    const Schedule schedule = readInstalledSchedule(system, project);
+    if (schedule.days.isEmpty()) {
+        out << "No schedule for project \"" << project << "\"." << Qt::endl;
+        return PostExit::AllAccepted;
+    }
+    PostRecord record(PostRecord::pathIn(dataDir));
+    if (!record.isOpen()) {
+        err << "tarnwell-post: " << record.error() << Qt::endl;
+        return PostExit::Refused;
+    }
+    const QList<DayRunStatus> status = scheduleStatus(schedule, record);
+    for (const QString& line : scheduleStatusLines(status))
+        out << line << '\n';
+    out.flush();
+    const bool overdue =
+        std::any_of(status.begin(), status.end(), [](const DayRunStatus& d) { return d.overdue; });
+    return overdue ? PostExit::Refused : PostExit::AllAccepted;
+}
+
 } // namespace
 
 PostCommand::PostCommand(QTextStream& out, QTextStream& err)
@@ -316,6 +350,9 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     const QString dataDir = options.dataDir.isEmpty() ? readDataDirectory() : options.dataDir;
     ProgramState state;
     state.DataDirectory = dataDir;
+
+    if (options.scheduleStatus)
+        return showScheduleStatus(out, m_err, options.project, dataDir);
 
     // LoadProject makes an empty file for a name it does not find; a scheduler's typo
     // must not leave one behind.

@@ -16,6 +16,7 @@
 #include "newsgroups/ui/SearchWindow.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "posting/ui/ScheduleWindow.h"
 #include "project/ui/LoadProjectDialog.h"
 #include "project/ui/ProjectNameDialog.h"
 #include "settings/ui/ConfigWindow.h"
@@ -136,6 +137,15 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
               return std::make_unique<SearchResultsWindow>(w.master.items(), w.workGroups);
           },
           "Command1"}},
+        {"schedule",
+         {[](World& w) {
+              ScheduleSystem system;
+              system.unitFolder = w.dir.filePath(QStringLiteral("units"));
+              system.postProgram = QStringLiteral("/usr/bin/tarnwell-post");
+              w.project.Days[1].Batch = {QStringLiteral("1<s>alt.test")};
+              return std::make_unique<ScheduleWindow>(w.project, w.state, system);
+          },
+          "closeButton"}},
         {"post history",
          {[](World& w) { return std::make_unique<HistoryWindow>(w.state, w.project); },
           "exitButton"}},

@@ -16,6 +16,7 @@
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "posting/ui/ScheduleWindow.h"
 #include "project/DataFolder.h"
 #include "project/ProjectFile.h"
 #include "project/ui/LoadProjectDialog.h"
@@ -41,6 +42,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -169,6 +171,7 @@ void MainWindow::buildMenus() {
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
     addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    addAction(file, QStringLiteral("S&chedule\u2026"), "schedule", {}, &MainWindow::openSchedule);
     m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
                                &MainWindow::resumeActiveBatch);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
@@ -565,6 +568,17 @@ void MainWindow::openHistory() {
         resumeBatch(day);
     });
     openWindow(history);
+}
+
+void MainWindow::openSchedule() {
+    storeEdits(); // the days that have a batch, as the tabs show them
+    // tarnwell-post sits beside this program once installed; in a build tree, on the path.
+    QString post = QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwell-post");
+    if (!QFileInfo(post).isExecutable())
+        post = QStandardPaths::findExecutable(QStringLiteral("tarnwell-post"));
+    if (post.isEmpty())
+        post = QStringLiteral("tarnwell-post");
+    openWindow(new ScheduleWindow(m_project, m_state, ScheduleSystem::fromEnvironment(post), this));
 }
 
 void MainWindow::pasteUue() {

@@ -108,6 +108,7 @@ private slots:
     void openNotes();
     void openLog();
     void openHistory();
+    void openSchedule();
     void pasteUue();
     void pasteYenc();
     void bulkPost();
