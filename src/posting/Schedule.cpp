@@ -124,11 +124,10 @@ QStringList schedulePostCommand(const QString& postProgram, const QString& proje
 }
 
 QString scheduleServiceText(const QString& project, const QString& postProgram) {
-    QStringList words;
-    for (const QString& word : schedulePostCommand(postProgram, project))
-        words << (word.startsWith(QLatin1String("--")) || word == QLatin1String("today")
-                      ? word
-                      : execWord(word));
+    // The program and the project are quoted; the options are ours and plain.
+    QStringList words = schedulePostCommand(postProgram, project);
+    words[0] = execWord(words[0]);
+    words[2] = execWord(words[2]);
     return QStringLiteral("[Unit]\n"
                           "Description=Tarnwell: post today's batch of project %1\n"
                           "\n"
