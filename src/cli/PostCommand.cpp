@@ -1,5 +1,7 @@
 #include "PostCommand.h"
 
+#include "nntp/ArticleComposer.h"
+
 #include "common/ActionLog.h"
 #include "common/CommandLine.h"
 #include "common/TerminationWatcher.h"
@@ -8,6 +10,7 @@
 #include "nntp/ServerSettings.h"
 #include "posting/ArticleIdentity.h"
 #include "posting/PostingWorker.h"
+#include "posting/Schedule.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
@@ -160,6 +163,14 @@ QList<PostOption> postOptionTable(const QDate& today) {
                          "cannot be resumed.")},
          [](PostOptions& o, const QString&) {
              o.noRecord = true;
+             return QString();
+         }},
+        {{QStringLiteral("schedule-status"),
+          QStringLiteral("Post nothing; print each day of the project's schedule with its last "
+                         "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
+                         "run is missing.")},
+         [](PostOptions& o, const QString&) {
+             o.scheduleStatus = true;
              return QString();
          }},
         {{QStringLiteral("allow-plain-login"),
@@ -353,6 +364,31 @@ QByteArray userSecret(const QString& dataDir, QTextStream& err) {
     return secret.value;
 }
 
+// The project's schedule as the system holds it, with each day's last run from the
+// record; the exit status says whether a day is overdue.
+PostExit showScheduleStatus(QTextStream& out, QTextStream& err, const QString& project,
+                            const QString& dataDir) {
+    const ScheduleSystem system =
+        ScheduleSystem::fromEnvironment(QCoreApplication::applicationFilePath());
+    const Schedule schedule = readInstalledSchedule(system, project);
+    if (schedule.days.isEmpty()) {
+        out << "No schedule for project \"" << project << "\"." << Qt::endl;
+        return PostExit::AllAccepted;
+    }
+    PostRecord record(PostRecord::pathIn(dataDir));
+    if (!record.isOpen()) {
+        err << "tarnwell-post: " << record.error() << Qt::endl;
+        return PostExit::Refused;
+    }
+    const QList<DayRunStatus> status = scheduleStatus(schedule, record);
+    for (const QString& line : scheduleStatusLines(status))
+        out << line << '\n';
+    out.flush();
+    const bool overdue =
+        std::any_of(status.begin(), status.end(), [](const DayRunStatus& d) { return d.overdue; });
+    return overdue ? PostExit::Refused : PostExit::AllAccepted;
+}
+
 } // namespace
 
 PostCommand::PostCommand(QTextStream& out, QTextStream& err)
@@ -371,6 +407,9 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     const QString dataDir = options.dataDir.isEmpty() ? readDataDirectory() : options.dataDir;
     ProgramState state;
     state.DataDirectory = dataDir;
+
+    if (options.scheduleStatus)
+        return showScheduleStatus(out, m_err, options.project, dataDir);
 
     // A cancel withdraws an article of the record, through the project that posted it.
     QString projectName = options.project;
@@ -428,6 +467,10 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     if (project.Config.Host.isEmpty())
         return usage(
             QStringLiteral("no news server host is configured in project \"%1\"").arg(projectName));
+    // A cancel repeats the sender of the article it withdraws.
+    if (!cancelled && !hasSenderAddress(project))
+        return usage(
+            QStringLiteral("no sender address is configured in project \"%1\"").arg(projectName));
 
     PostingSettings settings = loadPostingSettings(project.Name);
     settings.supersede = settings.supersede || options.supersede;

@@ -125,7 +125,8 @@ private slots:
         QVERIFY(!crossPostOffered);
         QVERIFY(text.endsWith("Number of work newsgroups=5\n"
                               "Breidbart index of this post: 5.0\n"
-                              "Index of this message over the last 45 days: 2.5"));
+                              "Index of this message over the last 45 days: 2.5\n"
+                              "Both together: 7.5 (the limit is 20.0)"));
     }
 
     // Above 20 (with what the record holds of the same body) the warning says what
@@ -159,6 +160,9 @@ private slots:
         QVERIFY(text.contains("Posts whose Breidbart index exceeds 20 are commonly cancelled as "
                               "spam."));
         QVERIFY(text.contains(QStringLiteral("(index %1)").arg(std::sqrt(groups), 0, 'f', 1)));
+        QVERIFY2(text.contains(QStringLiteral("Both together: %1 (the limit is 20.0)")
+                                   .arg(groups + recent, 0, 'f', 1)),
+                 qPrintable(text));
         QCOMPARE(finalText, QStringLiteral("Final check: Are you sure?"));
 
         // No at the final check still posts nothing.
@@ -218,7 +222,7 @@ private slots:
             QTest::keyClicks(expires, "7");
             QTest::keyClick(&window, Qt::Key_K, Qt::AltModifier);
             QTRY_VERIFY(DialogHelper::find<QCheckBox>(&window, "arrivalCheck")->isChecked());
-            QTest::keyClick(expires, Qt::Key_Escape); // leaves as "Ok" does: stores
+            DialogHelper::find<QPushButton>(&window, "Command1")->click(); // "Ok" stores
             QVERIFY(!window.isVisible());
         }
         const PostingSettings stored = loadPostingSettings(project.Name);

@@ -16,6 +16,7 @@
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "posting/ui/ScheduleWindow.h"
 #include "project/DataFolder.h"
 #include "project/ProjectFile.h"
 #include "project/ui/LoadProjectDialog.h"
@@ -41,6 +42,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -75,7 +77,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     , m_state(state)
     , m_life(project, state, *this) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowTitle(QStringLiteral("Tarnwell[*]"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -169,6 +171,7 @@ void MainWindow::buildMenus() {
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
     addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    addAction(file, QStringLiteral("S&chedule\u2026"), "schedule", {}, &MainWindow::openSchedule);
     m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
                                &MainWindow::resumeActiveBatch);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
@@ -303,6 +306,9 @@ void MainWindow::ShowLoadProgress(const QString& text) {
 
 void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
+    setWindowTitle(isProjectNamed(m_project)
+                       ? QStringLiteral("%1[*] \u2014 Tarnwell").arg(m_project.Name)
+                       : QStringLiteral("Tarnwell[*]"));
 }
 
 void MainWindow::setProjectWork(ProjectWork work) {
@@ -470,6 +476,9 @@ void MainWindow::UpdateDayButtons() {
         ApplyTabOrder(m_state.TodayIndex);
     }
     m_days[activeDay()]->updateButtons();
+    // The title's mark of unsaved changes; not while a load or save has the project.
+    if (!m_life.isBusy())
+        setWindowModified(m_life.hasChanges());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -567,6 +576,17 @@ void MainWindow::openHistory() {
         runPosting(request);
     });
     openWindow(history);
+}
+
+void MainWindow::openSchedule() {
+    storeEdits(); // the days that have a batch, as the tabs show them
+    // tarnwell-post sits beside this program once installed; in a build tree, on the path.
+    QString post = QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwell-post");
+    if (!QFileInfo(post).isExecutable())
+        post = QStandardPaths::findExecutable(QStringLiteral("tarnwell-post"));
+    if (post.isEmpty())
+        post = QStringLiteral("tarnwell-post");
+    openWindow(new ScheduleWindow(m_project, m_state, ScheduleSystem::fromEnvironment(post), this));
 }
 
 void MainWindow::pasteUue() {

@@ -109,6 +109,7 @@ private slots:
     void openNotes();
     void openLog();
     void openHistory();
+    void openSchedule();
     void pasteUue();
     void pasteYenc();
     void bulkPost();

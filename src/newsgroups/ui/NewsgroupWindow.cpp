@@ -31,11 +31,6 @@ constexpr int BoundBoxLength = 5;
 constexpr std::int32_t DefaultMinimum = 1000;
 constexpr std::int32_t DefaultMaximum = 10000;
 
-void setTextIfDifferent(QLineEdit* box, const QString& text) {
-    if (box->text() != text)
-        box->setText(text);
-}
-
 } // namespace
 
 NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, HostCheck requireHost,
@@ -209,8 +204,10 @@ void NewsgroupWindow::setTabOrderOfControls() {
 }
 
 void NewsgroupWindow::connectControls() {
-    connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
-    connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
+    // The bounds are checked against each other when a download starts: checked at
+    // every keystroke, a box would clamp the other before a number was typed whole.
+    connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
+    connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
     connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::stop);
     connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
@@ -229,8 +226,6 @@ void NewsgroupWindow::OpenGroupWindow() {
         filter.Minimum = DefaultMinimum;
         filter.Maximum = DefaultMaximum;
     }
-    // The upper bound first: the lower box's rule would otherwise pull the lower
-    // bound down to the upper box's initial 0.
     m_text2->setText(QString::number(filter.Maximum));
     m_text1->setText(QString::number(filter.Minimum));
 
@@ -307,18 +302,6 @@ void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
         b->setEnabled(enabled);
 }
 
-void NewsgroupWindow::keepLowerBelowUpper() {
-    if (textValue(m_text2->text()) <= textValue(m_text1->text()))
-        setTextIfDifferent(m_text1, m_text2->text());
-    passBoundsOn();
-}
-
-void NewsgroupWindow::keepUpperAboveLower() {
-    if (textValue(m_text1->text()) >= textValue(m_text2->text()))
-        setTextIfDifferent(m_text2, m_text1->text());
-    passBoundsOn();
-}
-
 namespace {
 
 DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
@@ -328,12 +311,24 @@ DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
 } // namespace
 
 void NewsgroupWindow::passBoundsOn() {
-    // Bounds changed during a download apply from the line handler's next run on.
-    if (m_download && m_download->isRunning())
-        m_download->setBounds(boundsOf(m_text1, m_text2));
+    // Bounds changed during a download apply from the line handler's next run on,
+    // once they are in order again.
+    const DownloadBounds bounds = boundsOf(m_text1, m_text2);
+    if (m_download && m_download->isRunning() && boundsInOrder(bounds))
+        m_download->setBounds(bounds);
 }
 
 void NewsgroupWindow::DownloadNewsgroups() {
+    const DownloadBounds bounds = boundsOf(m_text1, m_text2);
+    if (!boundsInOrder(bounds)) {
+        tell(this, QMessageBox::Warning, windowTitle(), BoundsOutOfOrderText(bounds),
+             [box = QPointer(m_text1)] {
+                 if (box)
+                     box->setFocus();
+             })
+            ->setObjectName(QStringLiteral("boundsOutOfOrder"));
+        return;
+    }
     EnableGroupButtons(false);
     m_requireHost([window = QPointer(this)](bool hostSet) {
         if (window)
@@ -353,12 +348,9 @@ void NewsgroupWindow::CopyToWorkGroups() {
     qsizetype notCopied = 0;
     if (!master.isEmpty() && rows.size() == master.size()) {
         SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));
-        QStringList names = workGroupNamesOf(master);
-        if (names.size() > WorkGroupLimit) {
-            notCopied = names.size() - WorkGroupLimit;
-            names.resize(WorkGroupLimit);
-        }
-        m_work->setItems(std::move(names));
+        WorkGroupsAdded added = addAllToWorkGroups(m_work->items(), master);
+        notCopied = added.notCopied;
+        m_work->setItems(std::move(added.names));
     } else {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QString name = GroupNameOf(master[rows[i]]);

@@ -70,8 +70,6 @@ private:
     void SetGroupStatus(const QString& text);
     void EnableGroupButtons(bool enabled);
     void EnableAllGroupButtons(bool enabled);
-    void keepLowerBelowUpper();
-    void keepUpperAboveLower();
     void passBoundsOn();
     void tellWorkGroupsFull(qsizetype notCopied);
     void deleteSelected(QListView* list, SortedTextModel& model);

@@ -15,6 +15,10 @@
 class QListWidget;
 class QPushButton;
 
+inline const QString NoSenderAddressText = QStringLiteral(
+    "Nothing was posted: there is no sender address. Enter one in Config under \"Email "
+    "Address\", or turn on the random email lists there.");
+
 // Form10, the posting status window: shows one posting run's status lines and runs
 // it once, when first shown. The run talks to the server on a thread of its own;
 // the window only shows what it reports. "Exit" stays locked while the run works.
@@ -56,6 +60,11 @@ private:
     // After a day's batch: "Resume" shows when the record says entries are left.
     void offerResume();
     void resume();
+    // After "Trust this certificate": the refused run is tried again by itself.
+    void retryAfterTrust();
+    void retry();
+    // Starts request in place of the run that has ended.
+    void replaceRun(PostingRequest request);
     // The record could not be kept: post without it only when the user says so.
     void askToPostWithoutRecord(const QString& reason);
     void restartWithoutRecord();
@@ -76,4 +85,5 @@ private:
     QTimer m_flushTimer;
     bool m_startQueued = false;
     RecordRead<bool> m_resumeRead;
+    bool m_retryWhenEnded = false;
 };
