@@ -35,6 +35,9 @@ struct PostOptions {
     QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
     bool allowPlainLogin = false; // log on even when the connection is not encrypted
     bool noRecord = false;        // post even without a post record
+    QString cancel;               // withdraw this accepted article of the record instead
+    QString signingKey;           // overrides the project's own choice
+    bool scheduleStatus = false;  // print the project's schedule and its last runs, post nothing
     bool help = false;
     bool version = false;
     QString error; // a usage error: the rest is not to be used

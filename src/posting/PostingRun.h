@@ -5,6 +5,8 @@
 #include "common/Task.h"
 #include "common/TimeStamp.h"
 #include "nntp/ArticleComposer.h"
+#include "nntp/ArticleSigner.h"
+#include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/OperationFlags.h"
 #include "posting/PostRecord.h"
@@ -17,7 +19,8 @@
 
 #include <optional>
 
-enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3 };
+// Cancel: withdraws one accepted article of the record with a cancel control article.
+enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, Cancel = 4 };
 
 // What a launcher asks for: the message shown (mode 1: newsgroups, subject, body;
 // mode 3: subject and body), or the day whose batch to post (mode 2). The day and
@@ -38,6 +41,8 @@ struct PostingRequest {
     QStringList repeat = {};
     // Entries accepted earlier the same day that the user chose not to post again.
     QStringList skip = {};
+    // Cancel: the row of the accepted article to withdraw.
+    PostRow cancelRow = {};
 };
 
 // One article a request asks for, in posting order: the message to post, or why
@@ -72,6 +77,12 @@ bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   PostRecord& record, const QDate& date);
 
+// The same two, read from the record at recordPath through a connection of the
+// calling thread's own; none when there is no record or it cannot be opened.
+bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath);
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  const QString& recordPath, const QDate& date);
+
 // The headers a run adds to an article as it draws it up: Supersedes naming an
 // earlier post (when there is one to name), Expires after the settings' days,
 // Followup-To for a cross-post.
@@ -91,13 +102,23 @@ struct ArticleDrawing {
     qint64 runId = 0;   // the run in the record, for the copies it posts again on purpose
     QStringList repeat; // those copies (entryKey())
     PostingSettings settings;
+    // The user's Cancel-Lock; none: no Cancel-Lock or Cancel-Key.
+    const CancelLock* cancelLock = nullptr;
 };
 // The article for a post: its reproducible Message-ID, and the sender, Organization
 // and trailer drawn from draw, or when there is none from the article's identity;
-// the date now, and the headers of the settings.
+// the date now, the headers of the settings, and the Cancel-Lock of its id (with the
+// Cancel-Key of the article it supersedes). The lock and key depend on the ids
+// alone, so an article drawn up again carries the same ones.
 ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
                             const QString& supersededId, const QDateTime& now,
                             RandomDraw* draw = nullptr);
+
+// The cancel of a row's article (its id as the server keeps it, its From and
+// Newsgroups), under a Message-ID of its own that the same cancel sent again keeps,
+// so that the server takes it once; dated now.
+ArticleFields drawUpCancel(const PostRow& row, const CancelLock& lock, const QByteArray& idKey,
+                           const QDateTime& now);
 
 // What a run ended with, as its window and tarnwell-post report it.
 struct PostingTally {
@@ -146,6 +167,11 @@ public:
     // Empty: no record (nothing is looked up, resumed or superseded).
     void setRecordPath(const QString& path) { m_record = std::make_unique<RunRecord>(path); }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
+    // The user's Cancel-Lock; without one articles carry no Cancel-Lock.
+    void setCancelLock(std::optional<CancelLock> lock) { m_cancelLock = std::move(lock); }
+    // The settings' signing key, when they name one, is opened (gpg-agent may ask for
+    // its passphrase) before the run connects; a key that cannot sign ends the run
+    // there, saying why.
 
     // Starts the sequence, which goes on as the client's replies come in and emits
     // finished() when it has ended. Runs at most once.
@@ -207,6 +233,9 @@ private:
     Result<void> openRecord();
     Task<bool> connect();
     Task<> postPlanned();
+    // Opens the settings' signing key, when they name one; false: the run ends.
+    bool openSigner();
+    Task<> postCancel();
     // Draws up every article (ids, sender, trailer, date, headers) and writes their
     // rows, planned, in one transaction on the disk before anything is sent.
     Result<QList<Outgoing>> prepare(const QList<PlannedPost>& posts);
@@ -241,6 +270,8 @@ private:
     PostingSettings m_settings;
     std::optional<RandomDraw> m_draw;
     QByteArray m_idKey;
+    std::optional<CancelLock> m_cancelLock;
+    std::optional<ArticleSigner> m_signer;
     QDate m_runDate;
     OperationFlags m_flags;
 

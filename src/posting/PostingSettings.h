@@ -10,6 +10,9 @@ struct PostingSettings {
     bool supersede = false;    // each article names the last accepted copy in Supersedes
     int expiresDays = 0;       // 0: no Expires header
     bool checkArrival = false; // after a run, STAT every accepted article
+    // The GnuPG secret key that signs every article (X-PGP-Sig), as ArticleSigner::open
+    // takes it; empty: articles go unsigned.
+    QString signingKey;
 
     bool operator==(const PostingSettings&) const = default;
 };

@@ -349,6 +349,33 @@ private slots:
         QVERIFY(r.accepted.isEmpty() && r.refused.isEmpty());
     }
 
+    // Without a sender address the server would refuse every article: the window says
+    // where to set one and never connects.
+    void noSenderAddressPostsNothing_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void noSenderAddressPostsNothing() {
+        QFETCH(QString, sender);
+        Project project = serverProject();
+        project.Config.SenderAddress = sender;
+        PostingWindow window(project, m_state,
+                             {PostingMode::Single, 0, message("local.test", "s", "b")}, {});
+        window.show();
+        auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        QTRY_VERIFY(!window.statusLines().isEmpty());
+        QVERIFY2(window.statusLines().first().startsWith(NoSenderAddressText),
+                 qPrintable(window.statusLines().join(u'\n')));
+        QVERIFY(NoSenderAddressText.contains("Config") &&
+                NoSenderAddressText.contains("\"Email Address\""));
+        QCOMPARE(window.statusLines().size(), 1);
+        QVERIFY(!window.run().hasStarted());
+        QVERIFY(exitButton->isEnabled());
+        exitButton->click();
+        QVERIFY(!window.isVisible());
+    }
+
     // A refused log-on ends the run without a disconnect, and the password shows nowhere.
     void wrongPassword() {
         Project project = serverProject();
@@ -574,12 +601,13 @@ private slots:
         };
         QCOMPARE(confirm(3), BulkChoice::PostEach);
         QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
-                                       "This will attempt to post the currently selected \n"
+                                       "This will attempt to post the currently selected "
                                        "message to all of your current Work Newsgroups!\n"
                                        "Are you sure this is what you want to do?\n \n"
                                        "Number of work newsgroups=3\n"
                                        "Breidbart index of this post: 3.0\n"
-                                       "Index of this message over the last 45 days: 0.0"));
+                                       "Index of this message over the last 45 days: 0.0\n"
+                                       "Both together: 3.0 (the limit is 20.0)"));
         QCOMPARE(second, QStringLiteral("Final check: Are you sure?"));
         QCOMPARE(title1, QStringLiteral("Warning! Bulk Post to Work Newsgroups"));
         QCOMPARE(title2, title1);

@@ -69,14 +69,37 @@ private slots:
                 QVERIFY2(labelled, qPrintable(labels[i]));
             }
 
-            // Enter in a box does not leave the window; Escape does what "Ok" does.
+            // Enter in a box does not leave the window; Escape cancels what was typed.
             QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Return);
             QVERIFY(window.isVisible());
+            QTest::keyClicks(find<QLineEdit>(&window, "Text4"), QStringLiteral("typed"));
+            find<QCheckBox>(&window, "Check2")->click();
             QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Escape);
             QVERIFY(!window.isVisible());
-            QCOMPARE(window.result(), int(QDialog::Accepted));
+            QCOMPARE(window.result(), int(QDialog::Rejected));
         }
         QCOMPARE(project.Config, before);
+        {
+            ConfigWindow window(project);
+            window.show();
+            QCOMPARE(plainCaption(find<QPushButton>(&window, "cancelButton")->text()),
+                     QStringLiteral("Cancel"));
+            QTest::keyClicks(find<QLineEdit>(&window, "Text2"), QStringLiteral("typed"));
+            find<QPushButton>(&window, "cancelButton")->click();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(project.Config, before);
+        {
+            // The program ending keeps what was typed, as "Ok" does.
+            Project kept = project;
+            ConfigWindow window(kept);
+            window.show();
+            QTest::keyClicks(find<QLineEdit>(&window, "Text2"), QStringLiteral("2"));
+            window.keepEditsAndClose();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(kept.Config.UserName, QStringLiteral("user2"));
+        }
 
         ConfigWindow window(project);
         window.show();
@@ -304,6 +327,16 @@ private slots:
         DialogHelper::ModalWatch noWindow;
         QVERIFY(requireHost()); // set: no window
         QVERIFY(noWindow.seen().isEmpty());
+
+        // Cancelled: the caller is told no, and nothing is stored.
+        Project empty;
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [](QWidget* window) {
+            QTest::keyClicks(find<QLineEdit>(window, "Text1"), QStringLiteral("news.example"));
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        QVERIFY(!DialogHelper::answerOf<bool>(
+            [&](auto then) { RequireHostConfigured(nullptr, empty, then); }));
+        QVERIFY(empty.Config.Host.isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "support/ProgramRun.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
@@ -53,4 +54,11 @@ QStringList unstampedLines(const QString& out, Stamps stamps) {
             lines << (stamps == Stamps::Required ? QStringLiteral("NO STAMP: ") + line : line);
     }
     return lines;
+}
+
+bool canlockOpens(const QByteArray& key, const QByteArray& lock) {
+    const ProgramOutcome o =
+        runProgram(QStandardPaths::findExecutable(QStringLiteral("canlock")),
+                   {QStringLiteral("-c"), QString::fromLatin1(key + ',' + lock)});
+    return o.exitCode == 0 && o.out.trimmed() == QLatin1String("Good");
 }

@@ -91,9 +91,12 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     leaveOnEscape(*this, close);
 }
 
-void showCertificateProblem(QWidget* window, const CertificateProblem& problem) {
+void showCertificateProblem(QWidget* window, const CertificateProblem& problem,
+                            std::function<void()> trusted) {
     auto* dialog = new CertificateDialog(problem, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     centreOnScreen(*dialog);
-    dialog->open();
+    openDialog(dialog, [trusted = std::move(trusted)](int result) {
+        if (result == QDialog::Accepted && trusted)
+            trusted();
+    });
 }

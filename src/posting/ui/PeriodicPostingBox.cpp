@@ -3,10 +3,12 @@
 #include "common/ui/Ask.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* parent)
     : QGroupBox(QStringLiteral("Periodic posting (this project, this user)"), parent)
@@ -15,7 +17,8 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
           new QCheckBox(QStringLiteral("Replace the last accepted &copy (Supersedes)"), this))
     , m_expires(new QSpinBox(this))
     , m_checkArrival(new QCheckBox(
-          QStringLiteral("After posting, chec&k that each accepted article arrived"), this)) {
+          QStringLiteral("After posting, chec&k that each accepted article arrived"), this))
+    , m_signWith(new QComboBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
     m_expires->setObjectName(QStringLiteral("expiresDays"));
@@ -28,6 +31,18 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_supersede->setChecked(s.supersede);
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
+    m_signingKey = s.signingKey;
+    m_signWith->setObjectName(QStringLiteral("signingKey"));
+    m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_signWith->setMinimumContentsLength(12); // the box fits a small screen at scale 2
+    m_signWith->addItem(QStringLiteral("nothing: post unsigned"), QString());
+    if (!m_signingKey.isEmpty()) {
+        m_signWith->addItem(m_signingKey, m_signingKey);
+        m_signWith->setCurrentIndex(1);
+    }
+    connect(&m_keys, &QFutureWatcher<Result<QList<SigningKey>>>::finished, this,
+            [this] { showKeys(m_keys.result()); });
+    m_keys.setFuture(QtConcurrent::run([] { return ArticleSigner::secretKeys(); }));
 
     // Two rows, not three: the configuration window must fit a small screen at scale 2.
     auto* expiresLabel = new QLabel(QStringLiteral("E&xpire after:"), this);
@@ -37,14 +52,53 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addStretch();
     firstRow->addWidget(expiresLabel);
     firstRow->addWidget(m_expires);
+    auto* signLabel = new QLabel(QStringLiteral("Sig&n with:"), this);
+    signLabel->setBuddy(m_signWith);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->addWidget(m_checkArrival);
+    secondRow->addStretch();
+    secondRow->addWidget(signLabel);
+    secondRow->addWidget(m_signWith);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
-    layout->addWidget(m_checkArrival);
+    layout->addLayout(secondRow);
+}
+
+PeriodicPostingBox::~PeriodicPostingBox() {
+    // The listing cannot be stopped halfway; the box waits for gpg's answer.
+    m_keys.disconnect(this);
+    m_keys.waitForFinished();
+}
+
+void PeriodicPostingBox::showKeys(const Result<QList<SigningKey>>& keys) {
+    const QString chosen = m_signWith->currentData().toString();
+    while (m_signWith->count() > 1)
+        m_signWith->removeItem(1);
+    bool found = chosen.isEmpty();
+    if (keys) {
+        for (const SigningKey& key : keys.value) {
+            m_signWith->addItem(key.userId + QStringLiteral(" (") + key.keyId + u')',
+                                key.fingerprint);
+            if (!chosen.isEmpty() && (key.fingerprint == chosen || key.keyId == chosen)) {
+                m_signWith->setCurrentIndex(m_signWith->count() - 1);
+                found = true;
+            }
+        }
+    } else {
+        m_signWith->setToolTip(QStringLiteral("The keyring's keys cannot be listed: ") +
+                               keys.error);
+    }
+    if (!found) {
+        // Kept as chosen: a key gone from the keyring makes the run say so.
+        m_signWith->addItem(chosen + QStringLiteral(" (not in the keyring)"), chosen);
+        m_signWith->setCurrentIndex(m_signWith->count() - 1);
+    }
+    emit keysListed();
 }
 
 PostingSettings PeriodicPostingBox::settings() const {
     return PostingSettings{m_supersede->isChecked(), m_expires->value(),
-                           m_checkArrival->isChecked()};
+                           m_checkArrival->isChecked(), m_signWith->currentData().toString()};
 }
 
 void PeriodicPostingBox::store() {

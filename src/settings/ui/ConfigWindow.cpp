@@ -121,16 +121,21 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
+    auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         store();
         accept();
     });
-    finishLayout(ok);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // Escape cancels; the program's end keeps what was typed, as "Ok" does.
+    finishLayout(ok, {}, cancel);
 }
 
 ServerSecurity ConfigWindow::security() const {
