@@ -67,6 +67,7 @@ LastRunOutcome outcomeOfRows(const QList<PostRow>& rows) {
             unknown = true;
             break;
         case PostOutcome::Accepted:
+        case PostOutcome::Cancelled: // taken, and withdrawn later by its author
             accepted = true;
             break;
         }

@@ -516,7 +516,9 @@ private slots:
         PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
         run.clientOptions().timeoutMs = 60000; // only the stop ends the wait
         run.setRecordPath(path);
-        run.setSettings(PostingSettings{false, 0, check});
+        PostingSettings settings;
+        settings.checkArrival = check;
+        run.setSettings(settings);
         QStringList lines;
         connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
             for (const QString& line : stamped)

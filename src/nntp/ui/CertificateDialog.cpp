@@ -81,9 +81,11 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
 
     connect(trust, &QPushButton::clicked, this, [this] {
         const Result<> trusted = trustCertificate(m_problem.hostName, m_problem.fingerprint);
-        if (!trusted)
+        if (!trusted) { // a retry would meet the same certificate refused
             tell(parentWidget(), QMessageBox::Warning, windowTitle(),
                  QStringLiteral("The certificate is not trusted: %1").arg(trusted.error));
+            return reject();
+        }
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
