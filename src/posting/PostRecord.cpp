@@ -628,7 +628,7 @@ std::optional<PostRow> PostRecord::post(qint64 id) {
 
 std::optional<PostRow> PostRecord::postWithId(const QString& messageId) {
     const QList<PostRow> rows = select(QStringLiteral("message_id = ? OR server_id = ?"),
-                                       {messageId, messageId}, QStringLiteral("id DESC"));
+                                       {messageId, messageId}, QStringLiteral("posts.id DESC"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

@@ -68,7 +68,7 @@ private slots:
             << QStringLiteral(R"((\.|->)exec\(\)|QMessageBox::(warning|critical|information|)"
                               R"(question|about)\(|QEventLoop|processEvents\(|QDialog::exec)")
             << QStringList{"*.cpp", "*.h"}
-            << QStringList{"app.exec()", "q.exec()", "/nntp/PollEventDispatcher."};
+            << QStringList{"app.exec()", "q.exec()", "q->exec()", "/nntp/PollEventDispatcher."};
         // A thread started for a job and left to end on its own, or joined by hand.
         QTest::newRow("threads of their own")
             << QStringLiteral(R"(QThread::create|std::j?thread\b|new QThread\b)")

@@ -3,6 +3,7 @@
 #include "support/ServerSession.h"
 #include "support/TestServer.h"
 
+#include "posting/PostRecord.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PeriodicPostingBox.h"
@@ -261,12 +262,12 @@ private slots:
             auto* signWith = DialogHelper::find<QComboBox>(&window, "signingKey");
             QCOMPARE(signWith->count(), 2);
             QCOMPARE(signWith->currentData().toString(), QString()); // unsigned until chosen
-            QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+            QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
             QTRY_VERIFY(signWith->hasFocus());
             QTest::keyClick(signWith, Qt::Key_Down);
             QVERIFY(signWith->currentText().contains("Weekly Poster <poster@example.test>"));
-            QTest::keyClick(signWith, Qt::Key_Escape);
-            QVERIFY(!window.isVisible());
+            QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier); // Ok keeps it; Escape cancels
+            QTRY_VERIFY(!window.isVisible());
         }
         QCOMPARE(loadPostingSettings(project.Name).signingKey, key);
         {
@@ -449,11 +450,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* cancel = DialogHelper::find<QPushButton>(&window, "cancelArticleButton");
         auto* table = DialogHelper::find<QTableView>(&window, "historyTable");
-        QCOMPARE(window.model().rowCount(), 1);
-        QVERIFY(cancel->isEnabled());
+        QTRY_COMPARE(window.model().rowCount(), 1); // the first page, read off the thread
+        QTRY_VERIFY(cancel->isEnabled());
         const PostRow posted = window.model().row(0);
-        QVERIFY(posted.article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
-        QVERIFY(postRowDetails(posted, m_state.DayNames).contains("Signed: no"));
+        // The table holds what it shows; the record has the article whole.
+        const std::optional<PostRow> whole =
+            PostRecord(PostRecord::pathIn(m_state.DataDirectory)).post(posted.id);
+        QVERIFY(whole);
+        QVERIFY(whole->article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
+        QVERIFY(postRowDetails(*whole, m_state.DayNames).contains("Signed: no"));
 
         QSignalSpy requested(&window, &HistoryWindow::cancelRequested);
         // The question's default is No, which asks for nothing.
@@ -495,9 +500,9 @@ private slots:
         QVERIFY2(session.connect(), qPrintable(session.lastText()));
         QCOMPARE(session.has(posted.postedId()), std::optional<bool>(false));
         window.refresh();
-        QCOMPARE(window.model().index(0, PostHistoryModel::OutcomeColumn).data().toString(),
-                 QStringLiteral("cancelled"));
-        QVERIFY(!cancel->isEnabled()); // withdrawn once
+        QTRY_COMPARE(window.model().index(0, PostHistoryModel::OutcomeColumn).data().toString(),
+                     QStringLiteral("cancelled"));
+        QTRY_VERIFY(!cancel->isEnabled()); // withdrawn once
     }
 };
 

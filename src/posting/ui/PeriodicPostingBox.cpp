@@ -52,7 +52,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addStretch();
     firstRow->addWidget(expiresLabel);
     firstRow->addWidget(m_expires);
-    auto* signLabel = new QLabel(QStringLiteral("Sig&n with:"), this);
+    auto* signLabel = new QLabel(QStringLiteral("S&ign with:"), this);
     signLabel->setBuddy(m_signWith);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(m_checkArrival);
