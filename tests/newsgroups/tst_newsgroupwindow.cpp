@@ -195,7 +195,7 @@ private slots:
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         click(&window, "Command2");
         QTRY_VERIFY(!window.isVisible());
-        QVERIFY(text.contains(MasterListFileName));
+        QTRY_VERIFY(text.contains(MasterListFileName)); // told once the write has failed
         QCOMPARE(m_project.DownloadFilter.Maximum, 900);
         QCOMPARE(m_project.WorkGroups, QStringList());
     }
