@@ -1,7 +1,6 @@
 #include "ClientThread.h"
 
 #include "nntp/NewsClient.h"
-#include "nntp/PollEventDispatcher.h"
 
 void ClientOptions::applyTo(NewsClient& client) const {
     if (!caCertificates.isEmpty())
@@ -16,7 +15,6 @@ ClientThread::ClientThread(QObject* parent)
     : QObject(parent)
     , m_anchor(new QObject) {
     m_thread.setObjectName(QStringLiteral("news client"));
-    m_thread.setEventDispatcher(new PollEventDispatcher);
     m_anchor->moveToThread(&m_thread);
     // The anchor, and the client and every object parented to them, are deleted on
     // their own thread as it finishes (QThread runs the deferred deletes then).

@@ -62,13 +62,11 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("allowed");
         // A dialog's exec(), a static message box, a local loop or a pumped queue. The
-        // two mains start the one loop; a QSqlQuery's exec() runs a statement; the
-        // news client's thread's event dispatcher is that thread's one loop.
+        // two mains start the one loop; a QSqlQuery's exec() runs a statement.
         QTest::newRow("nested event loops")
             << QStringLiteral(R"((\.|->)exec\(\)|QMessageBox::(warning|critical|information|)"
                               R"(question|about)\(|QEventLoop|processEvents\(|QDialog::exec)")
-            << QStringList{"*.cpp", "*.h"}
-            << QStringList{"app.exec()", "q.exec()", "q->exec()", "/nntp/PollEventDispatcher."};
+            << QStringList{"*.cpp", "*.h"} << QStringList{"app.exec()", "q.exec()", "q->exec()"};
         // A thread started for a job and left to end on its own, or joined by hand.
         QTest::newRow("threads of their own")
             << QStringLiteral(R"(QThread::create|std::j?thread\b|new QThread\b)")
