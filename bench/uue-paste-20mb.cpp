@@ -14,9 +14,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -73,14 +74,19 @@ PasteTimes pasteOnce(const QString& path) {
             times.stall = std::max(times.stall, sinceTick.nsecsElapsed() / 1e9);
         sinceTick.restart();
     });
-    // Answers the two modal windows as soon as they show.
+    // Answers the two modal windows as soon as they show, each once: a window just
+    // answered may still be the active modal one for a moment.
     QTimer answer;
+    QPointer<QWidget> answered;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == answered)
+            return;
+        answered = modal;
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            // Qt's own dialog takes a name only in the folder it shows.
-            dialog->setDirectory(QFileInfo(path).absolutePath());
-            dialog->selectFile(path);
+            // The path typed in full, as a user would; the dialog's list fills later.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             clock.start();
             sinceTick.restart();
             measuring = true;

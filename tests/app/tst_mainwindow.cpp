@@ -488,16 +488,13 @@ private slots:
         QVERIFY(paste);
         bool heldWhileRunning = false;
         DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            dialog->setDirectory(dir.path());
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept(); // the paste starts on the answer
+            // The paste starts on the answer.
+            DialogHelper::chooseFile(qobject_cast<QFileDialog*>(modal), path);
             heldWhileRunning = paste->isRunning() && !tabs()->isEnabled();
         });
         QSignalSpy ended(paste, &UuePaste::finished);
         find<QPushButton>(window.get(), QStringLiteral("Command16"))->click();
-        QVERIFY(ended.wait(60000));
+        QVERIFY2(ended.wait(60000), qPrintable(DialogHelper::openModalWindow()));
         QVERIFY(heldWhileRunning);
         QVERIFY(tabs()->isEnabled());
         QVERIFY(find<QWidget>(window.get(), QStringLiteral("ProgressBar1"))->isHidden());

@@ -175,10 +175,7 @@ private slots:
             auto* paste = window->findChild<UuePaste*>();
             QVERIFY(paste);
             DialogHelper::answerNextModal(QStringLiteral("QFileDialog"), [&](QWidget* modal) {
-                auto* dialog = qobject_cast<QFileDialog*>(modal);
-                dialog->setDirectory(files.path());
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept();
+                DialogHelper::chooseFile(qobject_cast<QFileDialog*>(modal), path);
             });
             // A file this large asks first; Yes starts the paste.
             DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {

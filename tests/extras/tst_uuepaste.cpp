@@ -295,9 +295,7 @@ void TestUuePaste::fileDialogOffersTheFilterList() {
         QVERIFY(dialog);
         filters = dialog->nameFilters();
         selected = dialog->selectedNameFilter();
-        dialog->setDirectory(dir.path());
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        DialogHelper::chooseFile(dialog, path);
     });
     QWidget parent;
     QString chosen;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +109,37 @@ void answerNextMessageBox(QMessageBox::StandardButton button, QString* text, QSt
         }
         b->click();
     });
+}
+
+void chooseFile(QFileDialog* dialog, const QString& path) {
+    if (!dialog) {
+        fail(QStringLiteral("DialogHelper: no file dialog to choose %1 in").arg(path));
+        return;
+    }
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        fail(QStringLiteral("DialogHelper: the file dialog has no name box"));
+        closeModalWindows();
+        return;
+    }
+    // A path typed in full stands for itself, whichever folder the list shows.
+    name->setText(QDir::toNativeSeparators(path));
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->result() != QDialog::Accepted) {
+        fail(QStringLiteral("DialogHelper: the file dialog did not take %1 (it has %2)")
+                 .arg(path, dialog->selectedFiles().join(QStringLiteral(", "))));
+        closeModalWindows();
+    }
+}
+
+QString openModalWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return QStringLiteral("no modal window is open");
+    QString text = describe(modal);
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        text += QStringLiteral(": ") + box->text();
+    return QStringLiteral("open: ") + text;
 }
 
 ModalWatch::ModalWatch() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -34,6 +35,16 @@ void answerNextModal(const QString& expected, const std::function<void(QWidget*)
 // title back through the optional pointers.
 void answerNextMessageBox(QMessageBox::StandardButton button, QString* text = nullptr,
                           QString* title = nullptr);
+
+// Picks path in Qt's file dialog and accepts it, as a user who types the path in
+// the name box and presses Return: the dialog's list fills on a thread of its own,
+// so what it selects in it at a given moment is not to be relied on. Fails the
+// running test when the dialog does not take the file.
+void chooseFile(QFileDialog* dialog, const QString& path);
+
+// The modal window open now, with its text when it is a message box: for the
+// message of a test that waited for something that never came.
+QString openModalWindow();
 
 // Closes every modal window that becomes active while it lives (beside the one
 // active when it starts) and notes its name: for checking that an action opens none.

@@ -178,14 +178,19 @@ void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path
     }
     box->setText(text);
     m_question = box;
-    connect(box, &QMessageBox::finished, this, [this, box, postFile, target, path] {
-        QAbstractButton* answer = box->clickedButton();
-        if (postFile && answer == postFile) {
-            m_postFile(path);
-        } else if (answer == box->button(QMessageBox::Yes)) {
-            startJob(target, path);
-        }
-    });
+    // Once: a box that is done already says finished again when done() is called
+    // on it again.
+    connect(
+        box, &QMessageBox::finished, this,
+        [this, box, postFile, target, path] {
+            QAbstractButton* answer = box->clickedButton();
+            if (postFile && answer == postFile) {
+                m_postFile(path);
+            } else if (answer == box->button(QMessageBox::Yes)) {
+                startJob(target, path);
+            }
+        },
+        Qt::SingleShotConnection);
     box->open();
 }
 
