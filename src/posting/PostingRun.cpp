@@ -576,9 +576,9 @@ Task<PostingRun::Sent> PostingRun::sendArticle(const ArticleFields& article, qin
     m_client.Article = article;
     m_client.post();
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
-    // POST is on its way: the outcome of the article before goes to the record while
-    // the server answers it, and before this article can follow the go-ahead.
-    if (const Result<void> written = m_record->flush(); !written) {
+    // POST is on its way: the outcomes held go to the record, when due, while the
+    // server answers it.
+    if (const Result<void> written = m_record->flushWhenDue(); !written) {
         m_client.setAction(NewsClient::Disconnect); // the article must not go out now
         failRun(RecordWriteFailedText(written.error));
         co_return Sent::NotSent;

@@ -23,11 +23,8 @@ template <typename T, typename Step> Result<T> RunRecord::use(Step step) {
         else
             return Result<T>::success({});
     }
-    if (m_held) {
-        const auto [rowId, o] = *std::exchange(m_held, std::nullopt);
-        if (!m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt))
-            return Result<T>::failure(m_record->error());
-    }
+    if (!m_held.isEmpty() && !writeHeld())
+        return Result<T>::failure(m_record->error());
     m_record->clearError();
     if constexpr (std::is_void_v<T>) {
         if (!step(*m_record))
@@ -77,8 +74,28 @@ Result<QList<qint64>> RunRecord::plan(QList<PostRow> rows) {
 }
 
 void RunRecord::hold(qint64 rowId, const SentOutcome& outcome) {
-    if (m_record && rowId > 0)
-        m_held = {rowId, outcome};
+    if (!m_record || rowId <= 0)
+        return;
+    if (m_held.isEmpty())
+        m_heldSince.start();
+    m_held.append({rowId, outcome});
+}
+
+bool RunRecord::writeHeld() {
+    const bool written = m_record->writeTogether([this] {
+        for (const auto& [rowId, o] : std::as_const(m_held))
+            if (!m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt))
+                return false;
+        return true;
+    });
+    m_held.clear(); // written, or the run ends with the failure
+    return written;
+}
+
+Result<void> RunRecord::flushWhenDue() {
+    if (m_held.isEmpty() || !m_heldSince.hasExpired(HeldOutcomeMs))
+        return Result<void>::success();
+    return flush();
 }
 
 Result<void> RunRecord::flush() {

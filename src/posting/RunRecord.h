@@ -4,10 +4,13 @@
 #include "posting/PostRecord.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What became of a sent article, for its row.
 struct SentOutcome {
@@ -20,10 +23,13 @@ struct SentOutcome {
 
 // The post record as one posting run keeps it, on the run's thread. Every read goes
 // through here and writes what is held first, so the run never reads an outcome it
-// has not written; the only thing held is the outcome of the article just answered,
-// until the next article's POST is on its way (its write then overlaps the server's
-// go-ahead) or anything else touches the record. A failed write is the run's end:
-// the run stops with the reason.
+// has not written. What is held are the outcomes of the articles just answered:
+// they go to the record together, at the latest HeldOutcomeMs after the first of
+// them, and at once when anything else touches the record or the run ends. Each
+// outcome changes a row in most of the record's indexes, so writing them one at a
+// time cost more than posting them on a local server; an outcome lost with the
+// program leaves its row planned, and the next run looks the article up by its
+// Message-ID. A failed write is the run's end: the run stops with the reason.
 class RunRecord {
 public:
     // An empty path keeps no record: nothing is looked up, resumed or superseded.
@@ -47,9 +53,11 @@ public:
     // The rows of the articles the run is about to send, planned, on the disk before
     // the first goes out; their ids in order.
     Result<QList<qint64>> plan(QList<PostRow> rows);
-    // The outcome of a row, held until flush() or the next use of the record.
+    // The outcome of a row, held until it is due, flush() or the next use of the record.
     void hold(qint64 rowId, const SentOutcome& outcome);
-    // Writes the held outcome, if any.
+    // Writes the held outcomes once the first of them has waited HeldOutcomeMs.
+    Result<void> flushWhenDue();
+    // Writes the held outcomes, if any.
     Result<void> flush();
     // Writes an outcome at once.
     Result<void> write(qint64 rowId, const SentOutcome& outcome);
@@ -75,13 +83,20 @@ private:
     // Runs one step of the record after writing what is held; its failure, with the
     // record's reason, when it fails or reports an error.
     template <typename T, typename Step> Result<T> use(Step step);
+    // The held outcomes in one transaction.
+    bool writeHeld();
 
     QString m_path;
     std::unique_ptr<PostRecord> m_record;
     PostRecord::RunStart m_run;
     bool m_resumed = false;
-    std::optional<std::pair<qint64, SentOutcome>> m_held;
+    QList<std::pair<qint64, SentOutcome>> m_held;
+    QElapsedTimer m_heldSince; // since the first outcome held
 };
+
+// How long an outcome may wait for others to share its write: short beside the
+// time in which a person or a scheduler could notice.
+inline constexpr int HeldOutcomeMs = 20;
 
 // "The post record cannot be opened: REASON. Nothing was posted."
 QString RecordRefusedText(const QString& reason);

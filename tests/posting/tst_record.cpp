@@ -6,9 +6,11 @@
 #include "posting/ArticleIdentity.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingWorker.h"
+#include "posting/RunRecord.h"
 #include "posting/SpamIndex.h"
 #include "project/DataFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -665,6 +667,48 @@ private slots:
         QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
         QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
         QCOMPARE(record.post(second)->outcome, PostOutcome::Refused);
+    }
+
+    // A run's outcomes wait to share a write, but never past a read, the run's end
+    // or their time.
+    void heldOutcomesAreWrittenBeforeAnythingReadsThem() {
+        const QString path = freshPath();
+        const auto outcomeOf = [&path](qint64 id) {
+            return scalar(path, QStringLiteral("SELECT outcome FROM posts WHERE id = %1").arg(id))
+                .toInt();
+        };
+        const int planned = int(PostOutcome::Planned), accepted = int(PostOutcome::Accepted);
+        RunRecord run(path);
+        QVERIFY(run.open(QStringLiteral("p"), 1, 1, false, QDate::currentDate(), {}));
+        const Result<QList<qint64>> ids =
+            run.plan({row("p", 1, 1, "local.a", PostOutcome::Planned),
+                      row("p", 1, 2, "local.a", PostOutcome::Planned),
+                      row("p", 1, 3, "local.a", PostOutcome::Planned)});
+        QVERIFY(ids && ids.value.size() == 3);
+        const SentOutcome ok{PostOutcome::Accepted, 240, QStringLiteral("ok"), {}, {}};
+
+        // Held while young; a read writes them first.
+        QElapsedTimer young; // started first: the outcomes are younger still
+        young.start();
+        run.hold(ids.value[0], ok);
+        run.hold(ids.value[1], ok);
+        QVERIFY(run.flushWhenDue());
+        if (!young.hasExpired(HeldOutcomeMs))
+            QCOMPARE(outcomeOf(ids.value[0]), planned);
+        const Result<QList<PostRow>> read = run.acceptedInRun();
+        QVERIFY(read);
+        QCOMPARE(read.value.size(), 2);
+        QCOMPARE(outcomeOf(ids.value[1]), accepted);
+
+        // Held until due.
+        run.hold(ids.value[2], ok);
+        QTRY_VERIFY(run.flushWhenDue() && outcomeOf(ids.value[2]) == accepted);
+
+        // The end writes what is held.
+        const SentOutcome lost{PostOutcome::Unknown, 0, {}, {}, {}};
+        run.hold(ids.value[2], lost);
+        QVERIFY(run.end());
+        QCOMPARE(outcomeOf(ids.value[2]), int(PostOutcome::Unknown));
     }
 
     void spamIndexOverFortyFiveDays() {
