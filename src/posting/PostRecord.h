@@ -150,8 +150,8 @@ public:
     // settled, the rest never went out.
     bool removeUnsent(const QString& project, int day);
     // The changes that writes makes, as one transaction: one commit, and a page that
-    // several of them change goes to the log once (a run writes the last article's
-    // outcome with the next one's mark of being sent). False, and nothing changed,
+    // several of them change goes to the log once (a run writes the outcomes it held
+    // this way). False, and nothing changed,
     // when writes says false or the commit fails.
     bool writeTogether(const std::function<bool()>& writes);
 
