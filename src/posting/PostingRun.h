@@ -4,6 +4,8 @@
 #include "common/LineBundler.h"
 #include "common/Task.h"
 #include "common/TimeStamp.h"
+#include "extras/FileParts.h"
+#include "extras/Nzb.h"
 #include "nntp/ArticleComposer.h"
 #include "nntp/NewsClient.h"
 #include "nntp/OperationFlags.h"
@@ -17,7 +19,12 @@
 
 #include <optional>
 
-enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3 };
+// File: one file in yEnc parts (Post File), each part an article of the batch.
+enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, File = 4 };
+
+// The record keeps a file's parts under a day of their own: a day's batch never
+// looks up or sends again the parts of a file, nor a file's run a batch's entries.
+inline constexpr int FileDay = DayCount;
 
 // What a launcher asks for: the message shown (mode 1: newsgroups, subject, body;
 // mode 3: subject and body), or the day whose batch to post (mode 2). The day and
@@ -38,6 +45,12 @@ struct PostingRequest {
     QStringList repeat = {};
     // Entries accepted earlier the same day that the user chose not to post again.
     QStringList skip = {};
+    // Mode 4: the file and its parts (message: the newsgroups, and the subject's text
+    // before "name" yEnc (p/N)); with resume, only the parts the latest run of this
+    // file did not get accepted. The index of the accepted parts goes to nzbPath
+    // (empty: beside the file).
+    FilePlan file = {};
+    QString nzbPath = {};
 };
 
 // One article a request asks for, in posting order: the message to post, or why
@@ -50,7 +63,9 @@ struct PlannedPost {
     int occurrence = 0; // earlier posts of the plan with this message number and groups
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
-// the request's subject and body once for every work group (or once to them all).
+// the request's subject and body once for every work group (or once to them all);
+// mode 4: the file's parts in order, each with its subject and, for a body, the
+// reference that makes it (partReference()).
 QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request);
 
 // "MESSAGE:OCCURRENCE": an entry of a plan, as PostingRequest::repeat names it.
@@ -66,6 +81,10 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
 // Whether the latest run of the day's batch left entries to resume: some not accepted
 // since it began, or some whose outcome the record does not know.
 bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
+
+// Whether the latest run of the request's file (mode 4) left parts to resume: some
+// not accepted, or some whose outcome the record does not know.
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request, PostRecord& record);
 
 // The posts of the request whose message was already accepted on the given date:
 // for each message number, as many as were accepted then, first ones first.
@@ -99,6 +118,25 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
                             const QString& supersededId, const QDateTime& now,
                             RandomDraw* draw = nullptr);
 
+// The article for part post.messageNumber of the file: its Message-ID reproducible
+// from the part's identity (the file's name, size, CRC and split, never its bytes
+// read again), no trailer after the yEnc block, and for a body the part's reference;
+// sendableArticle() makes the body when the article goes out.
+ArticleFields drawUpFilePart(const ArticleDrawing& drawing, const FilePlan& plan,
+                             const PlannedPost& post, const QDateTime& now,
+                             RandomDraw* draw = nullptr);
+
+// The article as it goes to the server: a part's reference becomes the part's yEnc
+// block, read from the file now (refused when the file changed since it was
+// planned); any other article stays as it is.
+Result<ArticleFields> sendableArticle(ArticleFields article);
+
+// Whether the record's latest run of a file, given by its accepted rows, was a run of
+// the request's file: every accepted row is a part of this plan (the part's identity,
+// subject and newsgroups). A run of another file, or of this one changed, is not
+// taken up again.
+bool isRunOfFile(const QList<PostRow>& acceptedRows, const PostingRequest& request);
+
 // What a run ended with, as its window and tarnwell-post report it.
 struct PostingTally {
     bool recordRefused = false; // nothing was posted: the record could not be kept
@@ -113,6 +151,7 @@ struct PostingTally {
     bool arrivalLost = false;    // it could not ask for every article
     int arrived = 0;
     int arrivalTotal = 0; // accepted articles looked for
+    QString nzbPath;      // mode 4: the index written, when one was
 };
 
 // One connection to the news server: connect and log on, post one message, a day's
@@ -176,6 +215,9 @@ signals:
     void workingChanged(bool working);
     // A post has ended; accepted when the server has the article.
     void postFinished(const ArticleFields& article, bool accepted);
+    // Mode 4: how many of the file's bytes are in accepted parts, at the start and
+    // after each part.
+    void fileProgress(qint64 bytesDone, qint64 bytesTotal);
     // The sequence has ended.
     void finished();
 
@@ -221,6 +263,10 @@ private:
     // sends those the server does not have again, under the same Message-ID.
     Task<> settleUnknownPosts();
     Task<> checkArrivals();
+    // Mode 4: the part's bytes are done; the index will list it.
+    void partAccepted(const Outgoing& out);
+    // Mode 4: the NZB index of every accepted part of the run.
+    void writeFileIndex();
     Task<> endRun();
     void countLine();
     QString errorText() const;
@@ -255,6 +301,12 @@ private:
     QString m_postReply;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;
+    // Mode 4: the bytes of the file in accepted parts, and the parts this run saw
+    // accepted (number, article) for the index.
+    qint64 m_fileBytesDone = 0;
+    qint64 m_lastBodyBytes = 0; // of the article sent last
+    QHash<int, NzbSegment> m_acceptedParts;
+    QString m_poster;
     PostingTally m_tally;
     Task<> m_sequence; // last: its frame goes before anything it uses
 };

@@ -21,6 +21,8 @@ PostingSettings loadPostingSettings(const QString& projectName) {
     s.expiresDays =
         std::clamp(settings.value(QStringLiteral("expiresDays"), 0).toInt(), 0, MaxExpiresDays);
     s.checkArrival = settings.value(QStringLiteral("checkArrival"), false).toBool();
+    s.partKiB = std::clamp(settings.value(QStringLiteral("partKiB"), DefaultPartKiB).toInt(),
+                           MinPartKiB, MaxPartKiB);
     return s;
 }
 
@@ -30,6 +32,7 @@ void savePostingSettings(const QString& projectName, const PostingSettings& s) {
     settings.setValue(QStringLiteral("supersede"), s.supersede);
     settings.setValue(QStringLiteral("expiresDays"), std::clamp(s.expiresDays, 0, MaxExpiresDays));
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
+    settings.setValue(QStringLiteral("partKiB"), std::clamp(s.partKiB, MinPartKiB, MaxPartKiB));
 }
 
 int recordKeepDays() {
