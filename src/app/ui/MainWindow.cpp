@@ -15,6 +15,7 @@
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PostFileWindow.h"
 #include "posting/ui/PostingWindow.h"
 #include "project/DataFolder.h"
 #include "project/ProjectFile.h"
@@ -106,9 +107,9 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
                                           setWork(on ? Work::Pasting : Work::Idle);
                                       }};
     m_paste = new UuePaste(pasteControls, this);
-    // Its warning about a large file offers Post File once a handler is set here
-    // (setPostFileHandler).
+    // Its warning about a large file offers Post File in place of the paste.
     m_yencPaste = new YencPaste(pasteControls, this);
+    m_yencPaste->setPostFileHandler([this](const QString& path) { openPostFile(path); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -171,6 +172,7 @@ void MainWindow::buildMenus() {
     addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
     m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
                                &MainWindow::resumeActiveBatch);
+    addAction(file, QStringLiteral("Post &File\u2026"), "postfile", {}, &MainWindow::postFile);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
     file->addSeparator();
     addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
@@ -567,6 +569,20 @@ void MainWindow::pasteUue() {
 
 void MainWindow::pasteYenc() {
     pasteFile(*m_yencPaste);
+}
+
+void MainWindow::postFile() {
+    openPostFile(QString());
+}
+
+void MainWindow::openPostFile(const QString& path) {
+    auto* window = new PostFileWindow(path, activeNewsgroupsBox()->text(),
+                                      loadPostingSettings(m_project.Name).partKiB, this);
+    openDialog(window, [this, window](int result) {
+        // The posting window opens once this one has gone.
+        if (result == QDialog::Accepted && !m_life.isTerminating())
+            runPosting(window->request());
+    });
 }
 
 void MainWindow::pasteFile(FilePaste& paste) {

@@ -13,11 +13,15 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
           new QCheckBox(QStringLiteral("Replace the last accepted &copy (Supersedes)"), this))
     , m_expires(new QSpinBox(this))
     , m_checkArrival(new QCheckBox(
-          QStringLiteral("After posting, chec&k that each accepted article arrived"), this)) {
+          QStringLiteral("After posting, chec&k that each accepted article arrived"), this))
+    , m_partKiB(new QSpinBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
     m_expires->setObjectName(QStringLiteral("expiresDays"));
     m_checkArrival->setObjectName(QStringLiteral("arrivalCheck"));
+    m_partKiB->setObjectName(QStringLiteral("partSizeKiB"));
+    m_partKiB->setRange(MinPartKiB, MaxPartKiB);
+    m_partKiB->setSuffix(QStringLiteral(" KiB"));
     m_expires->setRange(0, MaxExpiresDays);
     m_expires->setSpecialValueText(QStringLiteral("never"));
     m_expires->setSuffix(QStringLiteral(" days"));
@@ -26,6 +30,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_supersede->setChecked(s.supersede);
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
+    m_partKiB->setValue(s.partKiB);
 
     // Two rows, not three: the configuration window must fit a small screen at scale 2.
     auto* expiresLabel = new QLabel(QStringLiteral("E&xpire after:"), this);
@@ -37,12 +42,19 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addWidget(m_expires);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
-    layout->addWidget(m_checkArrival);
+    auto* partLabel = new QLabel(QStringLiteral("Post File &parts of:"), this);
+    partLabel->setBuddy(m_partKiB);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->addWidget(m_checkArrival);
+    secondRow->addStretch();
+    secondRow->addWidget(partLabel);
+    secondRow->addWidget(m_partKiB);
+    layout->addLayout(secondRow);
 }
 
 PostingSettings PeriodicPostingBox::settings() const {
     return PostingSettings{m_supersede->isChecked(), m_expires->value(),
-                           m_checkArrival->isChecked()};
+                           m_checkArrival->isChecked(), m_partKiB->value()};
 }
 
 void PeriodicPostingBox::store() {

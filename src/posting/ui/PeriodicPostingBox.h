@@ -7,7 +7,8 @@
 class QCheckBox;
 class QSpinBox;
 
-// A project's choices for periodic posting (Supersedes, Expires, the arrival check),
+// A project's choices for periodic posting (Supersedes, Expires, the arrival check,
+// the size of Post File's parts),
 // shown in the configuration window and kept in the per-user settings.
 class PeriodicPostingBox : public QGroupBox {
     Q_OBJECT
@@ -24,4 +25,5 @@ private:
     QCheckBox* m_supersede;
     QSpinBox* m_expires;
     QCheckBox* m_checkArrival;
+    QSpinBox* m_partKiB;
 };

@@ -10,8 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,7 +30,9 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     , m_list(new QListWidget(this))
     , m_stopButton(namedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
     , m_exitButton(namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
-    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_fileProgress(new QProgressBar(this))
+    , m_fileBytes(new QLabel(this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
@@ -43,7 +47,17 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     bold.setBold(true);
     m_list->setFont(bold);
 
+    m_fileProgress->setObjectName(QStringLiteral("fileProgress"));
+    m_fileProgress->setAccessibleName(QStringLiteral("The file's bytes posted"));
+    m_fileProgress->setRange(0, 1000);
+    m_fileProgress->setTextVisible(false);
+    m_fileBytes->setObjectName(QStringLiteral("fileBytes"));
+    const bool file = request.mode == PostingMode::File;
+    m_fileProgress->setVisible(file);
+    m_fileBytes->setVisible(file);
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_fileBytes);
     buttons->addStretch();
     buttons->addWidget(m_resumeButton);
     buttons->addWidget(m_stopButton);
@@ -51,6 +65,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_fileProgress);
     layout->addLayout(buttons);
     fitOnFirstShow(*this, QSize(560, 360));
     leaveOnEscape(*this, m_exitButton);
@@ -77,6 +92,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     run->setIdKey(m_idKey);
     run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
+    connect(run, &PostingWorker::fileProgress, this, &PostingWindow::showFileProgress);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
         flushLines();
         m_exitButton->setEnabled(!working);
@@ -105,6 +121,10 @@ void PostingWindow::offerResume() {
         !m_run->connectFailed()) {
         PostRecord record(m_recordPath);
         left = record.isOpen() && hasUnfinishedBatch(m_project, m_request.batchDay, record);
+    }
+    if (m_request.mode == PostingMode::File && !m_recordPath.isEmpty() && !m_run->connectFailed()) {
+        PostRecord record(m_recordPath);
+        left = record.isOpen() && hasUnfinishedFile(m_project, m_request, record);
     }
     m_resumeButton->setVisible(left);
 }
@@ -136,6 +156,7 @@ void PostingWindow::resume() {
     if (!m_run->hasEnded())
         return;
     m_resumeButton->hide();
+    m_fileBytesAtStart = -1;
     PostingRequest request = m_request;
     request.resume = true;
     PostingWorker* ended = m_run;
@@ -146,6 +167,21 @@ void PostingWindow::resume() {
     ended->deleteLater();
     m_exitButton->setEnabled(false);
     m_run->start(m_project);
+}
+
+void PostingWindow::showFileProgress(qint64 bytesDone, qint64 bytesTotal) {
+    if (m_fileBytesAtStart < 0 || bytesDone < m_fileBytesAtStart) {
+        m_fileBytesAtStart = bytesDone; // a resumed run's earlier parts make no rate
+        m_sinceFileStart.start();
+    }
+    m_fileProgress->setValue(bytesTotal > 0 ? int(bytesDone * 1000 / bytesTotal) : 1000);
+    const QLocale locale = QLocale::system();
+    const qint64 ms = m_sinceFileStart.elapsed();
+    const qint64 perSecond = ms > 0 ? (bytesDone - m_fileBytesAtStart) * 1000 / ms : 0;
+    m_fileBytes->setText(QStringLiteral("%1 of %2, %3/s")
+                             .arg(locale.formattedDataSize(bytesDone),
+                                  locale.formattedDataSize(bytesTotal),
+                                  locale.formattedDataSize(perSecond)));
 }
 
 QStringList PostingWindow::statusLines() const {

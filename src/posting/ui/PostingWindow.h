@@ -6,12 +6,15 @@
 #include "project/Project.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
+class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 // Form10, the posting status window: shows one posting run's status lines and runs
@@ -51,6 +54,8 @@ private:
     // After a day's batch: "Resume" shows when the record says entries are left.
     void offerResume();
     void resume();
+    // Post File: the bytes of the file in accepted parts, and the rate since the start.
+    void showFileProgress(qint64 bytesDone, qint64 bytesTotal);
     // The record could not be kept: post without it only when the user says so.
     void askToPostWithoutRecord(const QString& reason);
     void restartWithoutRecord();
@@ -66,6 +71,10 @@ private:
     QPushButton* m_stopButton;
     QPushButton* m_exitButton;
     QPushButton* m_resumeButton;
+    QProgressBar* m_fileProgress;
+    QLabel* m_fileBytes;
+    QElapsedTimer m_sinceFileStart;
+    qint64 m_fileBytesAtStart = -1;
     QStringList m_pendingLines;
     QTimer m_flushTimer;
     bool m_startQueued = false;
