@@ -42,7 +42,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addWidget(m_expires);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
-    auto* partLabel = new QLabel(QStringLiteral("Post File &parts of:"), this);
+    auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
     partLabel->setBuddy(m_partKiB);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(m_checkArrival);

@@ -32,7 +32,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     , m_exitButton(namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
     , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
     , m_fileProgress(new QProgressBar(this))
-    , m_fileBytes(new QLabel(this)) {
+    , m_fileBytes(nullptr) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
@@ -40,6 +40,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
 
     auto* label = new QLabel(QStringLiteral("&Status:"), this);
     label->setBuddy(m_list);
+    m_fileBytes = new QLabel(this); // after the window's first label, its caption
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setAccessibleName(QStringLiteral("Status:"));
     m_list->setUniformItemSizes(true);
