@@ -77,6 +77,9 @@ private slots:
         QVERIFY(window->startUp());
         QTRY_COMPARE(started.count(), 1);
         window->show();
+        // The first tick selects today's tab; the test fills the tab it leaves.
+        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
+        QVERIFY(ticks.wait(30000));
         project.Config.Host = TestServer::plainHost();
         project.Config.UserName = TestServer::userName();
         project.Config.Password = TestServer::password();
