@@ -1,90 +1,28 @@
 // 1,000 small articles over one connection through the news client on its own thread,
-// against Python's nntplib doing the same, both over implicit TLS with a log-on, to the
-// local INN that scripts/news-server runs (scripts/bench starts it).
-#include "BenchServer.h"
-#include "WaitForClient.h"
-#include "nntp/ArticleComposer.h"
-#include "nntp/ClientThread.h"
-#include "nntp/NewsClient.h"
+// each with its Cancel-Lock as a posting run adds it, against Python's nntplib doing the
+// same without one, both over implicit TLS with a log-on, to the local INN that
+// scripts/news-server runs (scripts/bench starts it).
+#include "PostThousand.h"
+#include "nntp/CancelLock.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
-#include <QSslCertificate>
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
-#include <vector>
 
 namespace {
 
-constexpr int Posts = 1000;
+constexpr int Posts = bench::Posts;
 constexpr int Runs = 5;
 constexpr double Target = 0.9;
 
-void fillArticle(ArticleFields& a, const QString& tag, int i) {
-    a.From = QStringLiteral("Bench <bench@example.test>");
-    a.Newsgroups = QStringLiteral("local.test2");
-    a.Subject = QStringLiteral("bench %1").arg(i);
-    a.Header0 = QStringLiteral("Organization: Tarnwell bench");
-    a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
-    a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
-    a.Date = articleDateText(QDateTime::currentDateTime()); // as a posting run dates it
-}
-
-// On the client's own thread, as the program runs it: each article goes out from the
-// completion of the one before, and is drawn up while the one before is with the
-// server, as in a posting run. Seconds for the posts; -1 when one failed.
-double postAll(NewsClient& client, const QString& tag) {
-    client.UserName = bench::ServerUser;
-    client.Password = bench::ServerPassword;
-    client.Host = QStringLiteral("nntps://localhost:%1").arg(bench::serverPortBase() + 2);
-    client.setAction(NewsClient::Connect);
-    if (!bench::waitFor(client))
-        return -1;
-    int posted = 0;
-    bool failed = false;
-    ArticleFields next;
-    QElapsedTimer clock;
-    {
-        QEventLoop loop;
-        QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] {
-            failed = true;
-            loop.quit();
-        });
-        QObject::connect(&client, &NewsClient::ArticleSent, &loop, [&] {
-            if (posted + 1 < Posts)
-                fillArticle(next, tag, posted + 1);
-        });
-        QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool f) {
-            failed = failed || f;
-            if (failed || ++posted == Posts) {
-                loop.quit();
-                return;
-            }
-            client.Article = std::move(next);
-            client.post();
-        });
-        clock.start();
-        fillArticle(client.Article, tag, 0);
-        client.post();
-        loop.exec();
-    }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    client.setAction(NewsClient::Disconnect);
-    bench::waitFor(client);
-    return failed ? -1 : seconds;
-}
-
 double ours(const QString& tag) {
-    ClientThread thread;
-    thread.options().caCertificates = QSslCertificate::fromPath(bench::serverCaFile());
-    std::promise<double> seconds;
-    thread.post([&](NewsClient& client) { seconds.set_value(postAll(client, tag)); });
-    return seconds.get_future().get();
+    const CancelLock lock(QByteArray(32, 'k'));
+    return bench::postThousand(tag, [&lock](ArticleFields& a) {
+        addCancelHeaders(a, lock);
+        return true;
+    });
 }
 
 const char* const PeerScript = R"(

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -77,6 +78,8 @@ PasteTimes pasteOnce(const QString& path) {
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            // Qt's own dialog takes a name only in the folder it shows.
+            dialog->setDirectory(QFileInfo(path).absolutePath());
             dialog->selectFile(path);
             clock.start();
             sinceTick.restart();

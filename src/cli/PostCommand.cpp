@@ -1,5 +1,7 @@
 #include "PostCommand.h"
 
+#include "nntp/ArticleComposer.h"
+
 #include "common/ActionLog.h"
 #include "common/CommandLine.h"
 #include "common/TerminationWatcher.h"
@@ -8,6 +10,7 @@
 #include "nntp/ServerSettings.h"
 #include "posting/ArticleIdentity.h"
 #include "posting/PostingWorker.h"
+#include "posting/Schedule.h"
 #include "project/DataFolder.h"
 #include "project/ProgramState.h"
 #include "project/ProjectFile.h"
@@ -112,6 +115,28 @@ QList<PostOption> postOptionTable(const QDate& today) {
              o.check = true;
              return QString();
          }},
+        {{QStringLiteral("sign"),
+          QStringLiteral("Sign each article (X-PGP-Sig) with this secret key of the GnuPG "
+                         "keyring (a fingerprint, key id or user id); gpg-agent asks for its "
+                         "passphrase."),
+          QStringLiteral("KEYID")},
+         [](PostOptions& o, const QString& value) {
+             if (value.trimmed().isEmpty())
+                 return QStringLiteral("--sign needs a key");
+             o.signingKey = value.trimmed();
+             return QString();
+         }},
+        {{QStringLiteral("cancel"),
+          QStringLiteral("Withdraw the accepted article with this Message-ID, kept in the post "
+                         "record, with a cancel that carries its Cancel-Key; nothing else is "
+                         "posted."),
+          QStringLiteral("MESSAGE-ID")},
+         [](PostOptions& o, const QString& value) {
+             if (value.trimmed().isEmpty())
+                 return QStringLiteral("--cancel needs a Message-ID");
+             o.cancel = NntpArticle::bracketMessageId(value.trimmed());
+             return QString();
+         }},
         {{QStringLiteral("ca-file"),
           QStringLiteral("Also trust the certificate authorities in FILE (PEM)."),
           QStringLiteral("FILE")},
@@ -189,6 +214,14 @@ QList<PostOption> postOptionTable(const QDate& today) {
              if (value.isEmpty())
                  return QStringLiteral("--nzb needs a path");
              o.nzbPath = value;
+             return QString();
+         }},
+        {{QStringLiteral("schedule-status"),
+          QStringLiteral("Post nothing; print each day of the project's schedule with its last "
+                         "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
+                         "run is missing.")},
+         [](PostOptions& o, const QString&) {
+             o.scheduleStatus = true;
              return QString();
          }},
         {{QStringLiteral("allow-plain-login"),
@@ -275,12 +308,17 @@ PostOptions parsePostOptions(const QStringList& arguments, const QDate& today) {
             QStringLiteral("--subject, --newsgroups, --part-size and --nzb go with --file");
     else if (!options.file.isEmpty() && (options.day || options.message))
         options.error = QStringLiteral("--file posts a file, not a day's --day or --message");
+    else if (!options.file.isEmpty() && !options.cancel.isEmpty())
+        options.error = QStringLiteral("--file posts a file, not with --cancel");
     else if (!options.file.isEmpty() && options.dryRun)
         options.error = QStringLiteral("--dry-run shows a day's batch, not --file");
     else if (!options.file.isEmpty() && options.newsgroups.trimmed().isEmpty())
         options.error = QStringLiteral("--file needs --newsgroups");
     else if (!options.file.isEmpty() && !commandLine.isSet(QStringLiteral("subject")))
         options.error = QStringLiteral("--file needs --subject");
+    if (!options.cancel.isEmpty() && (options.resume || options.message || options.noRecord))
+        options.error = QStringLiteral("--cancel withdraws one article of the post record: not "
+                                       "with --resume, --message or --no-record");
     return options;
 }
 
@@ -293,17 +331,51 @@ QByteArray forDisplay(const QByteArray& article) {
 }
 
 // The articles a run would send, with the same choices (what is left to resume, the
-// Message-ID, the Supersedes of each, Expires), read from the post record without
-// writing it.
-PostExit showDryRun(QTextStream& out, const Project& project, const PostingRequest& request,
-                    const PostingSettings& settings, const QString& recordPath,
-                    const QByteArray& idKey) {
+// Message-ID, the Supersedes of each, Expires, Cancel-Lock and Cancel-Key, the
+// signature), read from the post record without writing it; or the cancel a run
+// would send.
+PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
+                    const PostingRequest& request, const PostingSettings& settings,
+                    const QString& recordPath, const QByteArray& idKey,
+                    const CancelLock* cancelLock) {
+    std::optional<ArticleSigner> signer;
+    if (!settings.signingKey.isEmpty()) {
+        Result<ArticleSigner> opened = ArticleSigner::open(settings.signingKey);
+        if (!opened) {
+            err << "tarnwell-post: cannot sign with key " << settings.signingKey << ": "
+                << opened.error << Qt::endl;
+            return PostExit::Refused;
+        }
+        signer.emplace(std::move(opened.value));
+    }
+    const auto show = [&](ArticleFields fields, const QString& title) {
+        if (signer)
+            if (const Result<void> signedNow = signer->sign(fields, NewsClient::userAgent());
+                !signedNow) {
+                err << "tarnwell-post: signing failed: " << signedNow.error << Qt::endl;
+                return false;
+            }
+        out << "--- " << title << " (not sent) ---\n";
+        out.flush();
+        out.device()->write(
+            forDisplay(NntpArticle::composeArticle(fields, NewsClient::userAgent())));
+        out.flush();
+        return true;
+    };
+    if (request.mode == PostingMode::Cancel)
+        return show(drawUpCancel(request.cancelRow, *cancelLock, idKey,
+                                 QDateTime::currentDateTime()),
+                    QStringLiteral("Cancel"))
+                   ? PostExit::AllAccepted
+                   : PostExit::Refused;
+
     std::optional<PostRecord> record;
     if (!recordPath.isEmpty() && QFileInfo::exists(recordPath)) // a dry run creates no record
         record.emplace(recordPath);
     const bool recorded = record && record->isOpen();
     const int day = request.batchDay;
-    ArticleDrawing drawing{project, day, idKey, QDate::currentDate(), 0, request.repeat, settings};
+    ArticleDrawing drawing{project,        day,      idKey,     QDate::currentDate(), 0,
+                           request.repeat, settings, cancelLock};
     QList<PlannedPost> posts = plannedPosts(project, request);
     if (request.resume && recorded) {
         if (const auto run = record->latestRun(project.Name, day, int(PostingMode::DayBatch))) {
@@ -328,13 +400,9 @@ PostExit showDryRun(QTextStream& out, const Project& project, const PostingReque
                 ? record->lastAcceptedId(project.Name, day, post.messageNumber,
                                          post.message.Newsgroups)
                 : QString();
-        const ArticleFields fields =
-            drawUpArticle(drawing, post, superseded, QDateTime::currentDateTime());
-        out << "--- Article " << i + 1 << " of " << posts.size() << " (not sent) ---\n";
-        out.flush();
-        out.device()->write(
-            forDisplay(NntpArticle::composeArticle(fields, NewsClient::userAgent())));
-        out.flush();
+        if (!show(drawUpArticle(drawing, post, superseded, QDateTime::currentDateTime()),
+                  QStringLiteral("Article %1 of %2").arg(i + 1).arg(posts.size())))
+            return PostExit::Refused;
     }
     return PostExit::AllAccepted;
 }
@@ -349,16 +417,43 @@ QString damagedProjectText(const LoadResult& loaded) {
     return IncompleteFileText(copy) + u'.';
 }
 
-// The Message-IDs' key, from the user's secret; a run without one still posts, under
-// ids of its own.
-QByteArray messageIdKey(const QString& dataDir, QTextStream& err) {
+// The user's secret, from which the Message-IDs' key and the Cancel-Lock come; a run
+// without one still posts, under ids of its own and without Cancel-Lock.
+QByteArray userSecret(const QString& dataDir, QTextStream& err) {
     const Result<QByteArray> secret = loadUserSecret(dataDir);
     if (!secret) {
         err << "tarnwell-post: " << secret.error
-            << " (Message-IDs cannot be made again after this run)" << Qt::endl;
+            << " (Message-IDs cannot be made again after this run, and its articles carry no "
+               "Cancel-Lock)"
+            << Qt::endl;
         return {};
     }
-    return purposeKey(secret.value, MessageIdPurpose);
+    return secret.value;
+}
+
+// The project's schedule as the system holds it, with each day's last run from the
+// record; the exit status says whether a day is overdue.
+PostExit showScheduleStatus(QTextStream& out, QTextStream& err, const QString& project,
+                            const QString& dataDir) {
+    const ScheduleSystem system =
+        ScheduleSystem::fromEnvironment(QCoreApplication::applicationFilePath());
+    const Schedule schedule = readInstalledSchedule(system, project);
+    if (schedule.days.isEmpty()) {
+        out << "No schedule for project \"" << project << "\"." << Qt::endl;
+        return PostExit::AllAccepted;
+    }
+    PostRecord record(PostRecord::pathIn(dataDir));
+    if (!record.isOpen()) {
+        err << "tarnwell-post: " << record.error() << Qt::endl;
+        return PostExit::Refused;
+    }
+    const QList<DayRunStatus> status = scheduleStatus(schedule, record);
+    for (const QString& line : scheduleStatusLines(status))
+        out << line << '\n';
+    out.flush();
+    const bool overdue =
+        std::any_of(status.begin(), status.end(), [](const DayRunStatus& d) { return d.overdue; });
+    return overdue ? PostExit::Refused : PostExit::AllAccepted;
 }
 
 } // namespace
@@ -380,23 +475,46 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     ProgramState state;
     state.DataDirectory = dataDir;
 
+    if (options.scheduleStatus)
+        return showScheduleStatus(out, m_err, options.project, dataDir);
+
+    // A cancel withdraws an article of the record, through the project that posted it.
+    QString projectName = options.project;
+    std::optional<PostRow> cancelled;
+    if (!options.cancel.isEmpty()) {
+        const QString recordPath = PostRecord::pathIn(dataDir);
+        if (QFileInfo::exists(recordPath)) {
+            PostRecord record(recordPath);
+            if (record.isOpen())
+                cancelled = record.postWithId(options.cancel);
+        }
+        if (!cancelled || (cancelled->outcome != PostOutcome::Accepted &&
+                           cancelled->outcome != PostOutcome::Cancelled)) {
+            m_err << "tarnwell-post: no accepted article " << options.cancel
+                  << " in the post record; nothing was cancelled." << Qt::endl;
+            return PostExit::Refused;
+        }
+        projectName = cancelled->project;
+    }
+
     // LoadProject makes an empty file for a name it does not find; a scheduler's typo
     // must not leave one behind.
-    const QString path = projectFilePath(state.ProjectsFolder(), options.project);
+    const QString path = projectFilePath(state.ProjectsFolder(), projectName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return usage(QStringLiteral("no project named \"%1\" in %2")
-                         .arg(options.project, state.ProjectsFolder()));
+                         .arg(projectName, state.ProjectsFolder()));
     Project project;
     EmptyProject(project);
-    project.Name = options.project;
+    project.Name = projectName;
     const LoadResult loaded = LoadProject(project, state.ProjectsFolder(), [](const QString&) {});
     if (!loaded.ok || loaded.endedEarly) {
-        m_err << "tarnwell-post: cannot post project \"" << options.project
+        m_err << "tarnwell-post: cannot post project \"" << projectName
               << "\": " << damagedProjectText(loaded) << " Nothing was posted." << Qt::endl;
         return PostExit::Refused;
     }
 
-    const int day = options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
+    const int day =
+        cancelled ? cancelled->day : options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
     const DaySlot& slot = project.Days.at(day);
     PostingRequest request{PostingMode::DayBatch, day, {}};
     request.resume = options.resume;
@@ -422,17 +540,38 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         request = {PostingMode::Single, day, slot.Messages.at(*options.message - 1)};
         request.messageNumber = *options.message;
     }
+    if (cancelled) {
+        request = {PostingMode::Cancel, day, {}};
+        request.cancelRow = *cancelled;
+    }
     if (project.Config.Host.isEmpty())
-        return usage(QStringLiteral("no news server host is configured in project \"%1\"")
-                         .arg(options.project));
+        return usage(
+            QStringLiteral("no news server host is configured in project \"%1\"").arg(projectName));
+    // A cancel repeats the sender of the article it withdraws.
+    if (!cancelled && !hasSenderAddress(project))
+        return usage(
+            QStringLiteral("no sender address is configured in project \"%1\"").arg(projectName));
 
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
+    if (!options.signingKey.isEmpty())
+        settings.signingKey = options.signingKey;
     const QString recordPath = options.noRecord ? QString() : PostRecord::pathIn(dataDir);
-    const QByteArray idKey = messageIdKey(dataDir, m_err);
+    const QByteArray secret = userSecret(dataDir, m_err);
+    const QByteArray idKey = secret.isEmpty() ? QByteArray() : purposeKey(secret, MessageIdPurpose);
+    std::optional<CancelLock> cancelLock;
+    if (!secret.isEmpty())
+        cancelLock.emplace(secret);
+    if (!options.cancel.isEmpty() && !cancelLock) {
+        m_err << "tarnwell-post: without the user's secret there is no Cancel-Key; nothing was "
+                 "cancelled."
+              << Qt::endl;
+        return PostExit::Refused;
+    }
     if (options.dryRun)
-        return showDryRun(out, project, request, settings, recordPath, idKey);
+        return showDryRun(out, m_err, project, request, settings, recordPath, idKey,
+                          cancelLock ? &*cancelLock : nullptr);
     if (options.resume && !recordPath.isEmpty() && request.mode == PostingMode::DayBatch) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(recordPath);
@@ -446,6 +585,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     m_run = std::make_unique<PostingWorker>(request, state.dataFile(LogFileName));
     m_run->setRecordPath(recordPath);
     m_run->setIdKey(idKey);
+    m_run->setCancelLock(cancelLock);
     m_run->setSettings(settings);
     m_checkArrival = settings.checkArrival;
     if (!options.caFile.isEmpty()) {

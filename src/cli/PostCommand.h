@@ -41,6 +41,9 @@ struct PostOptions {
     QString newsgroups;           // where its parts go
     QString nzbPath;              // its index (empty: beside the file)
     std::optional<int> partKiB;   // overrides the project's own choice
+    QString cancel;               // withdraw this accepted article of the record instead
+    QString signingKey;           // overrides the project's own choice
+    bool scheduleStatus = false;  // print the project's schedule and its last runs, post nothing
     bool help = false;
     bool version = false;
     QString error; // a usage error: the rest is not to be used

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -19,10 +21,7 @@
 inline const QString LogFileName = QStringLiteral("log.txt");
 inline const QString LogHeadingText = QStringLiteral("Brannock Newsgroup Poster Log ");
 
-struct LogResult {
-    bool ok = false;
-    QString error;
-};
+using LogResult = Result<>;
 
 // The reason a log write failed, naming the file: for status lines.
 QString LogFailureText(const QString& logPath, const QString& reason);

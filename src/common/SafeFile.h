@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
@@ -9,11 +11,8 @@
 // Every data file is written through here: the content goes to a temporary file
 // beside the target, which replaces the target only once it is complete, so a
 // failed write leaves the previous file whole.
-struct SafeWriteResult {
-    bool ok = false;
-    QString error; // the system's reason when ok is false; empty when the writer failed
-                   // without one
-};
+// error: the system's reason when ok is false; empty when the writer failed without one.
+using SafeWriteResult = Result<>;
 
 enum class FileAccess {
     Normal,         // a new file as the system makes it; an existing one keeps its mode

@@ -47,7 +47,7 @@ void addMessageSection(QStringList& lines, const DaySlot& slot, const QString& d
 QStringList buildReportLines(const Project& project, const QStringList& dayNames,
                              std::optional<int> day, ReportKind kind, const QDateTime& now) {
     QStringList lines;
-    lines << QString() << timeStamped(QStringLiteral("Pellbrook Data Print"), now) << QString();
+    lines << QString() << timeStamped(ReportTitle, now) << QString();
     const int first = day.value_or(0);
     const int last = day.value_or(DayCount - 1);
     for (int d = first; d <= last && d >= 0 && d < DayCount; ++d) {

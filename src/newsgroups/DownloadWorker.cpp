@@ -53,7 +53,3 @@ void DownloadWorker::stop() {
             m_download->stop();
     });
 }
-
-void DownloadWorker::release(SortedTextModel::SortedItems items) {
-    m_thread.post([items = std::move(items)](NewsClient&) mutable { items = {}; });
-}

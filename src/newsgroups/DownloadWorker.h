@@ -24,9 +24,6 @@ public:
     void setBounds(DownloadBounds bounds);
     // Ends the running wait as if it had succeeded.
     void stop();
-    // Lets items go on the download's thread, so that freeing a long list does not
-    // hold up the caller's.
-    void release(SortedTextModel::SortedItems items);
 
     bool isRunning() const { return m_running; }
     const QThread& downloadThread() const { return m_thread.thread(); }

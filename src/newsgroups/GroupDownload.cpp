@@ -25,6 +25,13 @@ GroupDownload::GroupDownload(NewsClient& client, QObject* parent)
     connect(&m_client, &NewsClient::DataArrived, this, &GroupDownload::onDataArrived);
 }
 
+QString BoundsOutOfOrderText(const DownloadBounds& bounds) {
+    return QStringLiteral("No newsgroup has at least %1 and no more than %2 messages: make the "
+                          "first number the smaller one, then press Get Newsgroups again.")
+        .arg(bounds.lower)
+        .arg(bounds.upper);
+}
+
 void GroupDownload::SetGroupStatus(const QString& text) {
     emit statusChanged(text);
 }

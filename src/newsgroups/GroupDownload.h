@@ -19,6 +19,13 @@ struct DownloadBounds {
     std::int32_t upper = 0;
 };
 
+// A download keeps groups with lower <= count <= upper: bounds the other way round
+// would keep none, and are refused before the download starts.
+inline bool boundsInOrder(const DownloadBounds& bounds) {
+    return bounds.lower <= bounds.upper;
+}
+QString BoundsOutOfOrderText(const DownloadBounds& bounds);
+
 enum class DownloadOutcome { ConnectionFailed, Done, ListFailed };
 
 // Fetches the server's newsgroup list into the master list, keeping the groups

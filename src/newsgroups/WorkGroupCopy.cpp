@@ -2,6 +2,8 @@
 
 #include "newsgroups/GroupLine.h"
 
+#include <QSet>
+
 QStringList workGroupNamesOf(const QStringList& masterItems) {
     QStringList names;
     names.reserve(masterItems.size());
@@ -11,6 +13,22 @@ QStringList workGroupNamesOf(const QStringList& masterItems) {
             names.append(std::move(name));
     }
     return names;
+}
+
+WorkGroupsAdded addAllToWorkGroups(const QStringList& workGroups, const QStringList& masterItems) {
+    WorkGroupsAdded added{workGroups, 0};
+    QSet<QString> present(workGroups.cbegin(), workGroups.cend());
+    for (QString& name : workGroupNamesOf(masterItems)) {
+        if (present.contains(name))
+            continue;
+        if (added.names.size() >= WorkGroupLimit) {
+            ++added.notCopied;
+            continue;
+        }
+        present.insert(name);
+        added.names.append(std::move(name));
+    }
+    return added;
 }
 
 bool isDuplicateByWalk(const QStringList& workGroups, const QString& name) {

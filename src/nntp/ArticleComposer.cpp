@@ -39,6 +39,11 @@ QString pickSender(const Project& project, RandomDraw& draw) {
     return project.Senders.at(pickNumber(int(project.Senders.size()), draw.next()) - 1);
 }
 
+bool hasSenderAddress(const Project& project) {
+    return isFlagOn(project.Config.UseRandomLists) ||
+           !project.Config.SenderAddress.trimmed().isEmpty();
+}
+
 namespace {
 
 bool isAtext(QChar c) {

@@ -41,6 +41,9 @@ inline const QString FallbackDomain = QStringLiteral("tarnwell.invalid");
 int pickNumber(int n, double r);
 
 QString pickSender(const Project& project, RandomDraw& draw);
+// Whether a post would carry a sender: servers refuse an article without From.
+// The random lists always give one (the placeholder when the list is empty).
+bool hasSenderAddress(const Project& project);
 // The part after the first "@" of the address (the one in "<...>" when the sender
 // has a display name; an address without "@" is taken whole); when that is no
 // valid dot-atom (empty, blanks, brackets...), FallbackDomain.

@@ -382,3 +382,115 @@ QString pgpSignatureHeader(const QByteArray& signature, const QString& version,
     header += QStringLiteral("\r\n\t=") + QString::fromLatin1(crc24(signature).toBase64());
     return header;
 }
+
+namespace {
+
+// A reader over untrusted bytes: every take checks what is left first.
+struct PacketReader {
+    QByteArrayView bytes;
+    bool failed = false;
+
+    quint32 take(qsizetype count) {
+        if (failed || count > bytes.size()) {
+            failed = true;
+            return 0;
+        }
+        quint32 value = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            value = (value << 8) | quint8(bytes.at(i));
+        bytes = bytes.sliced(count);
+        return value;
+    }
+    QByteArrayView takeBytes(qsizetype count) {
+        if (failed || count < 0 || count > bytes.size()) {
+            failed = true;
+            return {};
+        }
+        const QByteArrayView taken = bytes.first(count);
+        bytes = bytes.sliced(count);
+        return taken;
+    }
+    // A subpacket's length (RFC 4880 5.2.3.1).
+    qsizetype subpacketLength() {
+        const quint32 first = take(1);
+        if (first < 192)
+            return first;
+        if (first < 255)
+            return qsizetype(((first - 192) << 8) + take(1) + 192);
+        return qsizetype(take(4));
+    }
+};
+
+// The issuer in a run of subpackets: the fingerprint's last 8 bytes, or the key id.
+QByteArray issuerIn(QByteArrayView subpackets) {
+    PacketReader r{subpackets};
+    while (!r.failed && !r.bytes.isEmpty()) {
+        const qsizetype length = r.subpacketLength();
+        if (length < 1)
+            return {};
+        const quint32 type = r.take(1) & 0x7f;
+        const QByteArrayView data = r.takeBytes(length - 1);
+        if (r.failed)
+            return {};
+        if (type == 16 && data.size() == 8)
+            return data.toByteArray();
+        if (type == 33 && data.size() >= 9)
+            return data.last(8).toByteArray();
+    }
+    return {};
+}
+
+} // namespace
+
+QString signatureKeyId(const QStringList& extraHeaders) {
+    QString value;
+    for (const QString& line : extraHeaders)
+        if (line.startsWith(QLatin1String("X-PGP-Sig:"), Qt::CaseInsensitive))
+            value = line.mid(10);
+    // The version word, the signed names, then radix-64 lines and the "=" CRC line.
+    QStringList words = value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.size() < 3)
+        return {};
+    QByteArray radix;
+    for (const QString& word : words.mid(2))
+        if (!word.startsWith(u'='))
+            radix += word.toLatin1();
+    const auto decoded =
+        QByteArray::fromBase64Encoding(radix, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return {};
+    PacketReader r{*decoded};
+    const quint32 tagByte = r.take(1);
+    if (!(tagByte & 0x80))
+        return {};
+    if (tagByte & 0x40) { // new format: tag 2 and a length
+        if ((tagByte & 0x3f) != 2)
+            return {};
+        const quint32 first = r.take(1);
+        if (first >= 192 && first < 224)
+            r.take(1);
+        else if (first == 255)
+            r.take(4);
+    } else { // old format
+        if (((tagByte >> 2) & 0x0f) != 2)
+            return {};
+        const quint32 lengthType = tagByte & 3;
+        r.take(lengthType == 0 ? 1 : lengthType == 1 ? 2 : lengthType == 2 ? 4 : 0);
+    }
+    QByteArray issuer;
+    const quint32 version = r.take(1);
+    if (version == 3) {
+        r.take(6); // hashed length, type, creation time
+        issuer = r.takeBytes(8).toByteArray();
+    } else if (version == 4) {
+        r.take(3); // type, public-key and hash algorithms
+        const QByteArrayView hashed = r.takeBytes(r.take(2));
+        const QByteArrayView unhashed = r.takeBytes(r.take(2));
+        issuer = issuerIn(hashed);
+        if (issuer.isEmpty())
+            issuer = issuerIn(unhashed);
+    }
+    if (r.failed || issuer.size() != 8)
+        return {};
+    return QString::fromLatin1(issuer.toHex().toUpper());
+}

@@ -80,3 +80,8 @@ QStringList headersToSign(const QByteArray& wireArticle);
 // line, each on a continuation line of its own.
 QString pgpSignatureHeader(const QByteArray& signature, const QString& version,
                            const QStringList& names);
+
+// The key id (16 hex digits) of the key that made the article's X-PGP-Sig, read from
+// the signature itself (its issuer); empty when the headers hold no signature it can
+// read. For showing only: it proves nothing, pgpverify does.
+QString signatureKeyId(const QStringList& extraHeaders);

@@ -32,6 +32,12 @@ struct ClientOptions {
 // Work reaches the thread only through post(), in order; its results travel back
 // as queued signals. Destroying this object ends the thread and joins it; the
 // objects made on the thread die there, a sequence still waiting with them.
+//
+// The one thread of its own in the program; everything else runs through
+// BackgroundWork. A conversation is no job for a pool: it spends its time waiting
+// on the server and needs an event loop for its socket and the client's timers,
+// which the pool's threads do not run, and it must keep that loop for as long as
+// the connection lasts rather than hold a pool's thread hostage.
 class ClientThread : public QObject {
     Q_OBJECT
 public:

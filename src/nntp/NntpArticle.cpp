@@ -271,7 +271,11 @@ bool carriesYencBlock(QStringView body) {
     return false;
 }
 
-QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {
+namespace {
+
+// The headers the article's own fields make; an extra header of one of these names
+// would repeat it.
+bool isOwnHeader(const QString& name) {
     static const QStringList ownHeaders = {QStringLiteral("from"),
                                            QStringLiteral("newsgroups"),
                                            QStringLiteral("subject"),
@@ -281,92 +285,122 @@ QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent)
                                            QStringLiteral("mime-version"),
                                            QStringLiteral("content-type"),
                                            QStringLiteral("content-transfer-encoding")};
+    return ownHeaders.contains(name.toLower());
+}
 
+// The header lines as they are written, and whether any of them or the body needs
+// the MIME headers.
+struct HeaderLines {
     QList<QByteArray> lines;
-    const auto add = [&lines](const char* name, const QByteArray& value) {
+    QStringList extraNames; // lower case: a name given twice goes out once
+    bool mime = false;
+
+    void add(const char* name, const QByteArray& value) {
         lines.append(foldHeaderLine(QByteArray(name) + ": " + value));
-    };
+    }
     // Headers that hold encoded words come folded already; the rest are folded here.
-    const auto addEncoded = [&lines](const QByteArray& name, const QByteArray& value) {
+    void addEncoded(const QByteArray& name, const QByteArray& value) {
         const QByteArray line = name + ": " + value;
         lines.append(value.contains('\n') ? line : foldHeaderLine(line));
-    };
-    // A line too long for any server: quoted-printable keeps every line short and
-    // decodes to the body as written.
-    // yEnc data are bytes, not text: a body that carries a block goes out as the
-    // bytes the project file holds for it, a byte a character, never re-encoded.
-    const bool binary = carriesYencBlock(fields.Body);
-    QByteArray body = binary ? cp1252::encode(fields.Body) : fields.Body.toUtf8();
-    const bool quotedPrintable = !binary && hasLineLongerThan(body, MaxLineOctets);
-    if (quotedPrintable)
-        body = encodeQuotedPrintable(wireText(body));
-    bool mime = quotedPrintable || (!binary && !isPlainAscii(fields.Body.simplified()));
+    }
+};
 
-    const QString from = sanitizeHeaderValue(fields.From).trimmed();
-    mime = mime || !isPlainAscii(from);
-    addEncoded("From", encodeFromValue(from, 6));
+// The body as it goes on the wire. A line too long for any server: quoted-printable
+// keeps every line short and decodes to the body as written. yEnc data are bytes,
+// not text: a body that carries a block goes out as the bytes the project file holds
+// for it, a byte a character, never re-encoded.
+struct WireBody {
+    QByteArray bytes;
+    bool binary = false;
+    bool quotedPrintable = false;
+};
+WireBody wireBody(const QString& text) {
+    WireBody body;
+    body.binary = carriesYencBlock(text);
+    body.bytes = body.binary ? cp1252::encode(text) : text.toUtf8();
+    body.quotedPrintable = !body.binary && hasLineLongerThan(body.bytes, MaxLineOctets);
+    if (body.quotedPrintable)
+        body.bytes = encodeQuotedPrintable(wireText(body.bytes));
+    return body;
+}
 
-    // Group names carry no blanks; blanks around the commas are dropped, and a line
-    // too long for one header line gets blanks back after the commas to fold at.
-    QStringList groups = sanitizeHeaderValue(fields.Newsgroups).split(u',');
+// Group names carry no blanks; blanks around the commas are dropped, and a line too
+// long for one header line gets blanks back after the commas to fold at.
+QByteArray newsgroupsValue(const QString& given) {
+    QStringList groups = sanitizeHeaderValue(given).split(u',');
     for (QString& g : groups)
         g = g.trimmed();
     groups.removeAll(QString());
-    QByteArray newsgroups = groups.join(u',').toUtf8();
-    if (newsgroups.size() + 12 > MaxLineOctets)
-        newsgroups = groups.join(QLatin1String(", ")).toUtf8();
-    add("Newsgroups", newsgroups);
+    const QByteArray joined = groups.join(u',').toUtf8();
+    if (joined.size() + 12 > MaxLineOctets)
+        return groups.join(QLatin1String(", ")).toUtf8();
+    return joined;
+}
 
-    const QString subject = sanitizeHeaderValue(fields.Subject).trimmed();
-    mime = mime || !isPlainAscii(subject);
-    addEncoded("Subject", encodeWords(subject, 9));
-
-    // The extra headers go out as given, unless one is empty, malformed or would
-    // repeat one of ours or an earlier one (a server refuses an article with a header
-    // twice).
-    QStringList extraNames;
-    for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders) {
-        if (isFoldedHeaderLine(header)) {
-            const QString name = header.left(header.indexOf(u':'));
-            if (ownHeaders.contains(name.toLower()) || extraNames.contains(name.toLower()))
-                continue;
-            extraNames << name.toLower();
-            lines.append(header.toLatin1());
-            continue;
-        }
-        const QString extra = sanitizeHeaderValue(header);
-        const qsizetype colon = extra.indexOf(u':');
-        if (colon <= 0)
-            continue;
-        const QString name = extra.left(colon).trimmed();
-        const QString value = extra.mid(colon + 1).trimmed();
-        if (name.isEmpty() || name.contains(u' ') || value.isEmpty() ||
-            ownHeaders.contains(name.toLower()) || extraNames.contains(name.toLower()))
-            continue;
-        extraNames << name.toLower();
-        mime = mime || !isPlainAscii(value);
-        addEncoded(name.toLatin1(), encodeWords(value, name.size() + 2));
+// The extra headers go out as given, unless one is empty, malformed or would repeat
+// one of ours or an earlier one (a server refuses an article with a header twice).
+void addExtraHeader(HeaderLines& headers, const QString& header) {
+    if (isFoldedHeaderLine(header)) {
+        const QString name = header.left(header.indexOf(u':')).toLower();
+        if (isOwnHeader(name) || headers.extraNames.contains(name))
+            return;
+        headers.extraNames << name;
+        headers.lines.append(header.toLatin1());
+        return;
     }
+    const QString extra = sanitizeHeaderValue(header);
+    const qsizetype colon = extra.indexOf(u':');
+    if (colon <= 0)
+        return;
+    const QString name = extra.left(colon).trimmed();
+    const QString value = extra.mid(colon + 1).trimmed();
+    if (name.isEmpty() || name.contains(u' ') || value.isEmpty() || isOwnHeader(name) ||
+        headers.extraNames.contains(name.toLower()))
+        return;
+    headers.extraNames << name.toLower();
+    headers.mime = headers.mime || !isPlainAscii(value);
+    headers.addEncoded(name.toLatin1(), encodeWords(value, name.size() + 2));
+}
+
+} // namespace
+
+QByteArray composeArticle(const ArticleFields& fields, const QString& userAgent) {
+    const WireBody body = wireBody(fields.Body);
+    HeaderLines headers;
+    headers.mime =
+        body.quotedPrintable || (!body.binary && !isPlainAscii(fields.Body.simplified()));
+
+    const QString from = sanitizeHeaderValue(fields.From).trimmed();
+    headers.mime = headers.mime || !isPlainAscii(from);
+    headers.addEncoded("From", encodeFromValue(from, 6));
+    headers.add("Newsgroups", newsgroupsValue(fields.Newsgroups));
+    const QString subject = sanitizeHeaderValue(fields.Subject).trimmed();
+    headers.mime = headers.mime || !isPlainAscii(subject);
+    headers.addEncoded("Subject", encodeWords(subject, 9));
+
+    for (const QString& header : QStringList{fields.Header0} + fields.ExtraHeaders)
+        addExtraHeader(headers, header);
 
     const QString id = bracketMessageId(sanitizeHeaderValue(fields.MessageId));
     if (!id.isEmpty())
-        add("Message-ID", id.toUtf8());
+        headers.add("Message-ID", id.toUtf8());
     const QString date = sanitizeHeaderValue(fields.Date).trimmed();
     if (!date.isEmpty())
-        add("Date", date.toUtf8());
-    add("User-Agent", sanitizeHeaderValue(userAgent).toUtf8());
-    if (mime) {
-        add("MIME-Version", "1.0");
-        add("Content-Type",
-            binary ? "text/plain; charset=windows-1252" : "text/plain; charset=UTF-8");
-        add("Content-Transfer-Encoding", quotedPrintable ? "quoted-printable" : "8bit");
+        headers.add("Date", date.toUtf8());
+    headers.add("User-Agent", sanitizeHeaderValue(userAgent).toUtf8());
+    if (headers.mime) {
+        headers.add("MIME-Version", "1.0");
+        headers.add("Content-Type",
+                    body.binary ? "text/plain; charset=windows-1252" : "text/plain; charset=UTF-8");
+        headers.add("Content-Transfer-Encoding",
+                    body.quotedPrintable ? "quoted-printable" : "8bit");
     }
 
     QByteArray article;
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : std::as_const(headers.lines))
         article.append(line).append("\r\n");
     article.append("\r\n");
-    article.append(body);
+    article.append(body.bytes);
     return article;
 }
 

@@ -1,5 +1,7 @@
 #include "ServerSettings.h"
 
+#include "common/SettingsWrite.h"
+
 #include <QCryptographicHash>
 #include <QSettings>
 
@@ -49,10 +51,11 @@ ServerSecurity effectiveSecurity(const ServerAddress& address, const ServerSetti
     return settings.security.value_or(address.impliedSecurity());
 }
 
-void writeServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin) {
+Result<> writeServerChoices(const QString& hostText, ServerSecurity security,
+                            bool allowPlainLogin) {
     const ServerAddress address = parseServerAddress(hostText);
     if (!address.valid)
-        return;
+        return Result<>::success(); // no server named: nothing to keep for it
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     const QString group = groupOf(address.name);
     if (effectiveSecurity(address, {}) == security) {
@@ -67,6 +70,7 @@ void writeServerChoices(const QString& hostText, ServerSecurity security, bool a
         settings.setValue(group + QStringLiteral("allowPlainLogin"), true);
     else
         settings.remove(group + QStringLiteral("allowPlainLogin"));
+    return writeSettingsNow(settings);
 }
 
 ServerChoices readServerChoices(const QString& hostText) {
@@ -78,10 +82,11 @@ ServerChoices readServerChoices(const QString& hostText) {
     return c;
 }
 
-void trustCertificate(const QString& hostName, const QString& fingerprint) {
+Result<> trustCertificate(const QString& hostName, const QString& fingerprint) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.setValue(groupOf(hostName) + QStringLiteral("trustedCertificate"),
                       normalizeFingerprint(fingerprint));
+    return writeSettingsNow(settings);
 }
 
 QString certificateFingerprint(const QSslCertificate& certificate) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "nntp/ServerAddress.h"
 
 #include <QSslCertificate>
@@ -28,7 +29,7 @@ ServerSecurity effectiveSecurity(const ServerAddress& address, const ServerSetti
 
 // Stores the choices of the configuration window for the host of hostText; the
 // stored security is dropped where the host text already says it.
-void writeServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin);
+Result<> writeServerChoices(const QString& hostText, ServerSecurity security, bool allowPlainLogin);
 // The choices of the configuration window for a host text, as stored.
 struct ServerChoices {
     ServerAddress address;
@@ -37,7 +38,7 @@ struct ServerChoices {
 };
 ServerChoices readServerChoices(const QString& hostText);
 
-void trustCertificate(const QString& hostName, const QString& fingerprint);
+Result<> trustCertificate(const QString& hostName, const QString& fingerprint);
 
 // "AB:CD:...": 32 pairs of upper-case hex digits.
 QString certificateFingerprint(const QSslCertificate& certificate);

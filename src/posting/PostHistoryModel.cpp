@@ -1,13 +1,48 @@
 #include "PostHistoryModel.h"
 
+#include "nntp/ArticleSigner.h"
+
+#include <algorithm>
+
 PostHistoryModel::PostHistoryModel(QStringList dayNames, QObject* parent)
     : QAbstractTableModel(parent)
     , m_dayNames(std::move(dayNames)) {}
 
-void PostHistoryModel::setRows(QList<PostRow> rows) {
+void PostHistoryModel::clear() {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.clear();
+    m_complete = false;
+    m_pageAsked = false;
     endResetModel();
+}
+
+void PostHistoryModel::appendPage(const QList<PostRow>& rows, bool complete) {
+    m_complete = complete;
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+        m_rows.append(rows);
+        endInsertRows();
+    }
+    // Only now: a view may ask for more while the rows go in, before the next page
+    // can start after them.
+    m_pageAsked = false;
+}
+
+std::optional<HistoryCursor> PostHistoryModel::nextPageAfter() const {
+    if (m_rows.isEmpty())
+        return std::nullopt;
+    return HistoryCursor{m_rows.last().time, m_rows.last().id};
+}
+
+bool PostHistoryModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_complete && !m_pageAsked;
+}
+
+void PostHistoryModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    m_pageAsked = true;
+    emit pageWanted();
 }
 
 int PostHistoryModel::rowCount(const QModelIndex& parent) const {
@@ -16,6 +51,29 @@ int PostHistoryModel::rowCount(const QModelIndex& parent) const {
 
 int PostHistoryModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
+}
+
+HistoryPage readHistoryPage(const QString& recordPath, const PostFilter& filter,
+                            const std::optional<HistoryCursor>& after, int size) {
+    return readRecordAt(recordPath, HistoryPage{}, [&](PostRecord& record) {
+        // One row more than the page tells whether another page follows.
+        HistoryPage page{record.historyPage(filter, after, size + 1), true};
+        if (page.rows.size() > size) {
+            page.rows.removeLast();
+            page.complete = false;
+        }
+        return page;
+    });
+}
+
+QStringList readRecordProjects(const QString& recordPath) {
+    return readRecordAt(recordPath, QStringList(),
+                        [](PostRecord& record) { return record.projects(); });
+}
+
+std::optional<PostRow> readPostRow(const QString& recordPath, qint64 id) {
+    return readRecordAt(recordPath, std::optional<PostRow>(),
+                        [id](PostRecord& record) { return record.post(id); });
 }
 
 QString OutcomeText(const PostRow& row) {
@@ -98,8 +156,18 @@ QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
         QStringLiteral("From: ") + r.article.From,
         QStringLiteral("Date: ") + r.article.Date,
     };
+    const QString signer = signatureKeyId(r.article.ExtraHeaders);
+    const bool signedArticle = std::any_of(
+        r.article.ExtraHeaders.cbegin(), r.article.ExtraHeaders.cend(),
+        [](const QString& header) { return header.startsWith(QLatin1String("X-PGP-Sig:")); });
+    lines << QStringLiteral("Signed: ") + (!signedArticle ? QStringLiteral("no")
+                                           : signer.isEmpty()
+                                               ? QStringLiteral("yes")
+                                               : QStringLiteral("yes, with key ") + signer);
+    // The signature's lines say nothing to a reader of this list: the line above does.
     for (const QString& header : r.article.ExtraHeaders)
-        lines << header;
+        if (!header.startsWith(QLatin1String("X-PGP-Sig:")))
+            lines << header;
     lines << QStringLiteral("Run: %1").arg(r.run);
     return lines.join(u'\n');
 }

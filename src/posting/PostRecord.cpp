@@ -5,7 +5,6 @@
 #include "posting/StoredArticle.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,12 +18,33 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 
 // The schema's version, in the file's user_version: 1 added the runs' date and
-// the entries they post again.
-constexpr int SchemaVersion = 1;
+// the entries they post again; 2 the table of texts and the indexes that keep
+// every statement off a scan of the posts.
+constexpr int SchemaVersion = 2;
 
-const QString Columns = QStringLiteral(
-    "id, run, time, project, day, message, newsgroups, subject, message_id, server_id, "
-    "outcome, code, reply, arrival, body_key, article");
+// A post's row is some 0.6 KB with its indexes, its text some 2.4 KB: a page of
+// 8 KB holds three texts where one of 4 KB holds one (two do not fit). Taken by a
+// new file only.
+constexpr int PageSize = 8192;
+
+// The rows moved to the table of texts in one transaction of the migration.
+constexpr int MigrationSlice = 2000;
+
+// The columns the history shows, and those of a whole row: the article's body is
+// its row's rest, after the text it names.
+const QString ShownColumns =
+    QStringLiteral("posts.id, run, time, project, day, message, newsgroups, subject, message_id, "
+                   "server_id, outcome, code, reply, arrival");
+const QString AllColumns = ShownColumns + QStringLiteral(", body_key, article, texts.text");
+const QString PostsAndTexts =
+    QStringLiteral(" FROM posts LEFT JOIN texts ON texts.id = posts.text_id");
+
+// The rows whose article may be on the server without the record knowing: few at
+// any time, so their index is small. SQLite takes a partial index only for a query
+// that states its condition as the index does, so both take it from here.
+const QString UnsettledRows = QStringLiteral("outcome IN (%1, %2)")
+                                  .arg(int(PostOutcome::Unknown))
+                                  .arg(int(PostOutcome::Planned));
 
 // SQLite's own words ("database is locked"), without the driver's note of which
 // call it was.
@@ -48,7 +68,23 @@ QDateTime timeFrom(const QString& text) {
     return time;
 }
 
-PostRow rowFrom(const QSqlQuery& q) {
+// How much of an article's body other posts share: the message body as composed,
+// before the trailer of random characters a run may add (CRs, then 20 characters),
+// which differs from post to post. A part is taken only when its key is the row's
+// body key, so a body is never cut where it should not be; the rest stays with the
+// row.
+qsizetype sharedBodyLength(const QString& body, const QString& key) {
+    constexpr qsizetype TrailerCharacters = 20;
+    if (key.isEmpty() || body.size() < TrailerCharacters || bodyKey(body) == key)
+        return body.size();
+    qsizetype start = body.size() - TrailerCharacters;
+    while (start > 0 && body.at(start - 1) == u'\r')
+        --start;
+    return bodyKey(body.left(start)) == key ? start : body.size();
+}
+
+// The fields the history shows.
+PostRow shownRowFrom(const QSqlQuery& q) {
     PostRow r;
     r.id = q.value(0).toLongLong();
     r.run = q.value(1).toLongLong();
@@ -64,9 +100,27 @@ PostRow rowFrom(const QSqlQuery& q) {
     r.code = q.value(11).toInt();
     r.reply = q.value(12).toString();
     r.arrival = Arrival(q.value(13).toInt());
+    return r;
+}
+
+PostRow rowFrom(const QSqlQuery& q) {
+    PostRow r = shownRowFrom(q);
     r.bodyKey = q.value(14).toString();
     r.article = storedArticleFields(q.value(15).toString());
+    if (!q.isNull(16))
+        r.article.Body.prepend(q.value(16).toString());
     return r;
+}
+
+void addFilter(const PostFilter& filter, QStringList& where, QVariantList& values) {
+    if (!filter.project.isEmpty()) {
+        where << QStringLiteral("project = ?");
+        values << filter.project;
+    }
+    if (filter.day >= 0) {
+        where << QStringLiteral("day = ?");
+        values << filter.day;
+    }
 }
 
 } // namespace
@@ -81,6 +135,8 @@ QString outcomeName(PostOutcome outcome) {
         return QStringLiteral("failed");
     case PostOutcome::Planned:
         return QStringLiteral("planned");
+    case PostOutcome::Cancelled:
+        return QStringLiteral("cancelled");
     case PostOutcome::Unknown:
         break;
     }
@@ -135,31 +191,71 @@ PostRecord::~PostRecord() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool PostRecord::exec(const QString& sql, const QVariantList& values) {
+QSqlQuery* PostRecord::prepared(const QString& sql) {
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.setForwardOnly(true);
         if (!q.prepare(sql)) {
             m_error = reasonOf(q.lastError());
-            return false;
+            return nullptr;
         }
         found = m_statements.emplace(sql, std::move(q)).first;
     }
-    QSqlQuery& q = found->second;
+    return &found->second;
+}
+
+bool PostRecord::exec(const QString& sql, const QVariantList& values) {
+    return read(sql, values, [](const QSqlQuery&) {});
+}
+
+qint64 PostRecord::insert(const QString& sql, const QVariantList& values) {
+    QSqlQuery* q = prepared(sql);
+    if (!q)
+        return 0;
     for (qsizetype i = 0; i < values.size(); ++i)
-        q.bindValue(int(i), values[i]);
-    const bool done = q.exec();
-    if (!done)
-        m_error = reasonOf(q.lastError());
-    q.finish();
+        q->bindValue(int(i), values[i]);
+    qint64 id = 0;
+    if (q->exec())
+        id = q->lastInsertId().toLongLong(); // only while the query is active
+    else
+        m_error = reasonOf(q->lastError());
+    q->finish();
+    return id;
+}
+
+bool PostRecord::read(const QString& sql, const QVariantList& values,
+                      const std::function<void(const QSqlQuery&)>& each) {
+    QSqlQuery* q = prepared(sql);
+    if (!q)
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q->bindValue(int(i), values[i]);
+    const bool done = q->exec();
+    if (done) {
+        while (q->next())
+            each(*q);
+    } else {
+        m_error = reasonOf(q->lastError());
+    }
+    q->finish(); // a statement left open would keep its read transaction
     return done;
+}
+
+QStringList PostRecord::statements() const {
+    QStringList texts;
+    for (const auto& [sql, query] : m_statements)
+        texts << sql;
+    return texts;
 }
 
 bool PostRecord::createSchema() {
     // WAL lets the window read while tarnwell-post writes, and neither blocks the
-    // other for longer than one statement. The mode stays with the file.
+    // other for longer than one statement. The mode stays with the file, as does the
+    // page size, which a file takes when it is created.
     QSqlQuery mode(QSqlDatabase::database(m_connection, false));
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+    if (!mode.exec(QStringLiteral("PRAGMA page_size=%1").arg(PageSize)) ||
+        !mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
         m_error = reasonOf(mode.lastError());
         return false;
     }
@@ -184,78 +280,202 @@ bool PostRecord::createSchema() {
                                "outcome INTEGER NOT NULL, code INTEGER NOT NULL, "
                                "reply TEXT NOT NULL, arrival INTEGER NOT NULL, "
                                "body_key TEXT NOT NULL, article TEXT NOT NULL)")) &&
-           exec(QStringLiteral(
-               "CREATE INDEX IF NOT EXISTS posts_by_day ON posts (project, day, time)")) &&
-           exec(QStringLiteral("CREATE INDEX IF NOT EXISTS posts_by_body ON posts (body_key)")) &&
            migrate();
 }
 
+int PostRecord::schemaVersion() {
+    int version = -1;
+    read(QStringLiteral("PRAGMA user_version"), {},
+         [&version](const QSqlQuery& q) { version = q.value(0).toInt(); });
+    return version;
+}
+
+QStringList PostRecord::columnsOf(const QString& table) {
+    QStringList names;
+    read(QStringLiteral("PRAGMA table_info(%1)").arg(table), {},
+         [&names](const QSqlQuery& q) { names << q.value(1).toString(); });
+    return names;
+}
+
 bool PostRecord::migrate() {
-    QSqlQuery version(QSqlDatabase::database(m_connection, false));
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-        m_error = reasonOf(version.lastError());
-        return false;
-    }
-    const int found = version.value(0).toInt();
-    version.finish(); // a statement still open keeps the transaction below from its commit
-    if (found >= SchemaVersion)
+    if (schemaVersion() >= SchemaVersion)
         return true;
-    QSqlQuery columns(QSqlDatabase::database(m_connection, false));
-    QStringList known;
-    if (columns.exec(QStringLiteral("PRAGMA table_info(runs)")))
-        while (columns.next())
-            known << columns.value(1).toString();
-    columns.finish();
-    // A run written before the date was kept takes the local date it began on.
-    return writeTogether([&] {
-        return (known.contains(QLatin1String("run_date")) ||
+    // Read again inside the transaction, which holds the write lock from its start:
+    // the other program may have brought the file up to date meanwhile.
+    const bool laidOut = readThenWrite([this] {
+        if (schemaVersion() >= SchemaVersion)
+            return true;
+        const QStringList runs = columnsOf(QStringLiteral("runs"));
+        const QStringList posts = columnsOf(QStringLiteral("posts"));
+        // A run written before the date was kept takes the local date it began on.
+        return (runs.contains(QLatin1String("run_date")) ||
                 exec(QStringLiteral(
                     "ALTER TABLE runs ADD COLUMN run_date TEXT NOT NULL DEFAULT ''"))) &&
-               (known.contains(QLatin1String("repeated")) ||
+               (runs.contains(QLatin1String("repeated")) ||
                 exec(QStringLiteral(
                     "ALTER TABLE runs ADD COLUMN repeated TEXT NOT NULL DEFAULT ''"))) &&
-               exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+               // The row's article names its text; NULL: the row keeps all of it.
+               (posts.contains(QLatin1String("text_id")) ||
+                exec(QStringLiteral("ALTER TABLE posts ADD COLUMN text_id INTEGER"))) &&
+               exec(QStringLiteral("CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY, "
+                                   "hash BLOB NOT NULL UNIQUE, text TEXT NOT NULL)")) &&
+               createIndexes();
     });
+    int moved = 0;
+    if (!laidOut || !moveTextsOut(moved) ||
+        !exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)))
+        return false;
+    if (moved > 0)
+        compact();
+    return true;
+}
+
+void PostRecord::compact() {
+    QString mode;
+    read(QStringLiteral("PRAGMA journal_mode=DELETE"), {},
+         [&mode](const QSqlQuery& q) { mode = q.value(0).toString(); });
+    // WAL mode is left only while no other connection has the file open: the rewrite
+    // holds the file, for a minute at a million rows, and would keep the other
+    // program's writes out for longer than they wait. The page size changes only
+    // with the rewrite, and only outside WAL mode.
+    if (mode == QLatin1String("delete")) {
+        if (exec(QStringLiteral("PRAGMA page_size=%1").arg(PageSize)))
+            exec(QStringLiteral("VACUUM"));
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    m_error.clear(); // none of it is needed
+}
+
+bool PostRecord::createIndexes() {
+    const QStringList indexes{
+        // A run's rows: its end, its arrival check, whether it wrote any.
+        QStringLiteral("posts_by_run ON posts (run, outcome)"),
+        // Pruning, and the history of every project.
+        QStringLiteral("posts_by_time ON posts (time)"),
+        // What a day's runs accepted, and its history.
+        QStringLiteral("posts_by_day ON posts (project, day, time)"),
+        QStringLiteral("posts_by_project ON posts (project, time)"),
+        QStringLiteral("posts_by_weekday ON posts (day, time)"),
+        QStringLiteral("posts_unsettled ON posts (project, day, outcome) WHERE ") + UnsettledRows,
+        // The post a new one supersedes.
+        QStringLiteral("posts_by_message ON posts (project, day, message, outcome)"),
+        // The copies of a body over the last days.
+        QStringLiteral("posts_by_copy ON posts (body_key, time)"),
+        // Whether any post still names a text.
+        QStringLiteral("posts_by_text ON posts (text_id)"),
+        QStringLiteral("runs_by_day ON runs (project, day, mode)"),
+        QStringLiteral("runs_by_start ON runs (started)"),
+    };
+    // The index by body alone gave way to the one by body and time.
+    if (!exec(QStringLiteral("DROP INDEX IF EXISTS posts_by_body")))
+        return false;
+    for (const QString& index : indexes)
+        if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index))
+            return false;
+    // A text goes with the last post that names it.
+    return exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS texts_unnamed AFTER DELETE ON posts "
+                               "WHEN old.text_id IS NOT NULL BEGIN "
+                               "DELETE FROM texts WHERE id = old.text_id AND NOT EXISTS "
+                               "(SELECT 1 FROM posts WHERE text_id = old.text_id); END"));
+}
+
+bool PostRecord::moveTextsOut(int& moved) {
+    struct Kept {
+        qint64 id;
+        QString bodyKey;
+        QString body;
+    };
+    qint64 last = 0;
+    for (bool more = true; more;) {
+        const bool written = readThenWrite([&] {
+            QList<Kept> slice;
+            // SQLite takes the body out of the article's JSON and puts the rest back:
+            // what is not JSON stays as it is.
+            if (!read(QStringLiteral("SELECT id, body_key, CASE WHEN json_valid(article) THEN "
+                                     "CASE json_type(article, '$.Body') WHEN 'text' THEN "
+                                     "json_extract(article, '$.Body') END END FROM posts WHERE "
+                                     "id > ? AND text_id IS NULL ORDER BY id LIMIT %1")
+                          .arg(MigrationSlice),
+                      {last}, [&slice](const QSqlQuery& q) {
+                          slice.append({q.value(0).toLongLong(), q.value(1).toString(),
+                                        q.isNull(2) ? QString() : text(q.value(2).toString())});
+                      }))
+                return false;
+            more = slice.size() == MigrationSlice;
+            for (const Kept& kept : std::as_const(slice)) {
+                last = kept.id;
+                if (kept.body.isNull())
+                    continue;
+                const qsizetype shared = sharedBodyLength(kept.body, kept.bodyKey);
+                const qint64 textId = this->textId(kept.body.left(shared));
+                if (textId == 0 ||
+                    !exec(QStringLiteral("UPDATE posts SET article = json_set(article, '$.Body', "
+                                         "?), text_id = ? WHERE id = ?"),
+                          {text(kept.body.mid(shared)), textId, kept.id}))
+                    return false;
+                ++moved;
+            }
+            return true;
+        });
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+qint64 PostRecord::textId(const QString& body) {
+    const QString value = text(body);
+    const QByteArray hash = QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256);
+    // The write first: a transaction whose first step is a read could find the file
+    // changed by the other program when it comes to write, and fail at once.
+    if (!exec(QStringLiteral("INSERT INTO texts (hash, text) VALUES (?, ?) "
+                             "ON CONFLICT (hash) DO NOTHING"),
+              {hash, value}))
+        return 0;
+    qint64 id = 0;
+    read(QStringLiteral("SELECT id FROM texts WHERE hash = ?"), {hash},
+         [&id](const QSqlQuery& q) { id = q.value(0).toLongLong(); });
+    return id;
+}
+
+std::pair<QString, qint64> PostRecord::storedArticle(const ArticleFields& article,
+                                                     const QString& bodyKey) {
+    const qsizetype shared = sharedBodyLength(article.Body, bodyKey);
+    const qint64 id = textId(article.Body.left(shared));
+    if (id == 0)
+        return {QString(), 0};
+    ArticleFields rest = article;
+    rest.Body = article.Body.mid(shared);
+    return {storedArticleText(rest), id};
 }
 
 qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDate& runDate,
                             const QStringList& repeated) {
     const QDateTime started = QDateTime::currentDateTime();
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO runs (started, project, day, mode, run_date, repeated) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(timeText(started));
-    q.addBindValue(text(project));
-    q.addBindValue(day);
-    q.addBindValue(mode);
-    q.addBindValue((runDate.isValid() ? runDate : started.date()).toString(Qt::ISODate));
-    q.addBindValue(text(repeated.join(u',')));
-    if (!q.exec()) {
-        m_error = reasonOf(q.lastError());
-        return 0;
-    }
-    return q.lastInsertId().toLongLong();
+    return insert(
+        QStringLiteral("INSERT INTO runs (started, project, day, mode, run_date, repeated) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {timeText(started), text(project), day, mode,
+         (runDate.isValid() ? runDate : started.date()).toString(Qt::ISODate),
+         text(repeated.join(u','))});
 }
 
 std::optional<PostRecord::RunStart> PostRecord::latestRun(const QString& project, int day,
                                                           int mode) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT id, started, run_date, repeated FROM runs WHERE project = ? "
-                             "AND day = ? AND mode = ? AND EXISTS (SELECT 1 FROM posts WHERE "
-                             "posts.run = runs.id) ORDER BY id DESC LIMIT 1"));
-    q.addBindValue(text(project));
-    q.addBindValue(day);
-    q.addBindValue(mode);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    RunStart run{q.value(0).toLongLong(),
-                 timeFrom(q.value(1).toString()),
-                 QDate::fromString(q.value(2).toString(), Qt::ISODate),
-                 {}};
-    if (!run.runDate.isValid())
-        run.runDate = run.started.toLocalTime().date();
-    if (const QString repeated = q.value(3).toString(); !repeated.isEmpty())
-        run.repeated = repeated.split(u',');
+    std::optional<RunStart> run;
+    read(QStringLiteral("SELECT id, started, run_date, repeated FROM runs WHERE project = ? "
+                        "AND day = ? AND mode = ? AND EXISTS (SELECT 1 FROM posts WHERE "
+                        "posts.run = runs.id) ORDER BY id DESC LIMIT 1"),
+         {text(project), day, mode}, [&run](const QSqlQuery& q) {
+             run = RunStart{q.value(0).toLongLong(),
+                            timeFrom(q.value(1).toString()),
+                            QDate::fromString(q.value(2).toString(), Qt::ISODate),
+                            {}};
+             if (!run->runDate.isValid())
+                 run->runDate = run->started.toLocalTime().date();
+             if (const QString repeated = q.value(3).toString(); !repeated.isEmpty())
+                 run->repeated = repeated.split(u',');
+         });
     return run;
 }
 
@@ -279,34 +499,24 @@ QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
     QList<qint64> ids;
     if (!setDurable(true))
         return ids;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
-                             "subject, message_id, server_id, outcome, code, reply, arrival, "
-                             "body_key, article) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                             "?, ?)"));
     const QString now = timeText(QDateTime::currentDateTimeUtc());
     const bool written = writeTogether([&] {
         for (const PostRow& row : rows) {
-            q.addBindValue(row.run);
-            q.addBindValue(row.time.isValid() ? timeText(row.time) : now);
-            q.addBindValue(text(row.project));
-            q.addBindValue(row.day);
-            q.addBindValue(row.message);
-            q.addBindValue(text(row.newsgroups));
-            q.addBindValue(text(row.subject));
-            q.addBindValue(text(row.messageId));
-            q.addBindValue(text(row.serverId));
-            q.addBindValue(int(row.outcome));
-            q.addBindValue(row.code);
-            q.addBindValue(text(row.reply));
-            q.addBindValue(int(row.arrival));
-            q.addBindValue(text(row.bodyKey));
-            q.addBindValue(storedArticleText(row.article));
-            if (!q.exec()) {
-                m_error = reasonOf(q.lastError());
+            const auto [article, textId] = storedArticle(row.article, row.bodyKey);
+            if (textId == 0)
                 return false;
-            }
-            ids.append(q.lastInsertId().toLongLong());
+            const qint64 id = insert(
+                QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
+                               "subject, message_id, server_id, outcome, code, reply, arrival, "
+                               "body_key, article, text_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?)"),
+                {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project), row.day,
+                 row.message, text(row.newsgroups), text(row.subject), text(row.messageId),
+                 text(row.serverId), int(row.outcome), row.code, text(row.reply), int(row.arrival),
+                 text(row.bodyKey), article, textId});
+            if (id == 0)
+                return false;
+            ids.append(id);
         }
         return true;
     });
@@ -330,12 +540,21 @@ bool PostRecord::removePlanned(qint64 run) {
 }
 
 bool PostRecord::removeUnsent(const QString& project, int day) {
-    return exec(QStringLiteral("DELETE FROM posts WHERE project = ? AND day = ? AND outcome = ?"),
+    return exec(QStringLiteral("DELETE FROM posts WHERE project = ? AND day = ? AND ") +
+                    UnsettledRows + QStringLiteral(" AND outcome = ?"),
                 {text(project), day, int(PostOutcome::Planned)});
 }
 
 bool PostRecord::writeTogether(const std::function<bool()>& writes) {
-    if (!exec(QStringLiteral("BEGIN")))
+    return transaction(QStringLiteral("BEGIN"), writes);
+}
+
+bool PostRecord::readThenWrite(const std::function<bool()>& steps) {
+    return transaction(QStringLiteral("BEGIN IMMEDIATE"), steps);
+}
+
+bool PostRecord::transaction(const QString& begin, const std::function<bool()>& writes) {
+    if (!exec(begin))
         return false;
     if (writes() && exec(QStringLiteral("COMMIT")))
         return true;
@@ -359,46 +578,57 @@ bool PostRecord::setArrival(qint64 id, Arrival arrival) {
 }
 
 QList<PostRow> PostRecord::select(const QString& where, const QVariantList& values,
-                                  const QString& order) {
+                                  const QString& order, int limit) {
     QList<PostRow> rows;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM posts");
+    QString sql = QStringLiteral("SELECT ") + AllColumns + PostsAndTexts;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + order;
-    if (!q.prepare(sql)) {
-        m_error = reasonOf(q.lastError());
-        return rows;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        m_error = reasonOf(q.lastError());
-        return rows;
-    }
-    while (q.next())
-        rows.append(rowFrom(q));
+    if (limit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    read(sql, values, [&rows](const QSqlQuery& q) { rows.append(rowFrom(q)); });
+    return rows;
+}
+
+QList<PostRow> PostRecord::historyPage(const PostFilter& filter,
+                                       const std::optional<HistoryCursor>& after, int limit) {
+    QStringList where;
+    QVariantList values;
+    addFilter(filter, where, values);
+    // The first page starts after a time past every other ("9" sorts after every
+    // ISO time), so that every page is a search of its index from one point on.
+    where << QStringLiteral("(time, posts.id) < (?, ?)");
+    values << (after ? QVariant(timeText(after->time)) : QVariant(QStringLiteral("9")))
+           << (after ? after->id : qint64(0));
+    QString sql = QStringLiteral("SELECT ") + ShownColumns + QStringLiteral(" FROM posts");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY time DESC, posts.id DESC LIMIT ?");
+    values << limit;
+    QList<PostRow> rows;
+    read(sql, values, [&rows](const QSqlQuery& q) { rows.append(shownRowFrom(q)); });
     return rows;
 }
 
 QList<PostRow> PostRecord::posts(const PostFilter& filter) {
     QStringList where;
     QVariantList values;
-    if (!filter.project.isEmpty()) {
-        where << QStringLiteral("project = ?");
-        values << filter.project;
-    }
-    if (filter.day >= 0) {
-        where << QStringLiteral("day = ?");
-        values << filter.day;
-    }
+    addFilter(filter, where, values);
     return select(where.join(QStringLiteral(" AND ")), values,
-                  QStringLiteral("time DESC, id DESC"));
+                  QStringLiteral("time DESC, posts.id DESC"));
 }
 
 std::optional<PostRow> PostRecord::post(qint64 id) {
-    const QList<PostRow> rows = select(QStringLiteral("id = ?"), {id}, QStringLiteral("id"));
+    const QList<PostRow> rows =
+        select(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+std::optional<PostRow> PostRecord::postWithId(const QString& messageId) {
+    const QList<PostRow> rows = select(QStringLiteral("message_id = ? OR server_id = ?"),
+                                       {messageId, messageId}, QStringLiteral("posts.id DESC"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -406,101 +636,91 @@ std::optional<PostRow> PostRecord::post(qint64 id) {
 
 QStringList PostRecord::projects() {
     QStringList names;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("SELECT DISTINCT project FROM posts ORDER BY project")))
-        while (q.next())
-            names << q.value(0).toString();
+    read(QStringLiteral("SELECT DISTINCT project FROM runs ORDER BY project"), {},
+         [&names](const QSqlQuery& q) { names << q.value(0).toString(); });
     return names;
 }
 
 QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
-    const int planned = int(PostOutcome::Planned);
-    return select(
-        QStringLiteral("project = ? AND day = ? AND (outcome = ? OR (outcome = ? AND id IN "
-                       "(SELECT early.id FROM posts AS early WHERE early.run = posts.run "
-                       "AND early.outcome = ? ORDER BY early.id LIMIT 2)))"),
-        {project, day, int(PostOutcome::Unknown), planned, planned}, QStringLiteral("id"));
+    // The unknown rows, and of the planned ones the first two of their run.
+    return select(QStringLiteral("project = ? AND day = ? AND ") + UnsettledRows +
+                      QStringLiteral(" AND (outcome = ? OR posts.id IN (SELECT early.id FROM "
+                                     "posts AS early WHERE early.run = posts.run AND "
+                                     "early.outcome = ? ORDER BY early.id LIMIT 2))"),
+                  {text(project), day, int(PostOutcome::Unknown), int(PostOutcome::Planned)},
+                  QStringLiteral("posts.id"));
 }
 
 QList<PostRow> PostRecord::acceptedInRun(qint64 run) {
     return select(QStringLiteral("run = ? AND outcome = ?"), {run, int(PostOutcome::Accepted)},
-                  QStringLiteral("id"));
+                  QStringLiteral("posts.id"));
 }
 
 QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const QDateTime& since,
                                           const QDateTime& until) {
     QHash<int, int> counts;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
-                             "AND outcome = ? AND time >= ? AND time < ? GROUP BY message"));
-    q.addBindValue(text(project));
-    q.addBindValue(day);
-    q.addBindValue(int(PostOutcome::Accepted));
-    q.addBindValue(timeText(since));
     // ISO times sort as text; "9" is past every one of them.
-    q.addBindValue(until.isValid() ? timeText(until) : QStringLiteral("9"));
-    if (q.exec())
-        while (q.next())
-            counts.insert(q.value(0).toInt(), q.value(1).toInt());
-    else
-        m_error = reasonOf(q.lastError());
+    read(QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
+                        "AND time >= ? AND time < ? AND outcome = ? GROUP BY message"),
+         {text(project), day, timeText(since),
+          until.isValid() ? timeText(until) : QStringLiteral("9"), int(PostOutcome::Accepted)},
+         [&counts](const QSqlQuery& q) { counts.insert(q.value(0).toInt(), q.value(1).toInt()); });
     return counts;
-}
-
-QList<PostRow> PostRecord::acceptedRowsSince(const QString& project, int day,
-                                             const QDateTime& since) {
-    return select(QStringLiteral("project = ? AND day = ? AND outcome = ? AND time >= ?"),
-                  {project, day, int(PostOutcome::Accepted), timeText(since)},
-                  QStringLiteral("id"));
 }
 
 QString PostRecord::lastAcceptedId(const QString& project, int day, int message,
                                    const QString& newsgroups) {
-    QString where = QStringLiteral("project = ? AND day = ? AND message = ? AND outcome = ?");
-    QVariantList values{project, day, message, int(PostOutcome::Accepted)};
+    QString sql = QStringLiteral("SELECT message_id, server_id FROM posts WHERE project = ? AND "
+                                 "day = ? AND message = ? AND outcome = ?");
+    QVariantList values{text(project), day, message, int(PostOutcome::Accepted)};
     if (message == NoMessageNumber) {
-        where += QStringLiteral(" AND newsgroups = ?");
-        values << newsgroups;
+        sql += QStringLiteral(" AND newsgroups = ?");
+        values << text(newsgroups);
     }
-    const QList<PostRow> rows =
-        select(where + QStringLiteral(" AND id = (SELECT MAX(id) FROM posts WHERE ") + where + u')',
-               values + values, QStringLiteral("id"));
-    return rows.isEmpty() ? QString() : rows.first().postedId();
+    QString id;
+    read(sql + QStringLiteral(" ORDER BY id DESC LIMIT 1"), values, [&id](const QSqlQuery& q) {
+        PostRow row;
+        row.messageId = q.value(0).toString();
+        row.serverId = q.value(1).toString();
+        id = row.postedId();
+    });
+    return id;
 }
 
 double PostRecord::bodyIndexSince(const QString& bodyKey, const QDateTime& since) {
     QStringList copies;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral(
-        "SELECT newsgroups FROM posts WHERE body_key = ? AND outcome = ? AND time >= ?"));
-    q.addBindValue(text(bodyKey));
-    q.addBindValue(int(PostOutcome::Accepted));
-    q.addBindValue(timeText(since));
-    if (q.exec())
-        while (q.next())
-            copies << q.value(0).toString();
+    read(QStringLiteral(
+             "SELECT newsgroups FROM posts WHERE body_key = ? AND time >= ? AND outcome = ?"),
+         {text(bodyKey), timeText(since), int(PostOutcome::Accepted)},
+         [&copies](const QSqlQuery& q) { copies << q.value(0).toString(); });
     return breidbartIndex(copies);
 }
 
 int PostRecord::prune(int keepDays, const QDateTime& now) {
     const QString cutoff = timeText(now.addDays(-std::max(keepDays, MinimumKeepDays)));
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM posts WHERE time < ?"));
-    q.addBindValue(cutoff);
-    if (!q.exec()) {
-        m_error = reasonOf(q.lastError());
-        return 0;
-    }
-    const int gone = q.numRowsAffected();
-    exec(QStringLiteral("DELETE FROM runs WHERE started < ?"), {cutoff});
-    return gone;
+    int gone = 0;
+    // A run goes once none of its posts is left (a run resumed days later keeps its
+    // start); the texts go with the last post naming them.
+    const bool pruned = writeTogether([&] {
+        QSqlQuery* q = prepared(QStringLiteral("DELETE FROM posts WHERE time < ?"));
+        if (!q)
+            return false;
+        q->bindValue(0, cutoff);
+        if (!q->exec()) {
+            m_error = reasonOf(q->lastError());
+            return false;
+        }
+        gone = q->numRowsAffected();
+        q->finish();
+        return exec(QStringLiteral("DELETE FROM runs WHERE started < ? AND NOT EXISTS (SELECT 1 "
+                                   "FROM posts WHERE posts.run = runs.id)"),
+                    {cutoff});
+    });
+    return pruned ? gone : 0;
 }
 
 double recentBodyIndex(const QString& recordPath, const QString& body, const QDateTime& now) {
-    if (!QFileInfo::exists(recordPath))
-        return 0;
-    PostRecord record(recordPath);
-    if (!record.isOpen())
-        return 0;
-    return record.bodyIndexSince(bodyKey(body), now.addDays(-SpamIndexDays));
+    return readRecordAt(recordPath, 0.0, [&](PostRecord& record) {
+        return record.bodyIndexSince(bodyKey(body), now.addDays(-SpamIndexDays));
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 // The record of every article sent: one SQLite file in the data folder, written by the
 // window and by tarnwell-post, often at the same time. Every change is one short
@@ -27,12 +29,25 @@
 // and knows every other planned row never went out. Should even that fail (a power
 // cut, a lost record), the ids are reproducible (ArticleIdentity) and the server
 // refuses a second copy.
+//
+// The record keeps every article for at least a year, so a heavy poster's grows to a
+// million rows: every statement finds its rows through an index, and an article's
+// body is kept once in a table of texts however many posts send it (a weekly post
+// repeated for a year costs one copy).
 
 inline const QString PostRecordFileName = QStringLiteral("posts.sqlite");
 
 // Planned: the row of an article that a run has not sent (yet); one that the run ends
-// without sending goes.
-enum class PostOutcome { Unknown = 0, Accepted = 1, Refused = 2, Failed = 3, Planned = 4 };
+// without sending goes. Cancelled: accepted, then withdrawn by a cancel the server
+// accepted.
+enum class PostOutcome {
+    Unknown = 0,
+    Accepted = 1,
+    Refused = 2,
+    Failed = 3,
+    Planned = 4,
+    Cancelled = 5
+};
 enum class Arrival { NotChecked = 0, Arrived = 1, Missing = 2 };
 
 QString outcomeName(PostOutcome outcome);
@@ -67,6 +82,13 @@ struct PostRow {
 struct PostFilter {
     QString project; // empty: every project
     int day = -1;    // -1: every day
+};
+
+// Where a page of the history ended: its last row's time and id. The history runs
+// newest first, by time and then by id.
+struct HistoryCursor {
+    QDateTime time;
+    qint64 id = 0;
 };
 
 // A short fingerprint of a message body, the same for every copy of it.
@@ -133,9 +155,17 @@ public:
     // when writes says false or the commit fails.
     bool writeTogether(const std::function<bool()>& writes);
 
-    // Newest first.
+    // Up to limit rows after the cursor (from the newest without one), newest first,
+    // with the fields the history shows: not the stored article nor its body key.
+    QList<PostRow> historyPage(const PostFilter& filter, const std::optional<HistoryCursor>& after,
+                               int limit);
+    // Every row of the filter, whole, newest first: for tools and tests, since it
+    // reads them all.
     QList<PostRow> posts(const PostFilter& filter = {});
     std::optional<PostRow> post(qint64 id);
+    // The newest row whose article has this Message-ID (sent or named by the server).
+    std::optional<PostRow> postWithId(const QString& messageId);
+    // The projects that ran, by their runs.
     QStringList projects();
 
     // Rows of the project's day whose article may be on the server without the record
@@ -148,8 +178,6 @@ public:
     // since on (and before until, when given).
     QHash<int, int> acceptedSince(const QString& project, int day, const QDateTime& since,
                                   const QDateTime& until = {});
-    // The accepted rows of the project's day from since on, oldest first.
-    QList<PostRow> acceptedRowsSince(const QString& project, int day, const QDateTime& since);
     // The id of the last accepted post of the project, day and message number (for a
     // bulk row, of the same newsgroups too); empty when there is none.
     QString lastAcceptedId(const QString& project, int day, int message, const QString& newsgroups);
@@ -160,14 +188,49 @@ public:
     static constexpr int MinimumKeepDays = 366;
     int prune(int keepDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // The text of every statement this connection has run, each once: their query
+    // plans are checked against a large record.
+    QStringList statements() const;
+
 private:
+    // The statement for sql, prepared once and kept; null (and error() says why)
+    // when it cannot be prepared.
+    QSqlQuery* prepared(const QString& sql);
+    // Runs a statement that returns no rows.
     bool exec(const QString& sql, const QVariantList& values = {});
+    // Runs an INSERT; the new row's id, 0 on failure.
+    qint64 insert(const QString& sql, const QVariantList& values);
+    // Runs a statement and hands each row it returns to each.
+    bool read(const QString& sql, const QVariantList& values,
+              const std::function<void(const QSqlQuery&)>& each);
+    // A transaction whose first step reads: it takes the write lock from the start (or
+    // waits for it), since a read the other program's write overtakes could not
+    // write after it. Others write first, and lock only then (writeTogether).
+    bool readThenWrite(const std::function<bool()>& steps);
+    bool transaction(const QString& begin, const std::function<bool()>& writes);
     // Whether each commit waits until it is on the disk.
     bool setDurable(bool durable);
     bool createSchema();
+    // The file's user_version; -1 when it cannot be read.
+    int schemaVersion();
+    QStringList columnsOf(const QString& table);
     // Brings a record of an earlier version of the program up to this one's schema.
     bool migrate();
-    QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order);
+    bool createIndexes();
+    // Version 2 keeps each article's shared text in the table of texts: moves the
+    // texts of rows written before, a slice at a time; moved counts them.
+    bool moveTextsOut(int& moved);
+    // After the texts moved out, the file is mostly free pages: it is written again,
+    // whole, at the page size of a new file. Only while no other connection has it
+    // open; else it keeps its size, and the free pages serve the rows to come.
+    void compact();
+    // The row's article in the record's form: its JSON without the shared part of
+    // the body, and the id of that part in the table of texts; 0 on failure.
+    std::pair<QString, qint64> storedArticle(const ArticleFields& article, const QString& bodyKey);
+    // The id of the text in the table of texts, stored there when new; 0 on failure.
+    qint64 textId(const QString& text);
+    QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order,
+                          int limit = -1);
 
     QString m_connection;
     bool m_open = false;
@@ -176,6 +239,16 @@ private:
     // every article.
     std::unordered_map<QString, QSqlQuery> m_statements;
 };
+
+// What read makes of the record at path, through a connection of the calling
+// thread's own (one thread's connection serves no other); none when there is no
+// record or it cannot be opened. A read never creates a record.
+template <typename T, typename Read> T readRecordAt(const QString& path, T none, Read read) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return none;
+    PostRecord record(path);
+    return record.isOpen() ? read(record) : none;
+}
 
 // How far back the index of a body's earlier copies reaches.
 inline constexpr int SpamIndexDays = 45;

@@ -5,6 +5,7 @@
 
 #include "common/Cp1252.h"
 #include "extras/Yenc.h"
+#include "nntp/NntpArticle.h"
 #include "nntp/NntpReplies.h"
 
 #include <QRandomGenerator>
@@ -36,6 +37,8 @@ QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& re
         }
         break;
     }
+    case PostingMode::Cancel:
+        break;
     case PostingMode::Bulk:
         if (request.crossPost && !project.WorkGroups.isEmpty()) {
             posts.append(PlannedPost{
@@ -128,6 +131,26 @@ QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& 
     return already;
 }
 
+bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath) {
+    return readRecordAt(recordPath, false, [&](PostRecord& record) {
+        return hasUnfinishedBatch(project, day, record);
+    });
+}
+
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request,
+                       const QString& recordPath) {
+    return readRecordAt(recordPath, false, [&](PostRecord& record) {
+        return hasUnfinishedFile(project, request, record);
+    });
+}
+
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  const QString& recordPath, const QDate& date) {
+    return readRecordAt(recordPath, QList<PlannedPost>(), [&](PostRecord& record) {
+        return acceptedOnDate(project, request, record, date);
+    });
+}
+
 ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
                             const QString& supersededId, const QDateTime& now, RandomDraw* draw) {
     const Message& m = post.message;
@@ -141,6 +164,8 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
                                                  m.Body.toString(), draw ? *draw : keyed, now,
                                                  reproducibleIdPart(drawing.runDate, digest));
     addSendHeaders(article, drawing.settings, supersededId, post, now);
+    if (drawing.cancelLock)
+        addCancelHeaders(article, *drawing.cancelLock);
     return article;
 }
 
@@ -179,6 +204,21 @@ bool isRunOfFile(const QList<PostRow>& acceptedRows, const PostingRequest& reque
                row.subject == partSubject(request.message.Subject, request.file, row.message) &&
                row.bodyKey == bodyKey(partIdentity(request.file, row.message));
     });
+}
+
+ArticleFields drawUpCancel(const PostRow& row, const CancelLock& lock, const QByteArray& idKey,
+                           const QDateTime& now) {
+    const QString target = NntpArticle::bracketMessageId(row.postedId());
+    const QString subject = QStringLiteral("cmsg cancel ") + target;
+    const QDate date = row.time.toLocalTime().date();
+    const QByteArray digest = identityDigest(
+        idKey, {row.project, row.day, NoMessageNumber, 0, row.newsgroups, date, subject, {}, 0});
+    const QString id =
+        messageIdFor(reproducibleIdPart(date, digest), articleDomainOf(row.article.From));
+    return composeCancelArticle(
+        {target, row.article.From,
+         row.article.Newsgroups.isEmpty() ? row.newsgroups : row.article.Newsgroups},
+        lock, id, articleDateText(now));
 }
 
 QString AlreadyPostedText(const QList<PlannedPost>& posts) {
@@ -288,6 +328,10 @@ Task<> PostingRun::runSequence() {
                      .arg(m_request.file.name())
                      .arg(m_request.file.partCount()));
         break;
+    case PostingMode::Cancel:
+        stepLine(QStringLiteral("Cancelling article ") + m_request.cancelRow.postedId() +
+                 QStringLiteral("."));
+        break;
     }
     setWorking(true);
 
@@ -296,8 +340,11 @@ Task<> PostingRun::runSequence() {
         m_tally.recordError = opened.error;
         m_tally.failed = true;
         stepLine(RecordRefusedText(opened.error));
+    } else if (!openSigner()) {
+        m_tally.failed = true;
     } else if (co_await connect()) {
-        co_await settleUnknownPosts();
+        if (m_request.mode != PostingMode::Cancel)
+            co_await settleUnknownPosts();
         if (!m_runError.isEmpty())
             stepLine(m_runError); // the look-ups could not use the record
         else if (!m_flags.isCancelled())
@@ -332,6 +379,21 @@ Result<void> PostingRun::openRecord() {
     return opened;
 }
 
+bool PostingRun::openSigner() {
+    if (m_settings.signingKey.isEmpty())
+        return true;
+    Result<ArticleSigner> opened = ArticleSigner::open(m_settings.signingKey);
+    if (!opened) {
+        stepLine(QStringLiteral("Cannot sign with key %1: %2 Nothing was posted.")
+                     .arg(m_settings.signingKey, opened.error));
+        return false;
+    }
+    m_signer.emplace(std::move(opened.value));
+    stepLine(QStringLiteral("Signing with key %1 (%2).")
+                 .arg(m_signer->key().keyId, m_signer->key().userId));
+    return true;
+}
+
 Task<bool> PostingRun::connect() {
     m_client.UserName = m_project.Config.UserName;
     m_client.Password = m_project.Config.Password;
@@ -355,6 +417,10 @@ Task<bool> PostingRun::connect() {
 }
 
 Task<> PostingRun::postPlanned() {
+    if (m_request.mode == PostingMode::Cancel) {
+        co_await postCancel();
+        co_return;
+    }
     QList<PlannedPost> posts = plannedPosts(m_project, m_request);
     posts.removeIf(
         [this](const PlannedPost& post) { return m_request.skip.contains(entryKey(post)); });
@@ -373,7 +439,7 @@ Task<> PostingRun::postPlanned() {
     }
     const Result<QList<Outgoing>> outgoing = prepare(posts);
     if (!outgoing) {
-        failRun(RecordWriteFailedText(outgoing.error));
+        failRun(outgoing.error);
         stepLine(QStringLiteral("Error during post! ") + errorText());
         co_return;
     }
@@ -398,6 +464,8 @@ Task<> PostingRun::postPlanned() {
         emit fileProgress(m_fileBytesDone, m_request.file.size);
         co_await postEach(outgoing.value, QStringLiteral("Error during post! "),
                           QStringLiteral("File completed."));
+        break;
+    case PostingMode::Cancel:
         break;
     }
 }
@@ -433,7 +501,7 @@ Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>
     }
     const Result<QList<qint64>> ids = m_record->plan(rows);
     if (!ids)
-        return Result<QList<Outgoing>>::failure(ids.error);
+        return Result<QList<Outgoing>>::failure(RecordWriteFailedText(ids.error));
     auto id = ids.value.cbegin();
     for (Outgoing& out : outgoing)
         if (out.post.error.isEmpty() && id != ids.value.cend())
@@ -442,9 +510,11 @@ Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>
 }
 
 Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTime& now) {
-    const ArticleDrawing drawing{m_project,         m_request.batchDay, m_idKey,   m_runDate,
-                                 m_record->runId(), m_request.repeat,   m_settings};
-    if (m_request.mode == PostingMode::File) // a part replaces no earlier post
+    const ArticleDrawing drawing{
+        m_project,         m_request.batchDay, m_idKey,    m_runDate,
+        m_record->runId(), m_request.repeat,   m_settings, m_cancelLock ? &*m_cancelLock : nullptr};
+    // A part replaces no earlier post.
+    if (m_request.mode == PostingMode::File)
         return Result<ArticleFields>::success(
             drawUpFilePart(drawing, m_request.file, post, now, m_draw ? &*m_draw : nullptr));
     Result<QString> superseded = Result<QString>::success({});
@@ -452,9 +522,80 @@ Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTim
         superseded = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
                                               post.messageNumber, post.message.Newsgroups);
     if (!superseded)
-        return Result<ArticleFields>::failure(superseded.error);
-    return Result<ArticleFields>::success(
-        drawUpArticle(drawing, post, superseded.value, now, m_draw ? &*m_draw : nullptr));
+        return Result<ArticleFields>::failure(RecordWriteFailedText(superseded.error));
+    ArticleFields article =
+        drawUpArticle(drawing, post, superseded.value, now, m_draw ? &*m_draw : nullptr);
+    // Signed here, before the row is written: the record keeps the signed article, and
+    // an article whose outcome was lost goes out again with the very signature it had.
+    if (m_signer)
+        if (const Result<void> signedNow = m_signer->sign(article, NewsClient::userAgent());
+            !signedNow)
+            return Result<ArticleFields>::failure(QStringLiteral("Signing failed: ") +
+                                                  signedNow.error);
+    return Result<ArticleFields>::success(std::move(article));
+}
+
+Task<> PostingRun::postCancel() {
+    // The history hands over the row as it shows it, without the stored article
+    // whose sender the cancel must repeat: the record has it whole.
+    PostRow row = m_request.cancelRow;
+    if (m_record->isKept() && row.id > 0) {
+        const Result<std::optional<PostRow>> whole = m_record->post(row.id);
+        if (whole && whole.value)
+            row = *whole.value;
+    }
+    if (!m_cancelLock) {
+        failRun(QStringLiteral("Without the user's secret there is no Cancel-Key."));
+        stepLine(QStringLiteral("Error during post! ") + errorText());
+        co_return;
+    }
+    ArticleFields cancel = drawUpCancel(row, *m_cancelLock, m_idKey, QDateTime::currentDateTime());
+    if (m_signer)
+        if (const Result<void> signedNow = m_signer->sign(cancel, NewsClient::userAgent());
+            !signedNow) {
+            failRun(QStringLiteral("Signing failed: ") + signedNow.error);
+            stepLine(QStringLiteral("Error during post! ") + errorText());
+            co_return;
+        }
+    if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
+        failStep();
+        m_tally.failed = true;
+        co_return;
+    }
+    const Sent sent = co_await sendArticle(cancel, 0);
+    m_acceptedRows.clear(); // the cancel is no post of the record's to look for
+    switch (sent) {
+    case Sent::Accepted:
+    case Sent::AlreadyThere: {
+        ++m_tally.accepted;
+        const Result<void> written =
+            m_record->write(row.id, {PostOutcome::Cancelled,
+                                     row.code,
+                                     QStringLiteral("cancelled by ") + cancel.MessageId,
+                                     row.serverId,
+                                     {}});
+        if (!written) {
+            failRun(RecordWriteFailedText(written.error));
+            stepLine(errorText());
+            co_return;
+        }
+        stepLine(QStringLiteral("Article cancelled: ") + row.subject + u'<' + row.newsgroups +
+                 u'>');
+        break;
+    }
+    case Sent::Refused:
+        ++m_tally.refused;
+        stepLine(QStringLiteral("Error during post! ") + errorText());
+        break;
+    case Sent::Unknown:
+        ++m_tally.unknown;
+        stepLine(QStringLiteral("Error during post! ") + errorText());
+        break;
+    case Sent::NotSent:
+        m_tally.failed = true;
+        stepLine(QStringLiteral("Error during post! ") + errorText());
+        break;
+    }
 }
 
 Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {

@@ -7,6 +7,8 @@
 #include "extras/FileParts.h"
 #include "extras/Nzb.h"
 #include "nntp/ArticleComposer.h"
+#include "nntp/ArticleSigner.h"
+#include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/OperationFlags.h"
 #include "posting/PostRecord.h"
@@ -19,8 +21,9 @@
 
 #include <optional>
 
+// Cancel: withdraws one accepted article of the record with a cancel control article.
 // File: one file in yEnc parts (Post File), each part an article of the batch.
-enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, File = 4 };
+enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, Cancel = 4, File = 5 };
 
 // The record keeps a file's parts under a day of their own: a day's batch never
 // looks up or sends again the parts of a file, nor a file's run a batch's entries.
@@ -45,12 +48,14 @@ struct PostingRequest {
     QStringList repeat = {};
     // Entries accepted earlier the same day that the user chose not to post again.
     QStringList skip = {};
-    // Mode 4: the file and its parts (message: the newsgroups, and the subject's text
+    // File: the file and its parts (message: the newsgroups, and the subject's text
     // before "name" yEnc (p/N)); with resume, only the parts the latest run of this
     // file did not get accepted. The index of the accepted parts goes to nzbPath
     // (empty: beside the file).
     FilePlan file = {};
     QString nzbPath = {};
+    // Cancel: the row of the accepted article to withdraw.
+    PostRow cancelRow = {};
 };
 
 // One article a request asks for, in posting order: the message to post, or why
@@ -64,7 +69,7 @@ struct PlannedPost {
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
 // the request's subject and body once for every work group (or once to them all);
-// mode 4: the file's parts in order, each with its subject and, for a body, the
+// File: the file's parts in order, each with its subject and, for a body, the
 // reference that makes it (partReference()).
 QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request);
 
@@ -82,7 +87,7 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
 // since it began, or some whose outcome the record does not know.
 bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
 
-// Whether the latest run of the request's file (mode 4) left parts to resume: some
+// Whether the latest run of the request's file left parts to resume: some
 // not accepted, or some whose outcome the record does not know.
 bool hasUnfinishedFile(const Project& project, const PostingRequest& request, PostRecord& record);
 
@@ -90,6 +95,14 @@ bool hasUnfinishedFile(const Project& project, const PostingRequest& request, Po
 // for each message number, as many as were accepted then, first ones first.
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   PostRecord& record, const QDate& date);
+
+// The same three, read from the record at recordPath through a connection of the
+// calling thread's own; none when there is no record or it cannot be opened.
+bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath);
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request,
+                       const QString& recordPath);
+QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
+                                  const QString& recordPath, const QDate& date);
 
 // The headers a run adds to an article as it draws it up: Supersedes naming an
 // earlier post (when there is one to name), Expires after the settings' days,
@@ -110,10 +123,14 @@ struct ArticleDrawing {
     qint64 runId = 0;   // the run in the record, for the copies it posts again on purpose
     QStringList repeat; // those copies (entryKey())
     PostingSettings settings;
+    // The user's Cancel-Lock; none: no Cancel-Lock or Cancel-Key.
+    const CancelLock* cancelLock = nullptr;
 };
 // The article for a post: its reproducible Message-ID, and the sender, Organization
 // and trailer drawn from draw, or when there is none from the article's identity;
-// the date now, and the headers of the settings.
+// the date now, the headers of the settings, and the Cancel-Lock of its id (with the
+// Cancel-Key of the article it supersedes). The lock and key depend on the ids
+// alone, so an article drawn up again carries the same ones.
 ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& post,
                             const QString& supersededId, const QDateTime& now,
                             RandomDraw* draw = nullptr);
@@ -137,6 +154,12 @@ Result<ArticleFields> sendableArticle(ArticleFields article);
 // taken up again.
 bool isRunOfFile(const QList<PostRow>& acceptedRows, const PostingRequest& request);
 
+// The cancel of a row's article (its id as the server keeps it, its From and
+// Newsgroups), under a Message-ID of its own that the same cancel sent again keeps,
+// so that the server takes it once; dated now.
+ArticleFields drawUpCancel(const PostRow& row, const CancelLock& lock, const QByteArray& idKey,
+                           const QDateTime& now);
+
 // What a run ended with, as its window and tarnwell-post report it.
 struct PostingTally {
     bool recordRefused = false; // nothing was posted: the record could not be kept
@@ -151,7 +174,7 @@ struct PostingTally {
     bool arrivalLost = false;    // it could not ask for every article
     int arrived = 0;
     int arrivalTotal = 0; // accepted articles looked for
-    QString nzbPath;      // mode 4: the index written, when one was
+    QString nzbPath;      // File: the index written, when one was
 };
 
 // One connection to the news server: connect and log on, post one message, a day's
@@ -185,6 +208,11 @@ public:
     // Empty: no record (nothing is looked up, resumed or superseded).
     void setRecordPath(const QString& path) { m_record = std::make_unique<RunRecord>(path); }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
+    // The user's Cancel-Lock; without one articles carry no Cancel-Lock.
+    void setCancelLock(std::optional<CancelLock> lock) { m_cancelLock = std::move(lock); }
+    // The settings' signing key, when they name one, is opened (gpg-agent may ask for
+    // its passphrase) before the run connects; a key that cannot sign ends the run
+    // there, saying why.
 
     // Starts the sequence, which goes on as the client's replies come in and emits
     // finished() when it has ended. Runs at most once.
@@ -215,7 +243,7 @@ signals:
     void workingChanged(bool working);
     // A post has ended; accepted when the server has the article.
     void postFinished(const ArticleFields& article, bool accepted);
-    // Mode 4: how many of the file's bytes are in accepted parts, at the start and
+    // File: how many of the file's bytes are in accepted parts, at the start and
     // after each part.
     void fileProgress(qint64 bytesDone, qint64 bytesTotal);
     // The sequence has ended.
@@ -249,6 +277,9 @@ private:
     Result<void> openRecord();
     Task<bool> connect();
     Task<> postPlanned();
+    // Opens the settings' signing key, when they name one; false: the run ends.
+    bool openSigner();
+    Task<> postCancel();
     // Draws up every article (ids, sender, trailer, date, headers) and writes their
     // rows, planned, in one transaction on the disk before anything is sent.
     Result<QList<Outgoing>> prepare(const QList<PlannedPost>& posts);
@@ -263,9 +294,9 @@ private:
     // sends those the server does not have again, under the same Message-ID.
     Task<> settleUnknownPosts();
     Task<> checkArrivals();
-    // Mode 4: the part's bytes are done; the index will list it.
+    // File: the part's bytes are done; the index will list it.
     void partAccepted(const Outgoing& out);
-    // Mode 4: the NZB index of every accepted part of the run.
+    // File: the NZB index of every accepted part of the run.
     void writeFileIndex();
     Task<> endRun();
     void countLine();
@@ -287,6 +318,8 @@ private:
     PostingSettings m_settings;
     std::optional<RandomDraw> m_draw;
     QByteArray m_idKey;
+    std::optional<CancelLock> m_cancelLock;
+    std::optional<ArticleSigner> m_signer;
     QDate m_runDate;
     OperationFlags m_flags;
 
@@ -301,7 +334,7 @@ private:
     QString m_postReply;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;
-    // Mode 4: the bytes of the file in accepted parts, and the parts this run saw
+    // File: the bytes of the file in accepted parts, and the parts this run saw
     // accepted (number, article) for the index.
     qint64 m_fileBytesDone = 0;
     qint64 m_lastBodyBytes = 0; // of the article sent last

@@ -1,5 +1,7 @@
 #include "PostingSettings.h"
 
+#include "common/SettingsWrite.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -23,16 +25,19 @@ PostingSettings loadPostingSettings(const QString& projectName) {
     s.checkArrival = settings.value(QStringLiteral("checkArrival"), false).toBool();
     s.partKiB = std::clamp(settings.value(QStringLiteral("partKiB"), DefaultPartKiB).toInt(),
                            MinPartKiB, MaxPartKiB);
+    s.signingKey = settings.value(QStringLiteral("signingKey")).toString();
     return s;
 }
 
-void savePostingSettings(const QString& projectName, const PostingSettings& s) {
+Result<> savePostingSettings(const QString& projectName, const PostingSettings& s) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.beginGroup(groupOf(projectName));
     settings.setValue(QStringLiteral("supersede"), s.supersede);
     settings.setValue(QStringLiteral("expiresDays"), std::clamp(s.expiresDays, 0, MaxExpiresDays));
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
     settings.setValue(QStringLiteral("partKiB"), std::clamp(s.partKiB, MinPartKiB, MaxPartKiB));
+    settings.setValue(QStringLiteral("signingKey"), s.signingKey);
+    return writeSettingsNow(settings);
 }
 
 int recordKeepDays() {
@@ -40,7 +45,8 @@ int recordKeepDays() {
     return std::max(0, settings.value(QStringLiteral("record/keepDays"), 0).toInt());
 }
 
-void setRecordKeepDays(int days) {
+Result<> setRecordKeepDays(int days) {
     QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
     settings.setValue(QStringLiteral("record/keepDays"), std::max(0, days));
+    return writeSettingsNow(settings);
 }

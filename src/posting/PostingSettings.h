@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 
 // Post File's parts: 700 KiB of data each unless the user chooses otherwise; servers
@@ -15,6 +17,9 @@ struct PostingSettings {
     int expiresDays = 0;          // 0: no Expires header
     bool checkArrival = false;    // after a run, STAT every accepted article
     int partKiB = DefaultPartKiB; // Post File: the file's bytes in each part
+    // The GnuPG secret key that signs every article (X-PGP-Sig), as ArticleSigner::open
+    // takes it; empty: articles go unsigned.
+    QString signingKey;
 
     bool operator==(const PostingSettings&) const = default;
 };
@@ -22,9 +27,9 @@ struct PostingSettings {
 inline constexpr int MaxExpiresDays = 3650;
 
 PostingSettings loadPostingSettings(const QString& projectName);
-void savePostingSettings(const QString& projectName, const PostingSettings& settings);
+Result<> savePostingSettings(const QString& projectName, const PostingSettings& settings);
 
 // How many days the post record keeps its rows: 0 keeps them all; anything else is
 // raised to at least a year.
 int recordKeepDays();
-void setRecordKeepDays(int days);
+Result<> setRecordKeepDays(int days);

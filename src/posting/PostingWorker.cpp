@@ -28,6 +28,7 @@ void PostingWorker::start(Project project) {
             m_run->setRecordPath(m_recordPath);
             m_run->setIdKey(m_idKey);
             m_run->setSettings(m_settings);
+            m_run->setCancelLock(m_cancelLock);
             // Emitted here, on the run's thread: receivers elsewhere get them queued.
             connect(m_run, &PostingRun::statusLines, this, &PostingWorker::statusLines,
                     Qt::DirectConnection);

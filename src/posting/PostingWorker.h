@@ -29,6 +29,7 @@ public:
     void setRecordPath(const QString& path) { m_recordPath = path; }
     void setIdKey(const QByteArray& key) { m_idKey = key; }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
+    void setCancelLock(std::optional<CancelLock> lock) { m_cancelLock = std::move(lock); }
 
     // Starts the run over this copy of the project; at most once.
     void start(Project project);
@@ -66,6 +67,7 @@ private:
     QString m_recordPath;
     QByteArray m_idKey;
     PostingSettings m_settings;
+    std::optional<CancelLock> m_cancelLock;
     bool m_started = false;
     bool m_ended = false;
     PostingTally m_tally;

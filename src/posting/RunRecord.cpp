@@ -122,6 +122,10 @@ Result<QString> RunRecord::lastAcceptedId(const QString& project, int day, int m
     });
 }
 
+Result<std::optional<PostRow>> RunRecord::post(qint64 rowId) {
+    return use<std::optional<PostRow>>([rowId](PostRecord& record) { return record.post(rowId); });
+}
+
 Result<QList<PostRow>> RunRecord::acceptedInRun() {
     return use<QList<PostRow>>(
         [this](PostRecord& record) { return record.acceptedInRun(m_run.id); });

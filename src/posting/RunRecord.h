@@ -67,6 +67,8 @@ public:
     Result<QString> lastAcceptedId(const QString& project, int day, int message,
                                    const QString& newsgroups);
     Result<QList<PostRow>> acceptedInRun();
+    // One row whole, the stored article included.
+    Result<std::optional<PostRow>> post(qint64 rowId);
 
     // The run's end: the held outcome written, the rows of articles never sent
     // removed, and the run itself when it wrote nothing.

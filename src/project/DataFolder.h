@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 
 // The data folder: the per-user setting (organization and application "TWL", group
@@ -7,10 +9,7 @@
 // ends with a path separator.
 QString readDataDirectory();
 
-struct FolderResult {
-    bool ok = false;
-    QString error;
-};
+using FolderResult = Result<>;
 
 // Creates the data folder when it is missing and the folder "projects" in it,
 // spelled exactly so, both open to the user alone (a folder that exists keeps its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include "project/Project.h"
 
 #include <QByteArray>
@@ -40,10 +42,7 @@ bool isValidProjectName(const QString& name);
 // no valid project name.
 QString projectFilePath(const QString& projectsFolder, const QString& name);
 
-struct SaveResult {
-    bool ok = false;
-    QString error; // why the save failed, for the user
-};
+using SaveResult = Result<>; // error: why the save failed, for the user
 
 // Writes every field but the name to the file of project.Name (owner-only, since
 // it holds the password). The new file replaces the old one only when complete:

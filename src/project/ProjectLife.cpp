@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -37,12 +36,8 @@ ProjectLife::ProjectLife(Project& project, ProgramState& state, ProjectView& vie
     , m_state(state)
     , m_view(view) {}
 
-ProjectLife::~ProjectLife() {
-    for (QThread* thread : {m_job, m_disposal.get()}) {
-        if (thread)
-            thread->wait();
-    }
-}
+// The members' ends join a load or save that runs and the freeing of a project.
+ProjectLife::~ProjectLife() = default;
 
 bool ProjectLife::hasChanges() const {
     Project current = m_project; // shares every text: cheap, and compares by identity first
@@ -417,24 +412,24 @@ QString ProjectLife::unattendedProjectName() const {
 
 void ProjectLife::runSave(const std::function<void(const SaveResult&)>& then) {
     auto copy = std::make_shared<const Project>(m_project);
-    auto result = std::make_shared<SaveResult>();
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "save started" << copy->Name;
-    runJob(
-        ProjectWork::Saving,
-        [=, this] {
-            *result = SaveProject(*copy, folder, [this](const QString& text) {
+    startJob(ProjectWork::Saving);
+    m_jobs.run(
+        [this, copy, folder] {
+            return SaveProject(*copy, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
                     this, [this, text] { m_view.SetStatusText(text); }, Qt::QueuedConnection);
             });
         },
-        [=, this] {
-            qCInfo(lifeLog) << "save finished" << (result->ok ? "ok" : "failed");
-            if (result->ok)
+        [this, copy, then](const SaveResult& result) {
+            endJob();
+            qCInfo(lifeLog) << "save finished" << (result.ok ? "ok" : "failed");
+            if (result.ok)
                 m_saved = *copy;
             else
-                m_lastSaveError = result->error;
-            then(*result);
+                m_lastSaveError = result.error;
+            then(result);
         });
 }
 
@@ -442,40 +437,34 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
     // Fields the load does not reach keep the values they had.
     auto loaded = std::make_shared<Project>(m_project);
     loaded->Name = name;
-    auto result = std::make_shared<LoadResult>();
     const QString folder = m_state.ProjectsFolder();
     qCInfo(lifeLog) << "load started" << name;
-    runJob(
-        ProjectWork::Loading,
-        [=, this] {
-            *result = LoadProject(*loaded, folder, [this](const QString& text) {
+    startJob(ProjectWork::Loading);
+    m_jobs.run(
+        [this, loaded, folder] {
+            return LoadProject(*loaded, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
                     this, [this, text] { m_view.ShowLoadProgress(text); }, Qt::QueuedConnection);
             });
         },
-        [=, this] {
-            qCInfo(lifeLog) << "load finished" << (result->ok ? "ok" : "failed");
+        [this, loaded, then](const LoadResult& result) {
+            endJob();
+            qCInfo(lifeLog) << "load finished" << (result.ok ? "ok" : "failed");
             // One step: the windows see the old project or the new one, never a mix.
-            auto old = std::make_shared<std::pair<Project, Project>>(
-                std::exchange(m_project, std::move(*loaded)), std::exchange(m_saved, Project{}));
-            // Freeing a large project takes a while; a thread of its own does it.
-            if (m_disposal)
-                m_disposal->wait();
-            m_disposal.reset(QThread::create([old = std::move(old)]() mutable { old.reset(); }));
-            m_disposal->start();
-            then(*result);
+            // Freeing a large project takes a while: a worker does it.
+            m_disposal.run(
+                [old = std::pair(std::exchange(m_project, std::move(*loaded)),
+                                 std::exchange(m_saved, Project{}))]() mutable { old = {}; });
+            then(result);
         });
 }
 
-void ProjectLife::runJob(ProjectWork kind, const std::function<void()>& work,
-                         const std::function<void()>& then) {
-    m_job = QThread::create(work);
+void ProjectLife::startJob(ProjectWork kind) {
+    m_busy = true;
     m_view.setProjectWork(kind);
-    connect(m_job, &QThread::finished, this, [this, then] {
-        m_job->deleteLater();
-        m_job = nullptr;
-        m_view.setProjectWork(ProjectWork::None);
-        then();
-    });
-    m_job->start();
+}
+
+void ProjectLife::endJob() {
+    m_busy = false;
+    m_view.setProjectWork(ProjectWork::None);
 }

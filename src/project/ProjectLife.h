@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -12,8 +13,6 @@
 
 #include <functional>
 #include <memory>
-
-class QThread;
 
 // Where the project's life stands, for whoever watches the program from outside.
 Q_DECLARE_LOGGING_CATEGORY(lifeLog)
@@ -52,7 +51,7 @@ public:
     // life ends. A second request changes nothing.
     void terminate();
 
-    bool isBusy() const { return m_job != nullptr; } // a load or save runs
+    bool isBusy() const { return m_busy; } // a load or save runs
     // No request runs or waits.
     bool isIdle() const { return !m_running && m_queue.isEmpty() && !m_terminating; }
     bool isTerminating() const { return m_terminating; }
@@ -101,8 +100,8 @@ private:
     void saveUnder(const QString& name, bool showFailure, const Then& then);
     void runSave(const std::function<void(const SaveResult&)>& then);
     void runLoad(const QString& name, const std::function<void(const LoadResult&)>& then);
-    void runJob(ProjectWork kind, const std::function<void()>& work,
-                const std::function<void()>& then);
+    void startJob(ProjectWork kind);
+    void endJob();
     void showLoaded(const LoadResult& result, bool selectToday, const QString& successText);
     void markUnchanged();
     QString unattendedProjectName() const;
@@ -113,11 +112,14 @@ private:
     Project m_saved; // what was last loaded or saved (shares its texts)
     Phase m_phase = Phase::NotStarted;
     QList<Request> m_queue;
-    QThread* m_job = nullptr;
-    std::unique_ptr<QThread> m_disposal; // frees a replaced project
+    bool m_busy = false; // a load or save runs
     QString m_lastSaveError;
     int m_exitCode = 0;
     bool m_running = false; // a request is between its start and its end
     bool m_terminating = false;
     bool m_scheduled = false;
+    // Last, so that they end first: their ends wait for what they run, which
+    // reports to this object. Loads and saves, one at a time:
+    BackgroundWork m_jobs{this};
+    BackgroundWork m_disposal{this}; // frees a replaced project
 };

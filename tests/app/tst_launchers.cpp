@@ -115,6 +115,8 @@ private slots:
         QSignalSpy started(window.get(), &MainWindow::startedUp);
         QVERIFY(window->startUp());
         QTRY_COMPARE(started.count(), 1); // the window takes input from then on
+        // Without a sender nothing is posted (the server would refuse it).
+        project.Config.SenderAddress = QStringLiteral("poster@launch.example");
         window->show();
         // The first tick selects today's tab; the tests compose in the tab it leaves.
         QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
@@ -261,8 +263,8 @@ private slots:
 
         auto* file = find<QMenu>(window.get(), QStringLiteral("file"));
         auto* resume = find<QAction>(window.get(), QStringLiteral("resumebatch"));
-        emit file->aboutToShow();
-        QVERIFY(resume->isEnabled());
+        emit file->aboutToShow(); // the record is read off the window's thread
+        QTRY_VERIFY(resume->isEnabled());
         lines.clear();
         finishNextPostingRun(&lines);
         resume->trigger();
@@ -271,7 +273,7 @@ private slots:
                  qPrintable(lines.join(u'|')));
         QCOMPARE(server.kept.size(), 2);
         emit file->aboutToShow();
-        QVERIFY(!resume->isEnabled());
+        QTRY_VERIFY(!resume->isEnabled());
         selectDay(today);
     }
 
@@ -284,7 +286,8 @@ private slots:
         QTRY_VERIFY(!text.isEmpty()); // answered
         QVERIFY(text.endsWith(QStringLiteral("Number of work newsgroups=2\n"
                                              "Breidbart index of this post: 2.0\n"
-                                             "Index of this message over the last 45 days: 0.0")));
+                                             "Index of this message over the last 45 days: 0.0\n"
+                                             "Both together: 2.0 (the limit is 20.0)")));
 
         QStringList lines;
         DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* box) {

@@ -112,7 +112,8 @@ class MainWindowTest : public QObject {
         loaded.Name = name;
         const bool ok = LoadProject(loaded, projects(), [](const QString&) {}).ok;
         if (!ok)
-            qWarning("could not load %s", qPrintable(name));
+            QTest::qFail(qPrintable(QStringLiteral("could not load %1").arg(name)), __FILE__,
+                         __LINE__);
         return loaded;
     }
 
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(window->panelText(4),
                  QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
         QVERIFY(!window->panelText(5).isEmpty());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Tarnwell"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("default[*] \u2014 Tarnwell"));
         QCOMPARE(tabs()->count(), 7);
         for (int d = 0; d < DayCount; ++d) {
             QCOMPARE(tabs()->tabText(d),
@@ -183,6 +184,21 @@ private slots:
         QCOMPARE(day(3)->bodyBox()->toPlainText(), QStringLiteral("a\nb"));
         QCOMPARE(day(3)->scrollBar()->maximum(), 1);
         QCOMPARE(find<QListView>(day(3), QStringLiteral("List1"))->model()->rowCount(), 2);
+    }
+
+    // The title names the project and marks unsaved changes; a save clears the mark.
+    void titleShowsTheProjectAndUnsavedChanges() {
+        startUp();
+        QCOMPARE(window->windowTitle(), QStringLiteral("default[*] \u2014 Tarnwell"));
+        window->UpdateDayButtons();
+        QVERIFY(!window->isWindowModified());
+        day(0)->subjectBox()->setText(QStringLiteral("changed"));
+        QTRY_VERIFY(window->isWindowModified());
+        window->findChild<QAction*>(QStringLiteral("saveproject"))->trigger();
+        QTRY_VERIFY(window->life().isIdle());
+        QTRY_VERIFY(!window->isWindowModified());
+        newProject();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarnwell[*]"));
     }
 
     void startUpStopsWhenTheDataFolderCannotBeMade() {
@@ -413,7 +429,7 @@ private slots:
                                  QStringLiteral("MyWeek"));
                 find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
             });
-        window->findChild<QAction*>(command)->trigger();
+        find<QAction>(window.get(), command)->trigger();
         QTRY_COMPARE(asked, question);
         QVERIFY(DialogHelper::modalsClosed());
         QTRY_VERIFY(window->life().isIdle() || window->life().hasEnded());

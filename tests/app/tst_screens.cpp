@@ -16,6 +16,7 @@
 #include "newsgroups/ui/SearchWindow.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "posting/ui/ScheduleWindow.h"
 #include "project/ui/LoadProjectDialog.h"
 #include "project/ui/ProjectNameDialog.h"
 #include "settings/ui/ConfigWindow.h"
@@ -70,6 +71,7 @@ struct World {
         project.Config.Host = QStringLiteral("127.0.0.1:1"); // refuses at once
         project.WorkGroups = {QStringLiteral("alt.test"), QStringLiteral("comp.lang.c")};
         project.Senders = {QStringLiteral("someone@example.com")};
+        project.Config.SenderAddress = QStringLiteral("someone@example.com");
         master.setItems({QStringLiteral("alt.test <100>"), QStringLiteral("comp.lang.c <2000>")});
         workGroups.setItems(project.WorkGroups);
     }
@@ -99,7 +101,7 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
         {"Form5 organizations",
          {[](World& w) { return std::make_unique<OrganizationsWindow>(w.project); }, "Command2"}},
         {"Form6 configuration",
-         {[](World& w) { return std::make_unique<ConfigWindow>(w.project); }, "Command1"}},
+         {[](World& w) { return std::make_unique<ConfigWindow>(w.project); }, "cancelButton"}},
         {"Form7 log",
          {[](World& w) { return std::make_unique<LogWindow>(w.state.DataDirectory); }, "Command2"}},
         {"Form8 newsgroups",
@@ -135,6 +137,15 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
               return std::make_unique<SearchResultsWindow>(w.master.items(), w.workGroups);
           },
           "Command1"}},
+        {"schedule",
+         {[](World& w) {
+              ScheduleSystem system;
+              system.unitFolder = w.dir.filePath(QStringLiteral("units"));
+              system.postProgram = QStringLiteral("/usr/bin/tarnwell-post");
+              w.project.Days[1].Batch = {QStringLiteral("1<s>alt.test")};
+              return std::make_unique<ScheduleWindow>(w.project, w.state, system);
+          },
+          "closeButton"}},
         {"post history",
          {[](World& w) { return std::make_unique<HistoryWindow>(w.state, w.project); },
           "exitButton"}},

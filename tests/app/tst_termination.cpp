@@ -98,7 +98,7 @@ class TerminationTest : public QObject {
         Project p;
         p.Name = QStringLiteral("default");
         if (!LoadProject(p, projects(), [](const QString&) {}).ok)
-            qWarning("the project file does not load");
+            QTest::qFail("the project file does not load", __FILE__, __LINE__);
         return p;
     }
 

@@ -280,6 +280,10 @@ private slots:
         QTest::newRow("parts too large") << QStringList{"--file",       "f", "--subject",   "x",
                                                         "--newsgroups", "g", "--part-size", "5000"}
                                          << "bad part size";
+        QTest::newRow("a file and a cancel")
+            << QStringList{"--file",       "f", "--subject", "x",
+                           "--newsgroups", "g", "--cancel",  "<a@b>"}
+            << "--file posts a file, not with --cancel";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

@@ -1,6 +1,9 @@
+#include "support/Gnupg.h"
 #include "support/ProgramRun.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
+#include "posting/PostHistoryModel.h"
 #include "posting/PostRecord.h"
 #include "project/ProjectFile.h"
 
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -106,8 +110,10 @@ class TestCliRecord : public QObject {
                more;
     }
 
-    Outcome run(const QString& name, const QStringList& more = {}) {
+    Outcome run(const QString& name, const QStringList& more = {},
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(PostProgram, arguments(name, more));
         return finished(process);
     }
@@ -184,8 +190,9 @@ private slots:
     }
 
     // Posted twice with --supersede, the second time with this week's text: the second
-    // run's articles name the first's; with --expires 7 they expire a week after they
-    // were sent.
+    // run's articles name the first's, with the Cancel-Key that opens their lock, and the
+    // server (require-auth) removes last week's copies; with --expires 7 they expire a
+    // week after they were sent.
     void supersedeAndExpire() {
         Project weekly =
             project("super", {message("local.test", "faq"), message("local.test2", "rules")});
@@ -194,14 +201,19 @@ private slots:
         QCOMPARE(first.exitCode, 0);
         const QList<PostRow> firstRun = rows("super");
         QCOMPARE(firstRun.size(), 2);
-        for (const PostRow& row : firstRun) // nothing to supersede yet
-            QVERIFY(row.article.ExtraHeaders.isEmpty());
+        for (const PostRow& row : firstRun) { // nothing to supersede yet: a lock alone
+            QCOMPARE(row.article.ExtraHeaders.size(), 1);
+            QVERIFY(row.article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
+        }
 
         // A dry run shows the headers the next run adds, and writes nothing.
         const Outcome preview = run("super", {"--supersede", "--expires", "7", "--dry-run"});
         QCOMPARE(preview.exitCode, 0);
         for (const PostRow& row : firstRun)
             QCOMPARE(count(preview.lines, "Supersedes: " + row.postedId()), 1);
+        QCOMPARE(std::count_if(preview.lines.cbegin(), preview.lines.cend(),
+                               [](const QString& line) { return line.startsWith("Cancel-Key: "); }),
+                 2);
         QCOMPARE(std::count_if(preview.lines.cbegin(), preview.lines.cend(),
                                [](const QString& line) { return line.startsWith("Expires: "); }),
                  2);
@@ -215,6 +227,8 @@ private slots:
         QCOMPARE(second.exitCode, 0);
         const QList<PostRow> all = rows("super");
         QCOMPARE(all.size(), 4);
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
         for (int i = 0; i < 2; ++i) {
             const PostRow& row = all.at(2 + i);
             QCOMPARE(row.message, firstRun.at(i).message);
@@ -222,6 +236,13 @@ private slots:
             QVERIFY(article);
             QCOMPARE(TestServer::headerValue(*article, "Supersedes"),
                      firstRun.at(i).postedId().toUtf8());
+            // Last week's copy is gone, taken out by the key that opens its lock.
+            QCOMPARE(session.has(firstRun.at(i).postedId()), std::optional<bool>(false));
+            const QByteArray oldLock =
+                firstRun.at(i).article.ExtraHeaders.first().mid(13).toLatin1();
+            QVERIFY(canlockOpens(TestServer::headerValue(*article, "Cancel-Key"), oldLock));
+            QVERIFY(!canlockOpens(TestServer::headerValue(*article, "Cancel-Key"),
+                                  TestServer::headerValue(*article, "Cancel-Lock")));
             const QDateTime expires = QDateTime::fromString(
                 QString::fromLatin1(TestServer::headerValue(*article, "Expires")), Qt::RFC2822Date);
             QVERIFY(expires.isValid());
@@ -230,6 +251,118 @@ private slots:
             QVERIFY2(ahead >= 7 * 86400 - 3601 && ahead < 7 * 86400 + 7200,
                      TestServer::headerValue(*article, "Expires").constData());
         }
+    }
+
+    // --cancel withdraws an accepted article of the record: the dry run shows the cancel,
+    // the server (require-auth) removes the article for its Cancel-Key, and the row
+    // shows "cancelled". The same cancel again is the same article, which the server
+    // already has; an id the record does not hold as accepted cancels nothing.
+    void cancelFromTheCommandLine() {
+        save(project("withdraw", {message("local.test", "mistake")}));
+        QCOMPARE(run("withdraw").exitCode, 0);
+        const PostRow posted = rows("withdraw").first();
+        QCOMPARE(posted.outcome, PostOutcome::Accepted);
+        const QString id = posted.postedId();
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
+        QCOMPARE(session.has(id), std::optional<bool>(true));
+
+        // Without the brackets, as a user may copy it; --project is the row's own.
+        QString bare = id;
+        bare.remove(0, 1).chop(1);
+        const QStringList cancel{"--cancel", bare};
+        const Outcome preview = run("default", cancel + QStringList{"--dry-run"});
+        QCOMPARE(preview.exitCode, 0);
+        QVERIFY(preview.lines.contains("Control: cancel " + id));
+        QVERIFY(preview.lines.contains("Subject: cmsg cancel " + id));
+        QVERIFY(preview.lines.contains("Newsgroups: local.test"));
+        QVERIFY(preview.lines.contains("From: " + posted.article.From));
+        const auto keyLine =
+            std::find_if(preview.lines.cbegin(), preview.lines.cend(),
+                         [](const QString& line) { return line.startsWith("Cancel-Key: "); });
+        QVERIFY(keyLine != preview.lines.cend());
+        QVERIFY(canlockOpens(keyLine->mid(12).toLatin1(),
+                             posted.article.ExtraHeaders.first().mid(13).toLatin1()));
+        QCOMPARE(rows("withdraw").first().outcome, PostOutcome::Accepted);
+
+        const Outcome cancelled = run("default", cancel);
+        QVERIFY2(cancelled.exitCode == 0, qPrintable(cancelled.lines.join(u'\n')));
+        QVERIFY(cancelled.lines.contains("Article cancelled: " + m_tag + " mistake<local.test>"));
+        QCOMPARE(session.has(id), std::optional<bool>(false));
+        const QList<PostRow> after = rows("withdraw");
+        QCOMPARE(after.size(), 1); // the cancel is no post of the project's
+        QCOMPARE(after.first().outcome, PostOutcome::Cancelled);
+        QCOMPARE(outcomeName(after.first().outcome), QStringLiteral("cancelled"));
+        QVERIFY(after.first().reply.startsWith("cancelled by <"));
+
+        const Outcome again = run("default", cancel);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.lines.join(u'\n')));
+        QVERIFY(again.lines.contains("Already on the server: cmsg cancel " + id) ||
+                again.lines.contains("Article cancelled: " + m_tag + " mistake<local.test>"));
+
+        const Outcome unknown = run("default", {"--cancel", "<not-in-the-record@example.test>"});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY(unknown.err.contains("no accepted article <not-in-the-record@example.test>"));
+    }
+
+    // --sign: every article carries X-PGP-Sig, which INN's pgpverify accepts as read back
+    // from the server and refuses once a byte of the body changes; the record keeps the
+    // signed article, so a resend goes out with the same signature. A key the keyring
+    // does not have stops the run before it connects.
+    void signedRunVerifiesWithPgpverify() {
+        using namespace Gnupg;
+        QVERIFY2(!tool("gpg1").isEmpty() && QFile::exists(PgpVerify),
+                 "gpg1 or INN's pgpverify is missing: run scripts/setup");
+        QTemporaryDir keys;
+        const QString signerHome = makeHome(keys, "signer"), readerHome = makeHome(keys, "reader");
+        const QString key = makeKey(signerHome, "Weekly Poster <poster@example.test>", "rsa2048");
+        QVERIFY(!key.isEmpty());
+        QVERIFY(exportToGpg1(signerHome, key, readerHome));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GNUPGHOME", signerHome);
+
+        save(project("signed", {message("local.test", "signed faq")}));
+        const Outcome wrongKey = run("signed", {"--sign", "nobody@example.test"}, environment);
+        QCOMPARE(wrongKey.exitCode, 1);
+        QVERIFY(!wrongKey.lines.contains("Logging on to newsgroup host."));
+        QVERIFY(std::any_of(wrongKey.lines.cbegin(), wrongKey.lines.cend(), [](const QString& l) {
+            return l.startsWith("Cannot sign with key nobody@example.test: ") &&
+                   l.endsWith("Nothing was posted.");
+        }));
+        QVERIFY(rows("signed").isEmpty());
+
+        const Outcome preview = run("signed", {"--sign", key, "--dry-run"}, environment);
+        QCOMPARE(preview.exitCode, 0);
+        QVERIFY(std::any_of(preview.lines.cbegin(), preview.lines.cend(),
+                            [](const QString& l) { return l.startsWith("X-PGP-Sig: "); }));
+
+        const Outcome signedRun = run("signed", {"--sign", key.right(16)}, environment);
+        QVERIFY2(signedRun.exitCode == 0, qPrintable(signedRun.lines.join(u'\n')));
+        QVERIFY(
+            std::any_of(signedRun.lines.cbegin(), signedRun.lines.cend(), [&](const QString& l) {
+                return l.startsWith("Signing with key " + key.right(16));
+            }));
+        const PostRow row = rows("signed").first();
+        const std::optional<QByteArray> stored = TestServer::readArticle(row.postedId());
+        QVERIFY(stored);
+        const ProgramOutcome verified = pgpverify(readerHome, *stored);
+        QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
+        QCOMPARE(verified.out.trimmed(), QStringLiteral("Weekly")); // the signer, as it names one
+        const QString recorded =
+            *std::find_if(row.article.ExtraHeaders.cbegin(), row.article.ExtraHeaders.cend(),
+                          [](const QString& l) { return l.startsWith("X-PGP-Sig: "); });
+        static const QRegularExpression blanks("\\s");
+        QCOMPARE(QString::fromLatin1(TestServer::headerValue(*stored, "X-PGP-Sig")).remove(blanks),
+                 recorded.mid(11).remove(blanks));
+        // The history's details name the key, as the signature itself says it.
+        QVERIFY2(postRowDetails(row, {}).contains("Signed: yes, with key " + key.right(16)),
+                 qPrintable(postRowDetails(row, {})));
+        QByteArray changed = *stored;
+        const qsizetype body = changed.indexOf("signed faq body");
+        QVERIFY(body > 0);
+        changed[body] = 'S';
+        QVERIFY(pgpverify(readerHome, changed).exitCode != 0);
+        stopAgent(signerHome);
     }
 
     // A record that cannot be kept posts nothing: the run says why and exits 1, and

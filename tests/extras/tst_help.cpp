@@ -39,10 +39,33 @@ void TestHelp::helpPageExplainsEachWindow() {
     QWidget parent;
     showHelpContents(&parent);
     QTRY_VERIFY(closedByButton);
-    for (const char* window :
-         {"The main window", "Day tabs", "Batches", "Newgroup Posting Status:", "Load Project",
-          "Configure Options", "Search Newsgroups", "Email Addresses", "Organizations", "Log",
-          "Note Pad", "Paste UUE", "Print Data", "Recently used subjects:"})
+    for (const char* window : {"The main window",
+                               "Day tabs",
+                               "Batches",
+                               "Newgroup Posting Status:",
+                               "Load Project",
+                               "Configure Options",
+                               "Search Newsgroups",
+                               "Email Addresses",
+                               "Organizations",
+                               "Log",
+                               "Note Pad",
+                               "Paste UUE",
+                               "Print Data",
+                               "Recently used subjects:",
+                               "Post History",
+                               "Resume",
+                               "Supersedes",
+                               "Expires",
+                               "check that each accepted article arrived",
+                               "Breidbart index",
+                               "Cross-post",
+                               "Trust this certificate for this server",
+                               "Security",
+                               "Schedule...",
+                               "--schedule-status",
+                               "posts.sqlite",
+                               "Paste yEnc"})
         QVERIFY2(text.contains(QString::fromLatin1(window)), window);
 }
 

@@ -114,7 +114,7 @@ void TestPrint::printsEveryDaysMessagesIntoPdf() {
     QVERIFY(pdfPages(pdf) >= 2);
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QRegularExpression(
-        QStringLiteral("Pellbrook Data Print \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}"))));
+        QStringLiteral("Tarnwell Data Print \\d\\d:\\d\\d:\\d\\d \\d\\d-\\d\\d-\\d{4}"))));
     qsizetype at = 0;
     for (const QString& day : ProgramState().DayNames) {
         at = text.indexOf(QStringLiteral("Messages made for ") + day + QLatin1Char(':'), at);

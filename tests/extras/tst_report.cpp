@@ -6,7 +6,7 @@
 namespace {
 
 const QDateTime now(QDate(2025, 3, 7), QTime(9, 5, 3));
-const QString Heading = QStringLiteral("Pellbrook Data Print 09:05:03 03-07-2025");
+const QString Heading = QStringLiteral("Tarnwell Data Print 09:05:03 03-07-2025");
 
 Message Make(const QString& newsgroups, const QString& subject, const QString& body = {}) {
     return Message{newsgroups, subject, body};

@@ -2,6 +2,7 @@
 // well formed, and undoing the dot-stuffing of its wire block (and the
 // quoted-printable of a body with over-long lines) gives the body back.
 
+#include "../support/QuotedPrintable.h"
 #include "FuzzSupport.h"
 #include "nntp/NewsClient.h"
 #include "nntp/NntpArticle.h"
@@ -40,26 +41,6 @@ QByteArray expectedBody(QByteArray body) {
     return body;
 }
 
-// Quoted-printable read back: soft breaks ("=" at a line's end) joined, "=XX" octets
-// restored.
-QByteArray decodeQuotedPrintable(const QByteArray& text) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '=') {
-            out.append(text[i]);
-        } else if (text.mid(i + 1, 2) == "\r\n") {
-            i += 2;
-        } else {
-            const QByteArray hex = text.mid(i + 1, 2);
-            FUZZ_REQUIRE(hex.size() == 2 && QByteArray::fromHex(hex).toHex().toUpper() == hex,
-                         text);
-            out.append(QByteArray::fromHex(hex));
-            i += 2;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -96,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype end = wire.indexOf("\r\n\r\n");
     const bool quoted = wire.left(end).contains("\r\nContent-Transfer-Encoding: quoted-printable");
     const QByteArray sent = wire.mid(end + 4);
-    const QByteArray body = quoted ? decodeQuotedPrintable(sent) : sent;
+    const std::optional<QByteArray> decoded = quoted ? decodeQuotedPrintable(sent) : sent;
+    FUZZ_REQUIRE(decoded.has_value(), sent);
+    const QByteArray body = *decoded;
     const QByteArray expected = expectedBody(fields.Body.toUtf8());
     FUZZ_REQUIRE(body == expected, "body on the wire: " + body.toHex(' ') +
                                        "\nexpected:         " + expected.toHex(' '));

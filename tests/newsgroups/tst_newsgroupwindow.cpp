@@ -1,3 +1,5 @@
+#include "newsgroups/GroupDownload.h"
+#include "newsgroups/GroupLine.h"
 #include "newsgroups/MasterList.h"
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/WorkGroupCopy.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -98,37 +101,40 @@ private slots:
         QCOMPARE(readMasterList(masterPath()).size(), 3);
     }
 
-    void boundBoxesKeepOrder_data() {
+    // The bound boxes take what is typed as it is typed; the order of the two is
+    // checked when "Get Newsgroups" is pressed, which then starts nothing.
+    void boundBoxesTakeWhatIsTyped_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("upper");
+        QTest::addColumn<bool>("inOrder");
         QTest::newRow("lower above upper") << "Text1"
                                            << "20000"
-                                           << "10000"
-                                           << "10000";
+                                           << "20000"
+                                           << "10000" << false;
         QTest::newRow("lower below upper") << "Text1"
                                            << "5000"
                                            << "5000"
-                                           << "10000";
+                                           << "10000" << true;
         QTest::newRow("upper below lower") << "Text2"
                                            << "5"
                                            << "1000"
-                                           << "1000";
-        // Every keystroke is a change: the first digit already puts the upper bound
-        // at the lower one, and the rest is typed behind it.
-        QTest::newRow("upper yields at once") << "Text2"
-                                              << "50000"
-                                              << "1000"
-                                              << "10000";
+                                           << "5" << false;
+        // The first digit typed is below the lower bound, and clamps nothing.
+        QTest::newRow("upper typed digit by digit") << "Text2"
+                                                    << "2000"
+                                                    << "1000"
+                                                    << "2000" << true;
         QTest::newRow("at most 5 characters") << "Text1"
                                               << "0000123"
                                               << "00001"
-                                              << "10000";
+                                              << "10000" << true;
     }
-    void boundBoxesKeepOrder() {
+    void boundBoxesTakeWhatIsTyped() {
         QFETCH(QString, box);
         QFETCH(QString, typed);
+        QFETCH(bool, inOrder);
         NewsgroupWindow window(m_project, m_state);
         QTRY_VERIFY(window.isMasterListReady());
         window.show();
@@ -141,6 +147,25 @@ private slots:
         // Enter in a bound box presses nothing.
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(window.isVisible());
+        if (inOrder)
+            return;
+        // No host is set, so a download that started would end at once: the check
+        // comes first, and the buttons stay as they were.
+        const QString statusBefore = statusOf(&window);
+        QString said;
+        DialogHelper::answerNextModal(QStringLiteral("boundsOutOfOrder"), [&](QWidget* w) {
+            said = qobject_cast<QMessageBox*>(w)->text();
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+        });
+        click(&window, "Command1");
+        QTRY_VERIFY(!said.isEmpty());
+        QTRY_VERIFY(!window.findChild<QMessageBox*>());
+        QCOMPARE(said, BoundsOutOfOrderText(
+                           {wholeNumberValue(find<QLineEdit>(&window, "Text1")->text()),
+                            wholeNumberValue(find<QLineEdit>(&window, "Text2")->text())}));
+        QVERIFY(find<QPushButton>(&window, "Command1")->isEnabled());
+        QCOMPARE(statusOf(&window), statusBefore);
+        QTRY_COMPARE(window.focusWidget(), find<QLineEdit>(&window, "Text1"));
     }
 
     void exitStoresAndWrites() {
@@ -170,12 +195,13 @@ private slots:
         DialogHelper::answerNextMessageBox(QMessageBox::Ok, &text);
         click(&window, "Command2");
         QTRY_VERIFY(!window.isVisible());
-        QVERIFY(text.contains(MasterListFileName));
+        QTRY_VERIFY(text.contains(MasterListFileName)); // told once the write has failed
         QCOMPARE(m_project.DownloadFilter.Maximum, 900);
         QCOMPARE(m_project.WorkGroups, QStringList());
     }
 
-    void copyAllReplacesWorkGroups() {
+    // Copying the whole master list adds to the work groups, as a partial copy does.
+    void copyAllAddsToWorkGroups() {
         QVERIFY(writeMasterList(masterPath(), {"b.two <2>", "a.one <1>", "c.three <3>"}).ok);
         m_project.WorkGroups = {"zz.not.in.master", "a.one"};
         NewsgroupWindow window(m_project, m_state);
@@ -185,7 +211,8 @@ private slots:
         window.show();
         find<QListView>(&window, "List1")->selectAll();
         click(&window, "Command4");
-        QCOMPARE(listItems(&window, "List2"), (QStringList{"a.one", "b.two", "c.three"}));
+        QCOMPARE(listItems(&window, "List2"),
+                 (QStringList{"a.one", "b.two", "c.three", "zz.not.in.master"}));
         QCOMPARE(statusOf(&window), QStringLiteral("Done!"));
         QVERIFY(find<QPushButton>(&window, "Command3")->isEnabled());
     }

@@ -6,6 +6,7 @@
 #include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/NntpArticle.h"
+#include "support/Gnupg.h"
 #include "support/ProgramRun.h"
 #include "support/ServerSession.h"
 #include "support/TestServer.h"
@@ -20,50 +21,11 @@
 
 namespace {
 
-const QString PgpVerify = QStringLiteral("/usr/lib/news/bin/pgpverify");
+using namespace Gnupg;
+
 const QString PosterUid = QStringLiteral("Weekly Poster <poster@example.test>");
 const QString RevokedUid = QStringLiteral("Revoked Poster <revoked@example.test>");
 const QString SecondUid = QStringLiteral("Second Poster <second@example.test>");
-
-QString tool(const char* name) {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-ProgramOutcome gpg(const QString& home, QStringList arguments, const QByteArray& input = {}) {
-    arguments.prepend(home);
-    arguments.prepend(QStringLiteral("--homedir"));
-    arguments.prepend(QStringLiteral("--batch"));
-    return runProgramWithInput(tool("gpg"), arguments, input);
-}
-
-// A folder GnuPG accepts as its home: owner-only.
-QString makeHome(const QTemporaryDir& base, const QString& name) {
-    const QString path = base.filePath(name);
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-// A new key without passphrase unless one is given; its fingerprint.
-QString makeKey(const QString& home, const QString& uid, const QString& algorithm,
-                const QString& passphrase = {}) {
-    const ProgramOutcome made =
-        gpg(home, {QStringLiteral("--passphrase"), passphrase, QStringLiteral("--pinentry-mode"),
-                   QStringLiteral("loopback"), QStringLiteral("--quick-gen-key"), uid, algorithm,
-                   QStringLiteral("sign"), QStringLiteral("never")});
-    if (made.exitCode != 0)
-        qWarning("gpg --quick-gen-key: %s", qPrintable(made.err));
-    const ProgramOutcome listed =
-        gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys"), uid});
-    static const QRegularExpression fpr(QStringLiteral("^fpr:+([0-9A-F]{40}):"),
-                                        QRegularExpression::MultilineOption);
-    return fpr.match(listed.out).captured(1);
-}
-
-void stopAgent(const QString& home) {
-    runProgram(tool("gpgconf"), {QStringLiteral("--homedir"), home, QStringLiteral("--kill"),
-                                 QStringLiteral("gpg-agent")});
-}
 
 ArticleFields article(const QString& id, const QString& subject, const QString& body) {
     ArticleFields a;
@@ -104,9 +66,7 @@ class TestArticleSigner : public QObject {
     QStringList m_homes; // every home an agent may have started in
 
     ProgramOutcome pgpverify(const QByteArray& article) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GNUPGHOME"), m_readerHome);
-        return runProgramWithInput(PgpVerify, {}, spoolForm(article), environment);
+        return Gnupg::pgpverify(m_readerHome, spoolForm(article));
     }
 
 private slots:
@@ -148,16 +108,7 @@ void TestArticleSigner::initTestCase() {
     QCOMPARE(gpg(m_signerHome, {QStringLiteral("--import")}, revocation).exitCode, 0);
 
     m_readerHome = makeHome(m_dir, QStringLiteral("reader"));
-    const ProgramOutcome exported = gpg(m_signerHome, {QStringLiteral("--export"), m_poster});
-    QVERIFY(!exported.out.isEmpty());
-    QProcess import;
-    import.start(tool("gpg1"), {QStringLiteral("--batch"), QStringLiteral("--homedir"),
-                                m_readerHome, QStringLiteral("--import")});
-    import.write(
-        gpg(m_signerHome, {QStringLiteral("--armor"), QStringLiteral("--export"), m_poster})
-            .out.toLatin1());
-    import.closeWriteChannel();
-    QCOMPARE(finishProgram(import).exitCode, 0);
+    QVERIFY(exportToGpg1(m_signerHome, m_poster, m_readerHome));
 }
 
 void TestArticleSigner::cleanupTestCase() {

@@ -33,12 +33,6 @@ ProgramOutcome canlockMake(const QByteArray& secret, const char* option, const Q
     return runProgramWithInput(canlock(), {QString::fromLatin1(option), id}, secret);
 }
 
-bool canlockOpens(const QByteArray& key, const QByteArray& lock) {
-    const ProgramOutcome o =
-        runProgram(canlock(), {QStringLiteral("-c"), QString::fromLatin1(key + ',' + lock)});
-    return o.exitCode == 0 && o.out.trimmed() == QLatin1String("Good");
-}
-
 ArticleFields article(const QString& id, const QString& subject) {
     ArticleFields a;
     a.From = QStringLiteral("Tester <tester@example.test>");

@@ -9,6 +9,7 @@
 #include "posting/ui/PostingWindow.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ class TestCertificateDialog : public QObject {
                    !lines.filter("Connection failed!").isEmpty();
         };
         if (!QTest::qWaitFor([&] { return ended() && exitButton->isEnabled(); }, 30000))
-            qWarning("the posting run did not end");
+            QTest::qFail("the posting run did not end", __FILE__, __LINE__);
         whileOpen(window);
         const QStringList lines = window.statusLines();
         exitButton->click();
@@ -111,28 +112,45 @@ private slots:
     }
 
     // The run fails verification and the window shows the certificate; once trusted,
-    // the next run posts.
+    // the same window tries again by itself and posts. The refusal's reason is whole
+    // in the line's tooltip, and the window can be widened to read it.
     void postingWindowOffersTrust() {
         const QString fingerprint = serverFingerprint();
         QVERIFY(!fingerprint.isEmpty());
-        const QStringList refused = postOnce([&](PostingWindow& window) {
+        const QStringList lines = postOnce([&](PostingWindow& window) {
             CertificateDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = window.findChild<CertificateDialog*>()) != nullptr);
             QTRY_VERIFY(dialog->isVisible());
             QCOMPARE(find<QLabel>(dialog, "fingerprint")->text(), fingerprint);
             QCOMPARE(dialog->problem().hostName, QStringLiteral("localhost"));
-            find<QPushButton>(dialog, "trustButton")->click();
-        });
-        QVERIFY2(refused.filter("Connection failed! Check config settings. Secure connection "
-                                "failed: ")
-                         .size() == 1,
-                 qPrintable(refused.join(u'\n')));
-        QCOMPARE(readServerSettings(QStringLiteral("localhost")).trustedFingerprint, fingerprint);
+            auto* list = find<QListWidget>(&window, "List1");
+            const QList<QListWidgetItem*> refused = list->findItems(
+                QStringLiteral("Connection failed! Check config settings. Secure connection "
+                               "failed: "),
+                Qt::MatchStartsWith);
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused.first()->toolTip(), refused.first()->text());
+            QVERIFY(window.isSizeGripEnabled());
+            QVERIFY(window.maximumWidth() > window.width());
 
-        const QStringList posted = postOnce(
+            find<QPushButton>(dialog, "trustButton")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.statusLines()
+                                          .filter("Article posted: certificate test<local.test>")
+                                          .isEmpty(),
+                                     30000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.run().hasEnded(), 30000);
+        });
+        QCOMPARE(readServerSettings(QStringLiteral("localhost")).trustedFingerprint, fingerprint);
+        QVERIFY2(lines.filter("Article posted: certificate test<local.test>").size() == 1,
+                 qPrintable(lines.join(u'\n')));
+
+        // Trusted: the next window connects without asking (and finds the article,
+        // whose id is the same today, already there).
+        const QStringList again = postOnce(
             [](PostingWindow& window) { QVERIFY(!window.findChild<CertificateDialog*>()); });
-        QVERIFY2(posted.filter("Article posted: certificate test<local.test>").size() == 1,
-                 qPrintable(posted.join(u'\n')));
+        QVERIFY2(!again.filter("Connected to newsgroup host!").isEmpty(),
+                 qPrintable(again.join(u'\n')));
+        QVERIFY(again.filter("Connection failed!").isEmpty());
     }
 
     // The newsgroup download shows the certificate the same way; "Do not trust it"

@@ -1,6 +1,7 @@
 // The news client against the real INN server on loopback (scripts/news-server).
 #include "nntp/NewsClient.h"
 #include "support/ClientRecorder.h"
+#include "support/QuotedPrintable.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -38,20 +39,6 @@ QString serverFingerprint() {
 // A different certificate: the test CA's own.
 QString otherFingerprint() {
     return certificateFingerprint(TestServer::caCertificates().value(0));
-}
-
-// Decodes quoted-printable with Python's own decoder.
-QByteArray decodeQuotedPrintable(const QByteArray& text) {
-    QProcess python;
-    python.start(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, quopri; "
-                        "sys.stdout.buffer.write(quopri.decodestring(sys.stdin.buffer.read()))")});
-    python.write(text);
-    python.closeWriteChannel();
-    python.waitForFinished(-1); // however long a loaded machine takes to start it
-    return python.readAllStandardOutput();
 }
 
 // Decodes a header value the way a mail reader would, with Python's own decoder.
@@ -512,7 +499,8 @@ void TestNewsClient::longBodyLineAsQuotedPrintable() {
     const QByteArray wireBody = TestServer::body(*stored);
     for (const QByteArray& line : wireBody.split('\n'))
         QVERIFY2(line.size() <= 77, line);
-    QCOMPARE(decodeQuotedPrintable(wireBody), body.toUtf8() + "\r\n");
+    QCOMPARE(decodeQuotedPrintable(wireBody).value_or("not quoted-printable"),
+             body.toUtf8() + "\r\n");
     QVERIFY(rec.run([&] { client.setAction(NewsClient::Disconnect); }));
 }
 

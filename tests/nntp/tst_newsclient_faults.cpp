@@ -4,6 +4,7 @@
 #include "nntp/NntpArticle.h"
 #include "support/ClientRecorder.h"
 #include "support/FakeNewsServer.h"
+#include "support/QuotedPrintable.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -29,22 +30,6 @@ void connectTo(NewsClient& client, const FakeNewsServer& server, const QString& 
     ServerSettings plain;
     plain.allowPlainLogin = true;
     client.setServerSettingsReader(settingsOf(plain));
-}
-
-// Reverses quoted-printable: soft breaks go, "=XX" becomes its octet.
-QByteArray decodeQuotedPrintable(const QByteArray& text) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '=') {
-            out.append(text[i]);
-        } else if (text.mid(i + 1, 2) == "\r\n") {
-            i += 2;
-        } else {
-            out.append(char(text.mid(i + 1, 2).toInt(nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
 }
 
 QByteArray unstuffed(const QByteArray& block) {
@@ -633,7 +618,8 @@ void TestNewsClientFaults::strictServerGetsShortLines() {
     const QByteArray encodedBody = article.mid(split + 4);
     for (const QByteArray& line : encodedBody.split('\n'))
         QVERIFY2(line.size() <= 77, line); // 76 and the CR
-    QCOMPARE(decodeQuotedPrintable(encodedBody), NntpArticle::wireText(body.toUtf8()));
+    QCOMPARE(decodeQuotedPrintable(encodedBody).value_or("not quoted-printable"),
+             NntpArticle::wireText(body.toUtf8()));
 
     client.Article.Body = QStringLiteral("short\r\nlines\r\n");
     client.Article.From = QStringLiteral("j@example.test");

@@ -107,13 +107,13 @@ class TestPosting : public QObject {
             onWindow(window);
         window.show();
         if (!QTest::qWaitFor([&] { return window.run().hasEnded(); }, 30000))
-            qWarning("the posting run did not end");
+            QTest::qFail("the posting run did not end", __FILE__, __LINE__);
         record.stampedLines = window.statusLines();
         record.lines = unstamped(record.stampedLines);
         if (exitButton->isEnabled())
             exitButton->click();
         if (window.isVisible())
-            qWarning("Exit did not close the posting window");
+            QTest::qFail("Exit did not close the posting window", __FILE__, __LINE__);
         return record;
     }
 
@@ -137,7 +137,9 @@ class TestPosting : public QObject {
     QByteArray readBack(const ArticleFields& a) {
         const std::optional<QByteArray> article = TestServer::readArticle(a.MessageId);
         if (!article) {
-            qWarning("article %s is not on the server", qPrintable(a.MessageId));
+            QTest::qFail(
+                qPrintable(QStringLiteral("article %1 is not on the server").arg(a.MessageId)),
+                __FILE__, __LINE__);
             return {};
         }
         return *article;
@@ -347,6 +349,33 @@ private slots:
         QVERIFY(r.accepted.isEmpty() && r.refused.isEmpty());
     }
 
+    // Without a sender address the server would refuse every article: the window says
+    // where to set one and never connects.
+    void noSenderAddressPostsNothing_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void noSenderAddressPostsNothing() {
+        QFETCH(QString, sender);
+        Project project = serverProject();
+        project.Config.SenderAddress = sender;
+        PostingWindow window(project, m_state,
+                             {PostingMode::Single, 0, message("local.test", "s", "b")}, {});
+        window.show();
+        auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        QTRY_VERIFY(!window.statusLines().isEmpty());
+        QVERIFY2(window.statusLines().first().startsWith(NoSenderAddressText),
+                 qPrintable(window.statusLines().join(u'\n')));
+        QVERIFY(NoSenderAddressText.contains("Config") &&
+                NoSenderAddressText.contains("\"Email Address\""));
+        QCOMPARE(window.statusLines().size(), 1);
+        QVERIFY(!window.run().hasStarted());
+        QVERIFY(exitButton->isEnabled());
+        exitButton->click();
+        QVERIFY(!window.isVisible());
+    }
+
     // A refused log-on ends the run without a disconnect, and the password shows nowhere.
     void wrongPassword() {
         Project project = serverProject();
@@ -513,8 +542,10 @@ private slots:
         QVERIFY(window.minimumSize() != window.maximumSize()); // resizable
         auto* list = DialogHelper::find<QListWidget>(&window, "List1");
         QVERIFY(list->font().bold());
-        QCOMPARE(plainCaption(window.findChild<QLabel*>()->text()), QStringLiteral("Status:"));
-        QCOMPARE(window.findChild<QLabel*>()->buddy(), list);
+        auto* caption = window.findChild<QLabel*>();
+        QVERIFY(caption);
+        QCOMPARE(plainCaption(caption->text()), QStringLiteral("Status:"));
+        QCOMPARE(caption->buddy(), list);
         auto* stop = DialogHelper::find<QPushButton>(&window, "Command1");
         auto* exit = DialogHelper::find<QPushButton>(&window, "Command2");
         QCOMPARE(plainCaption(stop->text()), QStringLiteral("Stop"));
@@ -570,12 +601,13 @@ private slots:
         };
         QCOMPARE(confirm(3), BulkChoice::PostEach);
         QCOMPARE(first, QStringLiteral("You have selected the Bulk Post Option!\n"
-                                       "This will attempt to post the currently selected \n"
+                                       "This will attempt to post the currently selected "
                                        "message to all of your current Work Newsgroups!\n"
                                        "Are you sure this is what you want to do?\n \n"
                                        "Number of work newsgroups=3\n"
                                        "Breidbart index of this post: 3.0\n"
-                                       "Index of this message over the last 45 days: 0.0"));
+                                       "Index of this message over the last 45 days: 0.0\n"
+                                       "Both together: 3.0 (the limit is 20.0)"));
         QCOMPARE(second, QStringLiteral("Final check: Are you sure?"));
         QCOMPARE(title1, QStringLiteral("Warning! Bulk Post to Work Newsgroups"));
         QCOMPARE(title2, title1);

@@ -67,6 +67,28 @@ enum class Fault {
     RecordLostAfterAll // the batch went out whole; the record is gone before the next run
 };
 
+// One value that a query gives, through a connection of its own.
+QVariant scalar(const QString& path, const QString& sql) {
+    const QString name = QStringLiteral("scalar-") + path;
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+// Every field of an article that the record keeps.
+QStringList fieldsOf(const ArticleFields& a) {
+    return QStringList{a.From, a.Domain,     a.Header0,   a.Subject,
+                       a.Body, a.Newsgroups, a.MessageId, a.Date} +
+           a.ExtraHeaders;
+}
+
 // How often each subject is among the articles the server kept.
 QHash<QByteArray, int> subjectsKept(const FakeNewsServer& server) {
     QHash<QByteArray, int> seen;
@@ -320,15 +342,49 @@ private slots:
                     "INSERT INTO posts VALUES (1, 7, '%1', 'weekly', 2, 1, 'alt.test', 'FAQ', "
                     "'<old@x>', '', 1, 240, 'ok', 0, 'k', '{\"Subject\":\"FAQ\"}')")
                     .arg(started.toUTC().toString(Qt::ISODateWithMs))));
+            // Two weeks of the same message, each with a trailer of its own, and what
+            // no version of the program wrote: their articles come back as they were.
+            QVERIFY(q.prepare(
+                QStringLiteral(
+                    "INSERT INTO posts VALUES (?, 7, '%1', 'weekly', 2, 2, 'alt.test', 'Notes', ?, "
+                    "'', 1, 240, 'ok', 0, ?, ?)")
+                    .arg(started.toUTC().toString(Qt::ISODateWithMs))));
+            const QString body = QStringLiteral("Weekly notes.\r\nSecond line.\r\n");
+            const QStringList articles{
+                QStringLiteral("{\"Body\":\"%1\\r\\r\\r\\r;<=;<=;<=;<=;<=;<=;<\",\"MessageId\":"
+                               "\"<a@x>\"}"),
+                QStringLiteral("{\"Body\":\"%1\\r\\r\\r=;<=;<=;<=;<=;<=;<=;\",\"MessageId\":"
+                               "\"<b@x>\"}"),
+                QStringLiteral("not JSON %1"), QStringLiteral("{\"Body\":5}")};
+            for (int i = 0; i < articles.size(); ++i) {
+                q.addBindValue(2 + i);
+                q.addBindValue(QStringLiteral("<%1@x>").arg(i));
+                q.addBindValue(bodyKey(body));
+                q.addBindValue(QString(articles.at(i))
+                                   .replace(QLatin1String("%1"),
+                                            QString(body).replace(QLatin1String("\r\n"),
+                                                                  QLatin1String("\\r\\n"))));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
         }
         QSqlDatabase::removeDatabase("old");
 
         PostRecord record(path);
         QVERIFY2(record.isOpen(), qPrintable(record.error()));
-        const QList<PostRow> rows = record.posts();
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().messageId, QStringLiteral("<old@x>"));
-        QCOMPARE(rows.first().article.Subject, QStringLiteral("FAQ"));
+        QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 2);
+        QCOMPARE(record.posts().size(), 5);
+        QCOMPARE(record.post(1)->messageId, QStringLiteral("<old@x>"));
+        QCOMPARE(record.post(1)->article.Subject, QStringLiteral("FAQ"));
+        const QString body = QStringLiteral("Weekly notes.\r\nSecond line.\r\n");
+        QCOMPARE(record.post(2)->article.Body, body + "\r\r\r\r;<=;<=;<=;<=;<=;<=;<");
+        QCOMPARE(record.post(2)->article.MessageId, QStringLiteral("<a@x>"));
+        QCOMPARE(record.post(3)->article.Body, body + "\r\r\r=;<=;<=;<=;<=;<=;<=;");
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 1); // the two weeks' body
+        QVERIFY(record.post(4)->article.Body.isEmpty());
+        QCOMPARE(scalar(path, "SELECT article FROM posts WHERE id = 4").toString(),
+                 QStringLiteral("not JSON ") + QString(body).replace("\r\n", "\\r\\n"));
+        QCOMPARE(scalar(path, "SELECT article FROM posts WHERE id = 5").toString(),
+                 QStringLiteral("{\"Body\":5}"));
         const auto run = record.latestRun("weekly", 2, 2);
         QVERIFY(run);
         QCOMPARE(run->id, 7);
@@ -460,7 +516,9 @@ private slots:
         PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
         run.clientOptions().timeoutMs = 60000; // only the stop ends the wait
         run.setRecordPath(path);
-        run.setSettings(PostingSettings{false, 0, check});
+        PostingSettings settings;
+        settings.checkArrival = check;
+        run.setSettings(settings);
         QStringList lines;
         connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
             for (const QString& line : stamped)
@@ -515,8 +573,9 @@ private slots:
         QVERIFY(record.addPost(first) > 0);
         QVERIFY(
             record.addPost(row("alpha", 2, 2, "local.a", PostOutcome::Refused, now.addDays(-7))));
-        QVERIFY(
-            record.addPost(row("beta", 4, 1, "local.b", PostOutcome::Accepted, now.addDays(-1))));
+        PostRow beta = row("beta", 4, 1, "local.b", PostOutcome::Accepted, now.addDays(-1));
+        beta.run = record.startRun("beta", 4, 2);
+        QVERIFY(record.addPost(beta));
 
         const qint64 newRun = record.startRun("alpha", 2, 2);
         QVERIFY(newRun > oldRun);
@@ -629,18 +688,70 @@ private slots:
         QCOMPARE(recentBodyIndex(path, "same body", now), 4.0);
     }
 
+    // Rows older than a year go, with the texts no row names any more and the runs
+    // none of whose rows is left (a run resumed later keeps its start).
     void pruneKeepsAYear() {
-        PostRecord record(freshPath());
+        const QString path = freshPath();
+        PostRecord record(path);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QVERIFY(record.addPost(row("p", 0, 1, "a", PostOutcome::Accepted, now.addDays(-400))));
+        PostRow old = row("p", 0, 1, "a", PostOutcome::Accepted, now.addDays(-400));
+        old.run = record.startRun("p", 0, 2);
+        PostRow resumed = row("p", 0, 3, "a", PostOutcome::Accepted, now);
+        resumed.run = record.startRun("p", 0, 2);
+        QVERIFY(scalar(path, QStringLiteral("UPDATE runs SET started = '%1' RETURNING id")
+                                 .arg(now.addDays(-400).toString(Qt::ISODateWithMs)))
+                    .isValid());
+        QVERIFY(record.addPost(old));
         QVERIFY(record.addPost(row("p", 0, 2, "a", PostOutcome::Accepted, now.addDays(-300))));
-        QVERIFY(record.addPost(row("p", 0, 3, "a", PostOutcome::Accepted, now)));
+        QVERIFY(record.addPost(resumed));
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 3);
         QCOMPARE(record.prune(30, now), 1); // asked for 30 days, kept a year
         QCOMPARE(record.posts().size(), 2);
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 2);
+        QCOMPARE(scalar(path, "SELECT GROUP_CONCAT(id) FROM runs").toString(),
+                 QString::number(resumed.run));
         QCOMPARE(record.prune(200, now), 0);
         QCOMPARE(record.prune(30, now.addDays(100)), 1); // 100 days on, the next goes
         QCOMPARE(record.posts().size(), 1);
         QCOMPARE(record.posts().first().message, 3);
+    }
+
+    // A weekly post repeated for a year costs one copy of its text: every week's
+    // article, its own trailer and all, comes back as it was drawn up, and the text
+    // goes with the last row that names it.
+    void aRepeatedPostKeepsOneText() {
+        const QString path = freshPath();
+        PostRecord record(path);
+        Project project;
+        project.Name = QStringLiteral("weekly");
+        project.Config.AddRandomCharacters = 1;
+        project.Config.SenderAddress = QStringLiteral("poster@record.example");
+        const PlannedPost post{
+            Message{"alt.test", "FAQ", "The FAQ.\r\nLine two.\r\n"}, {}, 1, {}, 0};
+        QList<PostRow> weeks;
+        for (int week = 0; week < 52; ++week) {
+            const ArticleDrawing drawing{project, 2,  "key", QDate(2026, 1, 7).addDays(7 * week),
+                                         0,       {}, {}};
+            PostRow r = row("weekly", 2, 1, "alt.test", PostOutcome::Accepted);
+            r.article = drawUpArticle(drawing, post, {}, QDateTime::currentDateTime());
+            r.messageId = r.article.MessageId;
+            r.bodyKey = bodyKey(post.message.Body);
+            weeks << r;
+        }
+        QVERIFY(weeks[0].article.Body != weeks[1].article.Body); // trailers of their own
+        const QList<qint64> ids = record.addPosts(weeks);
+        QCOMPARE(ids.size(), weeks.size());
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 1);
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(fieldsOf(record.post(ids[i])->article), fieldsOf(weeks[i].article));
+
+        QVERIFY(record.addPost(row("weekly", 2, 2, "alt.test", PostOutcome::Accepted)));
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 2);
+        for (int i = 1; i < ids.size(); ++i)
+            QVERIFY(record.removePost(ids[i]));
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 2);
+        QVERIFY(record.removePost(ids[0]));
+        QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 1);
     }
 
     // The connection breaks after the article went out and before the reply: the row
@@ -787,7 +898,8 @@ private slots:
         server.on("POST", Reply{.text = "340 send it\r\n", .afterBlock = "240 Received\r\n"});
         const QString recordPath = PostRecord::pathIn(data);
         const QString logPath = data + LogFileName;
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
 
         QCOMPARE(modeOf(m_dir.filePath(QStringLiteral("first"))), 0755); // not ours to choose
         QCOMPARE(modeOf(data), 0700);
@@ -804,7 +916,8 @@ private slots:
                                                       QFileDevice::ReadGroup));
         QVERIFY(QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup));
-        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath).contains("Batch completed."));
+        QVERIFY(runBatch(fakeProject(server), recordPath, false, nullptr, logPath)
+                    .contains("Batch completed."));
         QVERIFY(writeLog(logPath, {QStringLiteral("by hand")}).ok);
         QCOMPARE(modeOf(recordPath), 0640);
         QCOMPARE(modeOf(logPath), 0640);

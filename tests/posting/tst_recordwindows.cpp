@@ -1,8 +1,12 @@
 #include "support/DialogHelper.h"
+#include "support/Gnupg.h"
+#include "support/ServerSession.h"
 #include "support/TestServer.h"
 
+#include "posting/PostRecord.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PeriodicPostingBox.h"
 #include "posting/ui/PostingWindow.h"
 #include "settings/ui/ConfigWindow.h"
 
@@ -77,8 +81,10 @@ private slots:
         trustTestServer(window);
         auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
         auto* exitButton = DialogHelper::find<QPushButton>(&window, "Command2");
+        QSignalSpy checked(&window, &PostingWindow::resumeChecked);
         window.show();
         QVERIFY(runEnded(window));
+        QTRY_COMPARE(checked.count(), 1); // read off the window's thread
         QVERIFY(resume->isVisible());
         QVERIFY(resume->isEnabled());
 
@@ -91,6 +97,8 @@ private slots:
         const QStringList lines = window.statusLines().mid(linesBefore);
         QCOMPARE(lines.filter("Attempting to post article...").size(), 1);
         QCOMPARE(lines.filter("Article posted: " + m_tag + " two<local.test>").size(), 1);
+        QTRY_COMPARE(checked.count(), 2);
+        QCOMPARE(checked.last().first().toBool(), false);
         QVERIFY(!resume->isVisible());
 
         PostRecord record(recordPath());
@@ -118,7 +126,8 @@ private slots:
         QVERIFY(!crossPostOffered);
         QVERIFY(text.endsWith("Number of work newsgroups=5\n"
                               "Breidbart index of this post: 5.0\n"
-                              "Index of this message over the last 45 days: 2.5"));
+                              "Index of this message over the last 45 days: 2.5\n"
+                              "Both together: 7.5 (the limit is 20.0)"));
     }
 
     // Above 20 (with what the record holds of the same body) the warning says what
@@ -152,12 +161,15 @@ private slots:
         QVERIFY(text.contains("Posts whose Breidbart index exceeds 20 are commonly cancelled as "
                               "spam."));
         QVERIFY(text.contains(QStringLiteral("(index %1)").arg(std::sqrt(groups), 0, 'f', 1)));
+        QVERIFY2(text.contains(QStringLiteral("Both together: %1 (the limit is 20.0)")
+                                   .arg(groups + recent, 0, 'f', 1)),
+                 qPrintable(text));
         QCOMPARE(finalText, QStringLiteral("Final check: Are you sure?"));
 
         // No at the final check still posts nothing.
         DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* w) {
             DialogHelper::answerNextMessageBox(QMessageBox::No);
-            w->findChild<QPushButton*>("crossPostButton")->click();
+            DialogHelper::find<QPushButton>(w, "crossPostButton")->click();
         });
         QCOMPARE(confirm(), BulkChoice::Cancel);
     }
@@ -211,7 +223,7 @@ private slots:
             QTest::keyClicks(expires, "7");
             QTest::keyClick(&window, Qt::Key_K, Qt::AltModifier);
             QTRY_VERIFY(DialogHelper::find<QCheckBox>(&window, "arrivalCheck")->isChecked());
-            QTest::keyClick(expires, Qt::Key_Escape); // leaves as "Ok" does: stores
+            DialogHelper::find<QPushButton>(&window, "Command1")->click(); // "Ok" stores
             QVERIFY(!window.isVisible());
         }
         const PostingSettings stored = loadPostingSettings(project.Name);
@@ -226,6 +238,50 @@ private slots:
         QVERIFY(DialogHelper::find<QCheckBox>(&again, "arrivalCheck")->isChecked());
     }
 
+    // "Sign with:" lists the keyring's secret keys once they are read in the background;
+    // the key chosen by keyboard is the project's, and shows chosen when the window
+    // opens again.
+    void signingKeyInConfig() {
+        using namespace Gnupg;
+        QTemporaryDir keys;
+        const QString home = makeHome(keys, "keys");
+        const QString key = makeKey(home, "Weekly Poster <poster@example.test>", "rsa2048");
+        QVERIFY(!key.isEmpty());
+        const QByteArray oldHome = qgetenv("GNUPGHOME");
+        qputenv("GNUPGHOME", QFile::encodeName(home));
+        Project project = serverProject(QStringLiteral("signing"));
+        {
+            ConfigWindow window(project);
+            auto* box = DialogHelper::find<PeriodicPostingBox>(&window, "periodicPosting");
+            QSignalSpy listed(box, &PeriodicPostingBox::keysListed);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(listed.wait(30000));
+            auto* signWith = DialogHelper::find<QComboBox>(&window, "signingKey");
+            QCOMPARE(signWith->count(), 2);
+            QCOMPARE(signWith->currentData().toString(), QString()); // unsigned until chosen
+            QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+            QTRY_VERIFY(signWith->hasFocus());
+            QTest::keyClick(signWith, Qt::Key_Down);
+            QVERIFY(signWith->currentText().contains("Weekly Poster <poster@example.test>"));
+            QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier); // Ok keeps it; Escape cancels
+            QTRY_VERIFY(!window.isVisible());
+        }
+        QCOMPARE(loadPostingSettings(project.Name).signingKey, key);
+        {
+            ConfigWindow again(project);
+            auto* box = DialogHelper::find<PeriodicPostingBox>(&again, "periodicPosting");
+            QSignalSpy listed(box, &PeriodicPostingBox::keysListed);
+            QVERIFY(listed.wait(30000));
+            QCOMPARE(DialogHelper::find<QComboBox>(&again, "signingKey")->currentData().toString(),
+                     key);
+        }
+        stopAgent(home);
+        qputenv("GNUPGHOME", oldHome);
+    }
+
     // Newest first, filtered by project and day; a double-click shows the whole row.
     void historyWindow() {
         {
@@ -234,6 +290,7 @@ private slots:
             auto add = [&](const QString& project, int day, int message, int minutesAgo,
                            PostOutcome outcome) {
                 PostRow row;
+                row.run = record.startRun(project, day, int(PostingMode::DayBatch));
                 row.project = project;
                 row.day = day;
                 row.message = message;
@@ -272,7 +329,11 @@ private slots:
             return model->index(row, column).data().toString();
         };
 
-        QCOMPARE(model->rowCount(), 3);
+        // The rows and the projects are read off the window's thread.
+        QTRY_COMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(projects->count(), 3);
+        QCOMPARE(projects->itemText(2), QStringLiteral("beta"));
+        QCOMPARE(projects->currentText(), QStringLiteral("alpha"));
         QCOMPARE(cell(0, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 2.2"));
         QCOMPARE(cell(2, PostHistoryModel::SubjectColumn), QStringLiteral("alpha 0.1"));
         QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("accepted"));
@@ -285,9 +346,9 @@ private slots:
         QCOMPARE(cell(0, PostHistoryModel::DayColumn), QStringLiteral("Wednesday"));
 
         days->setCurrentIndex(days->findText("Wednesday"));
-        QCOMPARE(model->rowCount(), 2);
+        QTRY_COMPARE(model->rowCount(), 2);
         projects->setCurrentIndex(projects->findText("All projects"));
-        QCOMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(model->rowCount(), 3);
         QCOMPARE(cell(0, PostHistoryModel::ProjectColumn), QStringLiteral("beta"));
         QCOMPARE(cell(0, PostHistoryModel::OutcomeColumn), QStringLiteral("unknown"));
 
@@ -332,16 +393,20 @@ private slots:
             QVERIFY(record.addPost(row) > 0);
         }
         HistoryWindow window(m_state, alpha);
+        QSignalSpy checked(&window, &HistoryWindow::resumeChecked);
         window.show();
         auto* projects = DialogHelper::find<QComboBox>(&window, "projectFilter");
         auto* resume = DialogHelper::find<QPushButton>(&window, "resumeButton");
-        QVERIFY(resume->isEnabled()); // alpha's row, the second entry left
+        QTRY_VERIFY(resume->isEnabled()); // alpha's row, the second entry left
         QSignalSpy asked(&window, &HistoryWindow::resumeRequested);
         resume->click();
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.first().first().toInt(), 2);
 
+        QTRY_VERIFY(projects->findText("beta") > 0);
+        checked.clear();
         projects->setCurrentIndex(projects->findText("beta"));
+        QTRY_COMPARE(checked.count(), 1);
         QVERIFY(!resume->isEnabled()); // not the project shown
         {
             PostRecord record(recordPath());
@@ -354,8 +419,90 @@ private slots:
             second.run = record.latestRun(alpha.Name, 2, int(PostingMode::DayBatch))->id;
             QVERIFY(record.addPost(second) > 0);
         }
+        checked.clear();
         projects->setCurrentIndex(projects->findText("alpha"));
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(checked.first().first().toBool(), false);
         QVERIFY(!resume->isEnabled()); // nothing left
+    }
+
+    // "Cancel Article" on an accepted row asks first, No chosen unless the user moves to
+    // Yes; Yes asks for the cancel, whose run (as the main window starts it) removes
+    // the article from the server for its Cancel-Key, and the row shows "cancelled".
+    void historyCancelsArticle() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        Project project = serverProject(QStringLiteral("cancel-window"));
+        const Message message{"local.test", m_tag + " withdrawn", "Posted by mistake.\r\n"};
+        PostingRequest single{PostingMode::Single, 1, message};
+        single.messageNumber = 1;
+        {
+            PostingWindow posting(project, m_state, single, {});
+            trustTestServer(posting);
+            posting.show();
+            QVERIFY(runEnded(posting));
+            QCOMPARE(posting.run().acceptedCount(), 1);
+        }
+        HistoryWindow window(m_state, project);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* cancel = DialogHelper::find<QPushButton>(&window, "cancelArticleButton");
+        auto* table = DialogHelper::find<QTableView>(&window, "historyTable");
+        QTRY_COMPARE(window.model().rowCount(), 1); // the first page, read off the thread
+        QTRY_VERIFY(cancel->isEnabled());
+        const PostRow posted = window.model().row(0);
+        // The table holds what it shows; the record has the article whole.
+        const std::optional<PostRow> whole =
+            PostRecord(PostRecord::pathIn(m_state.DataDirectory)).post(posted.id);
+        QVERIFY(whole);
+        QVERIFY(whole->article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
+        QVERIFY(postRowDetails(*whole, m_state.DayNames).contains("Signed: no"));
+
+        QSignalSpy requested(&window, &HistoryWindow::cancelRequested);
+        // The question's default is No, which asks for nothing.
+        QString question;
+        DialogHelper::answerNextModal("cancelArticleQuestion", [&question](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            QVERIFY(messageBox);
+            question = messageBox->text();
+            QCOMPARE(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            messageBox->defaultButton()->click();
+        });
+        table->setFocus();
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!question.isEmpty());
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&window));
+        QVERIFY2(question.contains(posted.postedId()), qPrintable(question));
+        QCOMPARE(requested.count(), 0);
+        DialogHelper::answerNextModal("cancelArticleQuestion", [](QWidget* box) {
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
+        cancel->click();
+        QTRY_COMPARE(requested.count(), 1);
+        const PostRow asked = requested.first().first().value<PostRow>();
+        QCOMPARE(asked.id, posted.id);
+
+        PostingRequest cancelRequest{PostingMode::Cancel, asked.day, {}};
+        cancelRequest.cancelRow = asked;
+        {
+            PostingWindow run(project, m_state, cancelRequest, {});
+            trustTestServer(run);
+            run.show();
+            QVERIFY(runEnded(run));
+            QVERIFY2(run.statusLines()
+                             .filter("Article cancelled: " + message.Subject.toString())
+                             .size() == 1,
+                     qPrintable(run.statusLines().join(u'\n')));
+        }
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
+        QCOMPARE(session.has(posted.postedId()), std::optional<bool>(false));
+        window.refresh();
+        QTRY_COMPARE(window.model().index(0, PostHistoryModel::OutcomeColumn).data().toString(),
+                     QStringLiteral("cancelled"));
+        QTRY_VERIFY(!cancel->isEnabled()); // withdrawn once
     }
 };
 

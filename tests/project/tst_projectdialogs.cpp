@@ -145,6 +145,34 @@ private slots:
         QVERIFY(names.contains(picked));
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        // The list has a label that reaches it, and Return or a double-click on a
+        // name opens it as "Ok" does.
+        auto* label = find<QLabel>(&dialog, "projectsLabel");
+        QCOMPARE(label->buddy(), list);
+        QCOMPARE(KeyboardChecks::plainCaption(label->text()), QStringLiteral("Projects:"));
+        for (const bool byMouse : {false, true}) {
+            const QString opened = byMouse ? QStringLiteral("one") : QStringLiteral("Two");
+            QString answered;
+            LoadProjectDialog* chooser =
+                chooseProject(nullptr, m_state.ProjectsFolder(), [&](std::optional<QString> name) {
+                    answered = name.value_or("(none)");
+                });
+            QVERIFY(QTest::qWaitForWindowExposed(chooser));
+            auto* names = find<QListWidget>(chooser, "List1");
+            QListWidgetItem* item = names->findItems(opened, Qt::MatchExactly).value(0);
+            QVERIFY(item);
+            if (byMouse) {
+                const QPoint at = names->visualItemRect(item).center();
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                names->setFocus();
+                names->setCurrentItem(item);
+                QTest::keyClick(names, Qt::Key_Return);
+            }
+            QTRY_COMPARE(answered, opened);
+        }
     }
 };
 

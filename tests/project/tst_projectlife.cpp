@@ -139,7 +139,8 @@ class TestProjectLife : public QObject {
         Project p;
         p.Name = name;
         if (!LoadProject(p, folder(), quiet).ok)
-            qWarning("cannot load %s", qPrintable(name));
+            QTest::qFail(qPrintable(QStringLiteral("cannot load %1").arg(name)), __FILE__,
+                         __LINE__);
         return p;
     }
     void store(const Project& p) { QVERIFY(SaveProject(p, folder(), quiet).ok); }

@@ -8,9 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -65,14 +69,37 @@ private slots:
                 QVERIFY2(labelled, qPrintable(labels[i]));
             }
 
-            // Enter in a box does not leave the window; Escape does what "Ok" does.
+            // Enter in a box does not leave the window; Escape cancels what was typed.
             QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Return);
             QVERIFY(window.isVisible());
+            QTest::keyClicks(find<QLineEdit>(&window, "Text4"), QStringLiteral("typed"));
+            find<QCheckBox>(&window, "Check2")->click();
             QTest::keyClick(find<QLineEdit>(&window, "Text1"), Qt::Key_Escape);
             QVERIFY(!window.isVisible());
-            QCOMPARE(window.result(), int(QDialog::Accepted));
+            QCOMPARE(window.result(), int(QDialog::Rejected));
         }
         QCOMPARE(project.Config, before);
+        {
+            ConfigWindow window(project);
+            window.show();
+            QCOMPARE(plainCaption(find<QPushButton>(&window, "cancelButton")->text()),
+                     QStringLiteral("Cancel"));
+            QTest::keyClicks(find<QLineEdit>(&window, "Text2"), QStringLiteral("typed"));
+            find<QPushButton>(&window, "cancelButton")->click();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(project.Config, before);
+        {
+            // The program ending keeps what was typed, as "Ok" does.
+            Project kept = project;
+            ConfigWindow window(kept);
+            window.show();
+            QTest::keyClicks(find<QLineEdit>(&window, "Text2"), QStringLiteral("2"));
+            window.keepEditsAndClose();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(kept.Config.UserName, QStringLiteral("user2"));
+        }
 
         ConfigWindow window(project);
         window.show();
@@ -245,6 +272,36 @@ private slots:
         QCOMPARE(find<QCheckBox>(&again, "plainLogOnCheck")->isChecked(), plainLogOn);
     }
 
+    // A settings file that cannot be written: Ok still keeps what the project holds,
+    // and says which choices were lost and where, instead of dropping them unseen.
+    void unwritableSettingsAreReported() {
+        const QString file = QSettings(QStringLiteral("TWL"), QStringLiteral("TWL")).fileName();
+        const QString aside = file + QStringLiteral(".aside");
+        QVERIFY(!QFile::exists(file) || QFile::rename(file, aside));
+        QVERIFY(QDir().mkpath(file)); // a folder where the file goes
+        const auto restore = qScopeGuard([&] {
+            QDir(file).removeRecursively();
+            if (QFile::exists(aside))
+                QFile::rename(aside, file);
+        });
+        QWidget parent;
+        Project project;
+        auto* window = new ConfigWindow(project, &parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QStringList said;
+        DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* box) {
+            said << qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        find<QLineEdit>(window, "Text1")->setText(QStringLiteral("news.example.org"));
+        find<QCheckBox>(window, "plainLogOnCheck")->click();
+        find<QPushButton>(window, "Command1")->click();
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QDir::toNativeSeparators(file)), qPrintable(said.first()));
+        QCOMPARE(project.Config.Host, QStringLiteral("news.example.org"));
+    }
+
     void requireHostShowsWindowUntilHostTyped() {
         Project project;
         int shown = 0;
@@ -270,6 +327,16 @@ private slots:
         DialogHelper::ModalWatch noWindow;
         QVERIFY(requireHost()); // set: no window
         QVERIFY(noWindow.seen().isEmpty());
+
+        // Cancelled: the caller is told no, and nothing is stored.
+        Project empty;
+        DialogHelper::answerNextModal(QStringLiteral("Form6"), [](QWidget* window) {
+            QTest::keyClicks(find<QLineEdit>(window, "Text1"), QStringLiteral("news.example"));
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        QVERIFY(!DialogHelper::answerOf<bool>(
+            [&](auto then) { RequireHostConfigured(nullptr, empty, then); }));
+        QVERIFY(empty.Config.Host.isEmpty());
     }
 };
 

@@ -125,6 +125,12 @@ QStringList mnemonicProblems(QWidget* window) {
         else if (auto [it, fresh] = used.emplace(key, where); !fresh)
             problems << QStringLiteral("mnemonic %1 twice: %2 and %3").arg(key, it->second, where);
     };
+    // A screen reader reads an accessible name as it is: "&Mon" is read "ampersand Mon".
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!mnemonicOf(widget->accessibleName()).isNull())
+            problems << QStringLiteral("mnemonic in the accessible name \"%1\": %2")
+                            .arg(widget->accessibleName(), describe(widget));
+    }
     for (QWidget* widget : shownControls(window)) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             const auto* tool = qobject_cast<QToolButton*>(button);

@@ -15,7 +15,7 @@ QString plainCaption(const QString& text);
 // menu item without one, and every mnemonic that two controls shown together share
 // (the menu bar's titles count with the window's controls; a menu's items among
 // themselves). A button whose caption holds no letter or digit needs an accessible
-// name instead. Empty when all is well.
+// name instead. An accessible name holds no mnemonic marker. Empty when all is well.
 QStringList mnemonicProblems(QWidget* window);
 
 // For the shown window: whether it lies inside its screen's available area, and

@@ -1,6 +1,8 @@
 #include "support/ProgramRun.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
 
 ProgramOutcome runProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
@@ -26,6 +28,9 @@ ProgramOutcome finishProgram(QProcess& process) {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 did not end within two minutes").arg(process.program())),
+            __FILE__, __LINE__);
         return o;
     }
     o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -49,4 +54,11 @@ QStringList unstampedLines(const QString& out, Stamps stamps) {
             lines << (stamps == Stamps::Required ? QStringLiteral("NO STAMP: ") + line : line);
     }
     return lines;
+}
+
+bool canlockOpens(const QByteArray& key, const QByteArray& lock) {
+    const ProgramOutcome o =
+        runProgram(QStandardPaths::findExecutable(QStringLiteral("canlock")),
+                   {QStringLiteral("-c"), QString::fromLatin1(key + ',' + lock)});
+    return o.exitCode == 0 && o.out.trimmed() == QLatin1String("Good");
 }

@@ -31,3 +31,7 @@ inline const QString PostProgram = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/
 // every line must carry one, marked "NO STAMP: ".
 enum class Stamps { Optional, Required };
 QStringList unstampedLines(const QString& out, Stamps stamps);
+
+// Whether Debian's canlock command, a tool that is not ours, finds that the Cancel-Key
+// element opens the Cancel-Lock element ("sha256:...").
+bool canlockOpens(const QByteArray& key, const QByteArray& lock);

@@ -17,6 +17,7 @@
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PostFileWindow.h"
 #include "posting/ui/PostingWindow.h"
+#include "posting/ui/ScheduleWindow.h"
 #include "project/DataFolder.h"
 #include "project/ProjectFile.h"
 #include "project/ui/LoadProjectDialog.h"
@@ -42,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,7 +78,7 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
     , m_state(state)
     , m_life(project, state, *this) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tarnwell"));
+    setWindowTitle(QStringLiteral("Tarnwell[*]"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -170,6 +172,7 @@ void MainWindow::buildMenus() {
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
     addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    addAction(file, QStringLiteral("S&chedule\u2026"), "schedule", {}, &MainWindow::openSchedule);
     m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
                                &MainWindow::resumeActiveBatch);
     addAction(file, QStringLiteral("Post &File\u2026"), "postfile", {}, &MainWindow::postFile);
@@ -305,6 +308,9 @@ void MainWindow::ShowLoadProgress(const QString& text) {
 
 void MainWindow::ShowProjectName() {
     m_panels[1]->setText(QStringLiteral(" Project=") + m_project.Name + QLatin1Char(' '));
+    setWindowTitle(isProjectNamed(m_project)
+                       ? QStringLiteral("%1[*] \u2014 Tarnwell").arg(m_project.Name)
+                       : QStringLiteral("Tarnwell[*]"));
 }
 
 void MainWindow::setProjectWork(ProjectWork work) {
@@ -472,6 +478,9 @@ void MainWindow::UpdateDayButtons() {
         ApplyTabOrder(m_state.TodayIndex);
     }
     m_days[activeDay()]->updateButtons();
+    // The title's mark of unsaved changes; not while a load or save has the project.
+    if (!m_life.isBusy())
+        setWindowModified(m_life.hasChanges());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -560,7 +569,26 @@ void MainWindow::openHistory() {
         history->accept();
         resumeBatch(day);
     });
+    connect(history, &HistoryWindow::cancelRequested, this, [this, history](const PostRow& row) {
+        history->accept();
+        PostingRequest request;
+        request.mode = PostingMode::Cancel;
+        request.batchDay = row.day;
+        request.cancelRow = row;
+        runPosting(request);
+    });
     openWindow(history);
+}
+
+void MainWindow::openSchedule() {
+    storeEdits(); // the days that have a batch, as the tabs show them
+    // tarnwell-post sits beside this program once installed; in a build tree, on the path.
+    QString post = QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwell-post");
+    if (!QFileInfo(post).isExecutable())
+        post = QStandardPaths::findExecutable(QStringLiteral("tarnwell-post"));
+    if (post.isEmpty())
+        post = QStringLiteral("tarnwell-post");
+    openWindow(new ScheduleWindow(m_project, m_state, ScheduleSystem::fromEnvironment(post), this));
 }
 
 void MainWindow::pasteUue() {
@@ -603,14 +631,21 @@ void MainWindow::bulkPost() {
     request.mode = PostingMode::Bulk;
     request.batchDay = activeDay();
     request.message = currentMessage(activeDay());
-    confirmBulkPost(
-        this, m_project.WorkGroups.size(),
-        recentBodyIndex(PostRecord::pathIn(m_state.DataDirectory), request.message.Body),
-        [this, request](BulkChoice choice) mutable {
-            if (choice == BulkChoice::Cancel || m_life.isTerminating())
-                return;
-            request.crossPost = choice == BulkChoice::CrossPost;
-            runPosting(request);
+    if (m_spamIndexRead.isRunning())
+        return; // a second click while the record is read
+    m_spamIndexRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), body = request.message.Body] {
+            return recentBodyIndex(path, body);
+        },
+        [this, request](double index) {
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                confirmBulkPost(this, m_project.WorkGroups.size(), index,
+                                [this, request](BulkChoice choice) mutable {
+                                    if (choice == BulkChoice::Cancel || m_life.isTerminating())
+                                        return;
+                                    request.crossPost = choice == BulkChoice::CrossPost;
+                                    runPosting(request);
+                                });
         });
 }
 
@@ -661,24 +696,32 @@ void MainWindow::resumeBatch(int day) {
 
 void MainWindow::updateResumeAction() {
     const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    bool unfinished = false;
-    if (QFileInfo::exists(path)) {
-        storeEdits();
-        PostRecord record(path);
-        unfinished = record.isOpen() && hasUnfinishedBatch(m_project, activeDay(), record);
+    if (!QFileInfo::exists(path)) {
+        m_resumeAction->setEnabled(false);
+        return;
     }
-    m_resumeAction->setEnabled(unfinished);
+    storeEdits();
+    m_resumeRead.start([path, project = m_project,
+                        day = activeDay()] { return hasUnfinishedBatch(project, day, path); },
+                       [this](bool unfinished) { m_resumeAction->setEnabled(unfinished); });
 }
 
 void MainWindow::postUnlessPostedToday(PostingRequest request) {
     storeEdits();
-    const QString path = PostRecord::pathIn(m_state.DataDirectory);
-    QList<PlannedPost> already;
-    if (QFileInfo::exists(path)) {
-        PostRecord record(path);
-        if (record.isOpen())
-            already = acceptedOnDate(m_project, request, record, QDate::currentDate());
-    }
+    if (m_postedTodayRead.isRunning())
+        return; // a second click while the record is read
+    m_postedTodayRead.start(
+        [path = PostRecord::pathIn(m_state.DataDirectory), project = m_project, request] {
+            return acceptedOnDate(project, request, path, QDate::currentDate());
+        },
+        [this, request](const QList<PlannedPost>& already) {
+            // The program may have begun something else, or to end, meanwhile.
+            if (!m_life.isTerminating() && m_work == Work::Idle)
+                postAskingFirst(request, already);
+        });
+}
+
+void MainWindow::postAskingFirst(PostingRequest request, const QList<PlannedPost>& already) {
     if (already.isEmpty()) {
         runPosting(request);
         return;

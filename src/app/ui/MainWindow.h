@@ -1,6 +1,7 @@
 #pragma once
 
 #include "posting/PostingRun.h"
+#include "posting/ui/RecordRead.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 #include "project/ProjectLife.h"
@@ -108,6 +109,7 @@ private slots:
     void openNotes();
     void openLog();
     void openHistory();
+    void openSchedule();
     void pasteUue();
     void pasteYenc();
     // "Post File...": a file in yEnc parts through the posting run.
@@ -142,9 +144,11 @@ private:
     // The Post File window, its file box holding path.
     void openPostFile(const QString& path);
     // Posts the request, first asking whether entries accepted earlier today go out
-    // again (No, the default, leaves them out).
+    // again (No, the default, leaves them out); the record is read off the thread.
     void postUnlessPostedToday(PostingRequest request);
-    // Whether the active day's latest batch run left entries to resume.
+    void postAskingFirst(PostingRequest request, const QList<PlannedPost>& already);
+    // Whether the active day's latest batch run left entries to resume, read off the
+    // thread: the action follows when the answer comes.
     void updateResumeAction();
 
     Project& m_project;
@@ -168,4 +172,7 @@ private:
     SplashWindow* m_splash = nullptr;
     int m_activeTab = 0;
     bool m_firstTickDone = false;
+    RecordRead<bool> m_resumeRead;
+    RecordRead<QList<PlannedPost>> m_postedTodayRead;
+    RecordRead<double> m_spamIndexRead;
 };

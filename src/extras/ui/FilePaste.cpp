@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QThread>
 
 #include <atomic>
 #include <climits>
@@ -76,15 +75,21 @@ QString megabytes(qint64 chars) {
     return QString::number(double(chars) / (1024 * 1024), 'f', 1);
 }
 
+// Encoded, with whether the body before the block has a line too long to wrap.
+struct EncodedBody {
+    PastedBody pasted;
+    bool oversizedLine = false;
+};
+
 } // namespace
 
 struct FilePaste::Job {
-    PasteTarget target;
+    PasteTarget target; // read by the workers, left alone here while they run
     std::atomic<bool> stop{false};
-    std::unique_ptr<QThread> thread;
-    // Written by the worker; read once it has ended.
-    PastedBody result;
-    bool oversizedLine = false;
+    PieceQueue pieces; // from the encoding to the document
+    int partsLeft = 2; // the encoding and the document
+    // Handed over by the workers.
+    EncodedBody result;
     std::unique_ptr<QTextDocument> shown;
 };
 
@@ -92,14 +97,16 @@ FilePaste::FilePaste(PasteEncoding encoding, const PasteControls& controls, QObj
     : QObject(parent)
     , m_encoding(std::move(encoding))
     , m_controls(controls) {
+    m_pool.setMaxThreadCount(2);
     if (m_controls.stop)
         connect(m_controls.stop, &QAbstractButton::clicked, this, &FilePaste::stop);
 }
 
 FilePaste::~FilePaste() {
     if (m_job) {
+        // The encoding stops at its next look; the document stops waiting for pieces.
         m_job->stop = true;
-        m_job->thread->wait();
+        m_job->pieces.close(false);
     }
 }
 
@@ -201,38 +208,41 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
     if (m_controls.setBusy)
         m_controls.setBusy(true);
 
-    Job* job = m_job.get();
-    QThread* gui = thread();
-    job->thread.reset(QThread::create([this, job, path, look, gui] {
-        PieceQueue pieces;
-        std::unique_ptr<QTextDocument> shown;
-        const std::unique_ptr<QThread> builder(QThread::create([&pieces, &shown, look, gui] {
+    const std::shared_ptr<Job> job = m_job;
+    m_work.run(
+        [job, look, gui = thread()] {
             DocumentBuilder document(look);
-            if (pieces.drainInto([&document](const BoxPiece& piece) { document.append(piece); }))
-                shown = document.take(gui);
-        }));
-        builder->start();
-        BoxText boxText;
-        const QString start = job->target.body.toString();
-        pieces.push(boxText.convert(start));
-        PastedBody made = m_encoding.append(
-            job->target.body, path,
-            [this](qint64 done, qint64 total) {
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
-            },
-            &job->stop, [&](QAnyStringView appended) { pieces.push(boxText.convert(appended)); });
-        pieces.push(boxText.finish());
-        pieces.close(made.ok && !job->stop);
-        builder->wait();
-        job->shown = std::move(shown);
-        // The block's lines are short, and it starts on a line of its own.
-        job->oversizedLine = hasOversizedLine(start);
-        job->result = std::move(made);
-    }));
-    connect(job->thread.get(), &QThread::finished, this, &FilePaste::jobEnded,
-            Qt::QueuedConnection);
-    job->thread->start();
+            const bool keep = job->pieces.drainInto(
+                [&document](const BoxPiece& piece) { document.append(piece); });
+            return keep ? document.take(gui) : std::unique_ptr<QTextDocument>();
+        },
+        [this, job](std::unique_ptr<QTextDocument> shown) {
+            job->shown = std::move(shown);
+            partEnded();
+        });
+    m_work.run(
+        [this, job, path] {
+            BoxText boxText;
+            const QString start = job->target.body.toString();
+            job->pieces.push(boxText.convert(start));
+            PastedBody made = m_encoding.append(
+                job->target.body, path,
+                [this](qint64 done, qint64 total) {
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { showProgress(done, total); },
+                        Qt::QueuedConnection);
+                },
+                &job->stop,
+                [&](QAnyStringView appended) { job->pieces.push(boxText.convert(appended)); });
+            job->pieces.push(boxText.finish());
+            job->pieces.close(made.ok && !job->stop);
+            // The block's lines are short, and it starts on a line of its own.
+            return EncodedBody{std::move(made), hasOversizedLine(start)};
+        },
+        [this, job](EncodedBody encoded) {
+            job->result = std::move(encoded);
+            partEnded();
+        });
 }
 
 void FilePaste::showProgress(qint64 done, qint64 total) {
@@ -243,9 +253,13 @@ void FilePaste::showProgress(qint64 done, qint64 total) {
     m_controls.bar->setValue(scale(done));
 }
 
+void FilePaste::partEnded() {
+    if (--m_job->partsLeft == 0)
+        jobEnded();
+}
+
 void FilePaste::jobEnded() {
     const std::shared_ptr<Job> job = std::move(m_job);
-    job->thread->wait();
     if (m_controls.bar)
         m_controls.bar->hide();
     if (m_controls.stop)
@@ -255,11 +269,12 @@ void FilePaste::jobEnded() {
 
     if (job->stop) {
         // Stopped: nothing is pasted.
-    } else if (!job->result.ok) {
+    } else if (!job->result.pasted.ok) {
         tell(m_controls.window, QMessageBox::Information, QStringLiteral("Tarnwell"),
-             job->result.error);
+             job->result.pasted.error);
     } else if (job->target.replace) {
-        job->target.replace(job->shown.release(), job->result.body, job->oversizedLine);
+        job->target.replace(job->shown.release(), job->result.pasted.body,
+                            job->result.oversizedLine);
     }
     emit finished();
 }

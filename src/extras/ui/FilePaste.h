@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "project/MessageText.h"
 
 #include <QAnyStringView>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -114,6 +116,7 @@ private:
     void pasteChosen(const PasteTarget& target, const QString& path);
     void askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars);
     void startJob(const PasteTarget& target, const QString& path);
+    void partEnded();
     void jobEnded();
     void showProgress(qint64 done, qint64 total);
 
@@ -122,4 +125,8 @@ private:
     std::function<void(const QString& path)> m_postFile;
     QPointer<QMessageBox> m_question; // the large-file warning, while it is open
     std::shared_ptr<Job> m_job;
+    // The encoding and the box's document are made side by side, one feeding the
+    // other: a pool of their own holds a thread for each, whatever else runs.
+    QThreadPool m_pool;
+    BackgroundWork m_work{this, &m_pool}; // last: waited for before the rest goes
 };

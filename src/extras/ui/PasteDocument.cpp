@@ -3,11 +3,8 @@
 #include "editor/BodyText.h"
 
 #include <QPlainTextDocumentLayout>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
-#include <QtGui/private/qtextdocument_p.h>
-#include <QtGui/private/qtextformat_p.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +27,18 @@ const char16_t* findFeed(const char16_t* from, const char16_t* end) {
     return std::find(from, end, u'\n');
 }
 
+// The two characters with which a text document marks where a frame begins and
+// ends; inserted as text, each ends a paragraph.
+constexpr char16_t BeginningOfFrame = 0xfdd0;
+constexpr char16_t EndOfFrame = 0xfdd1;
+
 // What else ends a paragraph when the box takes plain text: a CR on its own, and
 // the separators of paragraphs and frames.
 bool endsParagraph(char16_t c) {
     if (c <= u'\r')
         return c == u'\r';
     return c >= QChar::ParagraphSeparator &&
-           (c == QChar::ParagraphSeparator || c == QTextBeginningOfFrame || c == QTextEndOfFrame);
+           (c == QChar::ParagraphSeparator || c == BeginningOfFrame || c == EndOfFrame);
 }
 
 } // namespace
@@ -112,27 +114,21 @@ DocumentBuilder::DocumentBuilder(const DocumentLook& look)
     m_document->setDocumentMargin(look.margin);
     m_document->setDefaultTextOption(look.option);
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
-    m_text = QTextDocumentPrivate::get(m_document.get());
-    // The formats a cursor's own insertion of text would give.
-    const QTextCursor cursor(m_document.get());
-    QTextCharFormat charFormat = cursor.charFormat();
-    charFormat.clearProperty(QTextFormat::ObjectIndex);
-    m_charFormat = m_text->formatCollection()->indexForFormat(charFormat);
-    m_blockFormat = m_text->formatCollection()->indexForFormat(cursor.blockFormat());
+    m_cursor = QTextCursor(m_document.get());
     // One edit for the whole fill: the layout hears of the change once.
-    m_text->beginEditBlock();
+    m_cursor.beginEditBlock();
 }
 
 DocumentBuilder::~DocumentBuilder() = default;
 
-// The paragraphs go into the document's own text one by one, at the breaks the
-// piece brings: inserting through a cursor looks at every character again for
-// them, which took half the time of a long paste.
+// The paragraphs go in one by one, at the breaks the piece brings, so the runs in
+// between hold no character that the cursor would take for a break: it looks at
+// each once more, and finds none.
 void DocumentBuilder::append(const BoxPiece& piece) {
     qsizetype from = 0;
     for (const qsizetype at : piece.breaks) {
         insertRun(piece.text, from, at);
-        m_text->insertBlock(m_text->length() - 1, m_blockFormat, m_charFormat);
+        m_cursor.insertBlock();
         from = at + 1;
     }
     insertRun(piece.text, from, piece.text.size());
@@ -142,25 +138,29 @@ void DocumentBuilder::insertRun(const QString& text, qsizetype from, qsizetype t
     if (to == from)
         return;
     // Read in place: the document copies the text into its own.
-    const QString run = QString::fromRawData(text.constData() + from, to - from);
-    m_text->insert(m_text->length() - 1, run, m_charFormat);
+    m_cursor.insertText(QString::fromRawData(text.constData() + from, to - from));
 }
 
 std::unique_ptr<QTextDocument> DocumentBuilder::take(QThread* owner) {
-    m_text->endEditBlock();
+    m_cursor.endEditBlock();
+    m_cursor = QTextCursor();
     m_document->moveToThread(owner);
     return std::move(m_document);
 }
 
 void PieceQueue::push(BoxPiece piece) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pieces.size() < MaxPieces; });
+    m_changed.wait(lock, [this] { return m_pieces.size() < MaxPieces || m_closed; });
+    if (m_closed)
+        return;
     m_pieces.push_back(std::move(piece));
     m_changed.notify_all();
 }
 
 void PieceQueue::close(bool keep) {
     std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return;
     m_closed = true;
     m_keep = keep;
     m_changed.notify_all();

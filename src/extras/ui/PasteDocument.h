@@ -3,6 +3,7 @@
 #include <QAnyStringView>
 #include <QFont>
 #include <QString>
+#include <QTextCursor>
 #include <QTextOption>
 
 #include <condition_variable>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QTextDocument;
-class QTextDocumentPrivate;
 class QThread;
 
 // How the body box shows its text; the pasted body's document takes the same.
@@ -65,9 +65,7 @@ private:
     void insertRun(const QString& text, qsizetype from, qsizetype to);
 
     std::unique_ptr<QTextDocument> m_document;
-    QTextDocumentPrivate* m_text; // m_document's own text, filled directly
-    int m_charFormat = 0;         // in the document's own table of formats
-    int m_blockFormat = 0;
+    QTextCursor m_cursor; // at the end of m_document, inside one edit block until take()
 };
 
 // The pieces the encoding hands on, kept until the thread that builds the box's
@@ -75,9 +73,10 @@ private:
 // megabytes, so memory stays bounded whatever the file's size.
 class PieceQueue {
 public:
-    // Waits while the queue is full.
+    // Waits while the queue is full; drops the piece once the queue is closed.
     void push(BoxPiece piece);
-    // No more pieces; keep tells the builder whether its document is wanted.
+    // No more pieces; keep tells the builder whether its document is wanted. The
+    // first close stands.
     void close(bool keep);
     // Hands each waiting piece to append, in order, until the queue is closed and
     // empty; then whether the document is wanted.

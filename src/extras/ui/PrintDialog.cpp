@@ -18,10 +18,13 @@
 
 namespace {
 
-QRadioButton* makeOption(const QString& objectName, const QString& caption, QWidget* parent) {
+// The accessible name is what a screen reader says: the caption without its
+// mnemonic marker, or a longer name where the caption is an abbreviation.
+QRadioButton* makeOption(const QString& objectName, const QString& caption, QWidget* parent,
+                         const QString& spokenName = {}) {
     auto* option = new QRadioButton(caption, parent);
     option->setObjectName(objectName);
-    option->setAccessibleName(caption);
+    option->setAccessibleName(spokenName.isEmpty() ? QString(caption).remove(u'&') : spokenName);
     return option;
 }
 
@@ -44,8 +47,9 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     static const char* const shortNames[DayCount] = {"&Mon", "&Tue", "&Wed", "T&hu",
                                                      "&Fri", "&Sat", "S&un"};
     for (int d = 0; d < DayCount; ++d) {
-        m_dayOptions[d] = makeOption(QStringLiteral("Option%1").arg(3 + d),
-                                     QString::fromLatin1(shortNames[d]), dayFrame);
+        m_dayOptions[d] =
+            makeOption(QStringLiteral("Option%1").arg(3 + d), QString::fromLatin1(shortNames[d]),
+                       dayFrame, m_dayNames.value(d));
         dayGrid->addWidget(m_dayOptions[d], 0, d);
     }
     m_everyDay = makeOption(QStringLiteral("Option10"),

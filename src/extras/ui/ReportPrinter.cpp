@@ -1,5 +1,7 @@
 #include "ReportPrinter.h"
 
+#include "extras/ReportLines.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -41,7 +43,7 @@ QString printerLabel(const QPrinter& printer) {
 } // namespace
 
 PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
-    printer.setDocName(QStringLiteral("Pellbrook Data Print"));
+    printer.setDocName(ReportTitle);
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
     printer.setPageMargins(
         QMarginsF(qMax(margins.left(), ReportMarginMm), qMax(margins.top(), ReportMarginMm),
@@ -103,5 +105,5 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
         return failure(PrintErrorCode::DocumentNotFinished,
                        QStringLiteral("The printer \"%1\" could not finish the document")
                            .arg(printerLabel(printer)));
-    return {};
+    return PrintResult::success();
 }

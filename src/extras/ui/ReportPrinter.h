@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,7 @@ enum class PrintErrorCode {
 
 // The outcome of a print run; error is the text the "Print Error!" box shows,
 // "Error N: description.".
-struct PrintResult {
-    bool ok = true;
-    QString error;
-};
+using PrintResult = Result<>;
 
 // The report's font: Arial 9 points (font matching picks its metric twin where
 // Arial itself is missing).

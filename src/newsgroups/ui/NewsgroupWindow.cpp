@@ -2,7 +2,6 @@
 
 #include "common/ui/Ask.h"
 
-#include "common/BackgroundWork.h"
 #include "common/ui/WindowFrame.h"
 
 #include "newsgroups/DownloadWorker.h"
@@ -32,11 +31,6 @@ constexpr int BoundBoxLength = 5;
 constexpr std::int32_t DefaultMinimum = 1000;
 constexpr std::int32_t DefaultMaximum = 10000;
 
-void setTextIfDifferent(QLineEdit* box, const QString& text) {
-    if (box->text() != text)
-        box->setText(text);
-}
-
 } // namespace
 
 NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, HostCheck requireHost,
@@ -58,8 +52,9 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, Ho
     m_download = new DownloadWorker(this);
     connect(m_download, &DownloadWorker::statusChanged, this,
             [this](const QString& text) { m_status->setText(text); });
-    connect(m_download, &DownloadWorker::masterListCleared, this,
-            [this] { m_download->release(m_master->takeItems()); });
+    connect(m_download, &DownloadWorker::masterListCleared, this, [this] {
+        m_background.run([items = m_master->takeItems()]() mutable { items = {}; });
+    });
     connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
     connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
     connect(
@@ -209,8 +204,10 @@ void NewsgroupWindow::setTabOrderOfControls() {
 }
 
 void NewsgroupWindow::connectControls() {
-    connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::keepLowerBelowUpper);
-    connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::keepUpperAboveLower);
+    // The bounds are checked against each other when a download starts: checked at
+    // every keystroke, a box would clamp the other before a number was typed whole.
+    connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
+    connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
     connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::stop);
     connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
@@ -229,8 +226,6 @@ void NewsgroupWindow::OpenGroupWindow() {
         filter.Minimum = DefaultMinimum;
         filter.Maximum = DefaultMaximum;
     }
-    // The upper bound first: the lower box's rule would otherwise pull the lower
-    // bound down to the upper box's initial 0.
     m_text2->setText(QString::number(filter.Maximum));
     m_text1->setText(QString::number(filter.Minimum));
 
@@ -240,14 +235,13 @@ void NewsgroupWindow::OpenGroupWindow() {
     // happens on a worker thread, while the window shows and the buttons wait.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    runInBackground<SortedTextModel::SortedItems>(
-        this, [path] { return SortedTextModel::sortedItems(readMasterList(path)); },
-        [this](SortedTextModel::SortedItems&& sorted) {
-            m_master->setSortedItems(std::move(sorted));
-            m_masterReady = true;
-            EnableAllGroupButtons(true);
-            emit masterListReady();
-        });
+    m_background.run([path] { return SortedTextModel::sortedItems(readMasterList(path)); },
+                     [this](SortedTextModel::SortedItems sorted) {
+                         m_master->setSortedItems(std::move(sorted));
+                         m_masterReady = true;
+                         EnableAllGroupButtons(true);
+                         emit masterListReady();
+                     });
 }
 
 void NewsgroupWindow::storeBoundsAndWorkGroups() {
@@ -272,16 +266,15 @@ void NewsgroupWindow::LeaveGroupWindow() {
     // The file is written on a worker thread; the window closes when it is done.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    runInBackground<SafeWriteResult>(
-        this, [path, items = m_master->items()] { return writeMasterList(path, items); },
-        [this](SafeWriteResult&& written) {
-            if (!written.ok)
-                tell(parentWidget(), QMessageBox::Warning, windowTitle(),
-                     QStringLiteral("The master list could not be saved to %1: %2")
-                         .arg(MasterListFileName, written.error));
-            m_leaving = true;
-            accept();
-        });
+    m_background.run([path, items = m_master->items()] { return writeMasterList(path, items); },
+                     [this](const SafeWriteResult& written) {
+                         if (!written.ok)
+                             tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+                                  QStringLiteral("The master list could not be saved to %1: %2")
+                                      .arg(MasterListFileName, written.error));
+                         m_leaving = true;
+                         accept();
+                     });
 }
 
 void NewsgroupWindow::reject() {}
@@ -309,18 +302,6 @@ void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
         b->setEnabled(enabled);
 }
 
-void NewsgroupWindow::keepLowerBelowUpper() {
-    if (textValue(m_text2->text()) <= textValue(m_text1->text()))
-        setTextIfDifferent(m_text1, m_text2->text());
-    passBoundsOn();
-}
-
-void NewsgroupWindow::keepUpperAboveLower() {
-    if (textValue(m_text1->text()) >= textValue(m_text2->text()))
-        setTextIfDifferent(m_text2, m_text1->text());
-    passBoundsOn();
-}
-
 namespace {
 
 DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
@@ -330,12 +311,24 @@ DownloadBounds boundsOf(const QLineEdit* lower, const QLineEdit* upper) {
 } // namespace
 
 void NewsgroupWindow::passBoundsOn() {
-    // Bounds changed during a download apply from the line handler's next run on.
-    if (m_download && m_download->isRunning())
-        m_download->setBounds(boundsOf(m_text1, m_text2));
+    // Bounds changed during a download apply from the line handler's next run on,
+    // once they are in order again.
+    const DownloadBounds bounds = boundsOf(m_text1, m_text2);
+    if (m_download && m_download->isRunning() && boundsInOrder(bounds))
+        m_download->setBounds(bounds);
 }
 
 void NewsgroupWindow::DownloadNewsgroups() {
+    const DownloadBounds bounds = boundsOf(m_text1, m_text2);
+    if (!boundsInOrder(bounds)) {
+        tell(this, QMessageBox::Warning, windowTitle(), BoundsOutOfOrderText(bounds),
+             [box = QPointer(m_text1)] {
+                 if (box)
+                     box->setFocus();
+             })
+            ->setObjectName(QStringLiteral("boundsOutOfOrder"));
+        return;
+    }
     EnableGroupButtons(false);
     m_requireHost([window = QPointer(this)](bool hostSet) {
         if (window)
@@ -355,12 +348,9 @@ void NewsgroupWindow::CopyToWorkGroups() {
     qsizetype notCopied = 0;
     if (!master.isEmpty() && rows.size() == master.size()) {
         SetGroupStatus(QStringLiteral("Copying all newsgroups to work groups...please wait"));
-        QStringList names = workGroupNamesOf(master);
-        if (names.size() > WorkGroupLimit) {
-            notCopied = names.size() - WorkGroupLimit;
-            names.resize(WorkGroupLimit);
-        }
-        m_work->setItems(std::move(names));
+        WorkGroupsAdded added = addAllToWorkGroups(m_work->items(), master);
+        notCopied = added.notCopied;
+        m_work->setItems(std::move(added.names));
     } else {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QString name = GroupNameOf(master[rows[i]]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "common/ui/KeepsEdits.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
@@ -69,8 +70,6 @@ private:
     void SetGroupStatus(const QString& text);
     void EnableGroupButtons(bool enabled);
     void EnableAllGroupButtons(bool enabled);
-    void keepLowerBelowUpper();
-    void keepUpperAboveLower();
     void passBoundsOn();
     void tellWorkGroupsFull(qsizetype notCopied);
     void deleteSelected(QListView* list, SortedTextModel& model);
@@ -84,6 +83,8 @@ private:
     SortedTextModel* m_work = nullptr;
     bool m_leaving = false;
     bool m_masterReady = false;
+    // Reads and writes the master list, and frees a replaced one, off this thread.
+    BackgroundWork m_background{this};
 
     QListView* m_list1 = nullptr;
     QListView* m_list2 = nullptr;

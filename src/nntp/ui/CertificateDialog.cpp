@@ -1,5 +1,6 @@
 #include "CertificateDialog.h"
 
+#include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
 #include "nntp/ServerSettings.h"
 
@@ -79,7 +80,12 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     close->setFocus();
 
     connect(trust, &QPushButton::clicked, this, [this] {
-        trustCertificate(m_problem.hostName, m_problem.fingerprint);
+        const Result<> trusted = trustCertificate(m_problem.hostName, m_problem.fingerprint);
+        if (!trusted) { // a retry would meet the same certificate refused
+            tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+                 QStringLiteral("The certificate is not trusted: %1").arg(trusted.error));
+            return reject();
+        }
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,9 +93,12 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     leaveOnEscape(*this, close);
 }
 
-void showCertificateProblem(QWidget* window, const CertificateProblem& problem) {
+void showCertificateProblem(QWidget* window, const CertificateProblem& problem,
+                            std::function<void()> trusted) {
     auto* dialog = new CertificateDialog(problem, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     centreOnScreen(*dialog);
-    dialog->open();
+    openDialog(dialog, [trusted = std::move(trusted)](int result) {
+        if (result == QDialog::Accepted && trusted)
+            trusted();
+    });
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // A server certificate that failed verification: who it names, who signed it, how
 // long it is valid, its SHA-256 fingerprint and why it was refused, with the choice
 // to trust exactly this certificate for this server from the next connection on.
@@ -20,4 +22,6 @@ private:
 
 // Opens the dialog over the window without waiting for it (nothing runs a nested
 // event loop); the dialog stores the trust itself and goes away when closed.
-void showCertificateProblem(QWidget* window, const CertificateProblem& problem);
+// trusted, when given, follows a choice to trust, so that the window can try again.
+void showCertificateProblem(QWidget* window, const CertificateProblem& problem,
+                            std::function<void()> trusted = {});

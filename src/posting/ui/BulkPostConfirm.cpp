@@ -31,13 +31,15 @@ void prepare(QMessageBox& box) {
 QString BulkPostWarningText(qsizetype workGroupCount, double recentIndex) {
     QStringList lines{
         QStringLiteral("You have selected the Bulk Post Option!"),
-        QStringLiteral("This will attempt to post the currently selected "),
-        QStringLiteral("message to all of your current Work Newsgroups!"),
-        QStringLiteral("Are you sure this is what you want to do?"),
-        QStringLiteral(" "),
+        QStringLiteral("This will attempt to post the currently selected message to all of "
+                       "your current Work Newsgroups!"),
+        QStringLiteral("Are you sure this is what you want to do?"), QStringLiteral(" "),
         QStringLiteral("Number of work newsgroups=") + QString::number(workGroupCount),
         QStringLiteral("Breidbart index of this post: ") + indexText(double(workGroupCount)),
-        QStringLiteral("Index of this message over the last 45 days: ") + indexText(recentIndex)};
+        QStringLiteral("Index of this message over the last 45 days: ") + indexText(recentIndex),
+        // The sum is what the limit is held against: shown, so the user can see why.
+        QStringLiteral("Both together: %1 (the limit is %2)")
+            .arg(indexText(double(workGroupCount) + recentIndex), indexText(SpamIndexThreshold))};
     if (aboveThreshold(workGroupCount, recentIndex))
         lines << QStringLiteral(" ")
               << QStringLiteral("Posts whose Breidbart index exceeds 20 are commonly cancelled "

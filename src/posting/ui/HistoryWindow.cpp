@@ -5,7 +5,6 @@
 #include "posting/PostingRun.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,8 +22,10 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
     , m_table(new QTableView(this))
-    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
-    const QString& currentProject = project.Name;
+    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_cancel(namedButton(QStringLiteral("&Cancel Article"), QStringLiteral("cancelArticleButton"),
+                           this)) {
+    m_reader.setMaxThreadCount(1);
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Post History"));
     makeSecondaryWindow(this);
@@ -33,21 +34,12 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     m_dayFilter->setObjectName(QStringLiteral("dayFilter"));
     m_table->setObjectName(QStringLiteral("historyTable"));
 
-    // The projects come from the record; the current one first chosen even before
-    // it has posted anything.
-    QStringList projects;
-    if (QFileInfo::exists(m_recordPath)) {
-        PostRecord record(m_recordPath);
-        if (record.isOpen())
-            projects = record.projects();
-    }
-    if (!currentProject.isEmpty() && !projects.contains(currentProject))
-        projects.append(currentProject);
-    projects.sort(Qt::CaseInsensitive);
+    // The current project is chosen first, even before it has posted anything; the
+    // others come from the record.
     m_projectFilter->addItem(QStringLiteral("All projects"), QString());
-    for (const QString& name : std::as_const(projects))
-        m_projectFilter->addItem(name, name);
-    m_projectFilter->setCurrentIndex(std::max(0, m_projectFilter->findData(currentProject)));
+    if (!project.Name.isEmpty())
+        m_projectFilter->addItem(project.Name, project.Name);
+    m_projectFilter->setCurrentIndex(m_projectFilter->count() - 1);
     m_dayFilter->addItem(QStringLiteral("All days"), -1);
     for (int day = 0; day < m_dayNames.size(); ++day)
         m_dayFilter->addItem(m_dayNames.at(day), day);
@@ -76,6 +68,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_resume);
     buttons->addWidget(details);
     buttons->addWidget(exit);
@@ -87,6 +80,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     fitOnFirstShow(*this, QSize(900, 480));
     leaveOnEscape(*this, exit);
 
+    connect(m_model, &PostHistoryModel::pageWanted, this, &HistoryWindow::readPage);
     connect(m_projectFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     connect(m_dayFilter, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     connect(m_table, &QTableView::doubleClicked, this, &HistoryWindow::showDetails);
@@ -96,43 +90,111 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
         if (const QModelIndex index = m_table->currentIndex(); index.isValid())
             emit resumeRequested(m_model->row(index.row()).day);
     });
-    refresh();
+    connect(m_cancel, &QPushButton::clicked, this, &HistoryWindow::askToCancel);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::updateResume);
-    updateResume();
+
+    // The first read opens the record, and brings one of an earlier version up to
+    // date; the projects follow it on the same thread.
+    refresh();
+    m_projectsRead.start([path = m_recordPath] { return readRecordProjects(path); },
+                         [this](const QStringList& projects) { showProjects(projects); });
+}
+
+// The reads not begun are cancelled, those under way waited for (RecordRead).
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::refresh() {
+    m_filter =
+        PostFilter{m_projectFilter->currentData().toString(), m_dayFilter->currentData().toInt()};
+    m_pageRead.drop(); // a page of the filters before
+    m_model->clear();
+    m_resume->setEnabled(false);
+    m_model->fetchMore({});
+}
+
+void HistoryWindow::readPage() {
+    m_pageRead.start(
+        [path = m_recordPath, filter = m_filter, after = m_model->nextPageAfter()] {
+            return readHistoryPage(path, filter, after, PostHistoryModel::PageSize);
+        },
+        [this](const HistoryPage& page) { showPage(page); });
+}
+
+void HistoryWindow::showPage(const HistoryPage& page) {
+    const bool first = m_model->rowCount() == 0;
+    m_model->appendPage(page.rows, page.complete);
+    if (first && m_model->rowCount() > 0) {
+        m_table->setCurrentIndex(m_model->index(0, 0));
+        m_table->resizeColumnsToContents();
+    }
+    emit pageShown();
+}
+
+void HistoryWindow::showProjects(QStringList projects) {
+    const QString chosen = m_projectFilter->currentData().toString();
+    if (!m_project.Name.isEmpty() && !projects.contains(m_project.Name))
+        projects.append(m_project.Name);
+    projects.sort(Qt::CaseInsensitive);
+    // The list changes under the choice, which stays.
+    const QSignalBlocker quiet(m_projectFilter);
+    m_projectFilter->clear();
+    m_projectFilter->addItem(QStringLiteral("All projects"), QString());
+    for (const QString& name : std::as_const(projects))
+        m_projectFilter->addItem(name, name);
+    m_projectFilter->setCurrentIndex(std::max(0, m_projectFilter->findData(chosen)));
 }
 
 void HistoryWindow::updateResume() {
-    bool unfinished = false;
-    if (const QModelIndex index = m_table->currentIndex(); index.isValid()) {
-        const PostRow& row = m_model->row(index.row());
-        PostRecord record(m_recordPath);
-        unfinished = row.project == m_project.Name && record.isOpen() &&
-                     hasUnfinishedBatch(m_project, row.day, record);
+    m_resume->setEnabled(false);
+    const QModelIndex index = m_table->currentIndex();
+    // Only an article the server took can be withdrawn, through the project's server.
+    m_cancel->setEnabled(index.isValid() &&
+                         m_model->row(index.row()).outcome == PostOutcome::Accepted &&
+                         m_model->row(index.row()).project == m_project.Name);
+    if (!index.isValid() || m_model->row(index.row()).project != m_project.Name) {
+        m_resumeRead.drop();
+        emit resumeChecked(false);
+        return;
     }
-    m_resume->setEnabled(unfinished);
+    const int day = m_model->row(index.row()).day;
+    m_resumeRead.start([path = m_recordPath, project = m_project,
+                        day] { return hasUnfinishedBatch(project, day, path); },
+                       [this](bool unfinished) {
+                           m_resume->setEnabled(unfinished);
+                           emit resumeChecked(unfinished);
+                       });
 }
 
-void HistoryWindow::refresh() {
-    QList<PostRow> rows;
-    if (QFileInfo::exists(m_recordPath)) {
-        PostRecord record(m_recordPath);
-        if (record.isOpen())
-            rows = record.posts(PostFilter{m_projectFilter->currentData().toString(),
-                                           m_dayFilter->currentData().toInt()});
-    }
-    m_model->setRows(std::move(rows));
-    if (m_model->rowCount() > 0)
-        m_table->setCurrentIndex(m_model->index(0, 0));
-    m_table->resizeColumnsToContents();
-    updateResume();
+void HistoryWindow::askToCancel() {
+    const QModelIndex index = m_table->currentIndex();
+    if (!index.isValid())
+        return;
+    const PostRow row = m_model->row(index.row());
+    ask(this, QMessageBox::Question, QStringLiteral("Cancel Article"),
+        QStringLiteral("Withdraw \"%1\" (%2) from the server?\n\nA cancel with this article's "
+                       "Cancel-Key goes to %3; readers who already have the article may keep "
+                       "it.")
+            .arg(row.subject, row.postedId(), m_project.Config.Host),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [this, row](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                emit cancelRequested(row);
+        })
+        ->setObjectName(QStringLiteral("cancelArticleQuestion"));
 }
 
 void HistoryWindow::showDetails(const QModelIndex& index) {
     if (!index.isValid())
         return;
-    QMessageBox* box = tell(this, QMessageBox::Information, QStringLiteral("Post"),
-                            postRowDetails(m_model->row(index.row()), m_dayNames));
-    box->setObjectName(QStringLiteral("postDetails"));
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_detailsRead.start(
+        [path = m_recordPath, id = m_model->row(index.row()).id] { return readPostRow(path, id); },
+        [this](const std::optional<PostRow>& row) {
+            if (!row)
+                return;
+            QMessageBox* box = tell(this, QMessageBox::Information, QStringLiteral("Post"),
+                                    postRowDetails(*row, m_dayNames));
+            box->setObjectName(QStringLiteral("postDetails"));
+            box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        });
 }

@@ -1,10 +1,14 @@
 #include "PeriodicPostingBox.h"
 
+#include "common/ui/Ask.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* parent)
     : QGroupBox(QStringLiteral("Periodic posting (this project, this user)"), parent)
@@ -14,6 +18,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     , m_expires(new QSpinBox(this))
     , m_checkArrival(new QCheckBox(
           QStringLiteral("After posting, chec&k that each accepted article arrived"), this))
+    , m_signWith(new QComboBox(this))
     , m_partKiB(new QSpinBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
@@ -31,6 +36,18 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
     m_partKiB->setValue(s.partKiB);
+    m_signingKey = s.signingKey;
+    m_signWith->setObjectName(QStringLiteral("signingKey"));
+    m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_signWith->setMinimumContentsLength(12); // the box fits a small screen at scale 2
+    m_signWith->addItem(QStringLiteral("nothing: post unsigned"), QString());
+    if (!m_signingKey.isEmpty()) {
+        m_signWith->addItem(m_signingKey, m_signingKey);
+        m_signWith->setCurrentIndex(1);
+    }
+    connect(&m_keys, &QFutureWatcher<Result<QList<SigningKey>>>::finished, this,
+            [this] { showKeys(m_keys.result()); });
+    m_keys.setFuture(QtConcurrent::run([] { return ArticleSigner::secretKeys(); }));
 
     // Two rows, not three: the configuration window must fit a small screen at scale 2.
     auto* expiresLabel = new QLabel(QStringLiteral("E&xpire after:"), this);
@@ -40,23 +57,63 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addStretch();
     firstRow->addWidget(expiresLabel);
     firstRow->addWidget(m_expires);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(firstRow);
     auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
     partLabel->setBuddy(m_partKiB);
+    firstRow->addWidget(partLabel);
+    firstRow->addWidget(m_partKiB);
+    auto* signLabel = new QLabel(QStringLiteral("S&ign with:"), this);
+    signLabel->setBuddy(m_signWith);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(m_checkArrival);
     secondRow->addStretch();
-    secondRow->addWidget(partLabel);
-    secondRow->addWidget(m_partKiB);
+    secondRow->addWidget(signLabel);
+    secondRow->addWidget(m_signWith);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(firstRow);
     layout->addLayout(secondRow);
+}
+
+PeriodicPostingBox::~PeriodicPostingBox() {
+    // The listing cannot be stopped halfway; the box waits for gpg's answer.
+    m_keys.disconnect(this);
+    m_keys.waitForFinished();
+}
+
+void PeriodicPostingBox::showKeys(const Result<QList<SigningKey>>& keys) {
+    const QString chosen = m_signWith->currentData().toString();
+    while (m_signWith->count() > 1)
+        m_signWith->removeItem(1);
+    bool found = chosen.isEmpty();
+    if (keys) {
+        for (const SigningKey& key : keys.value) {
+            m_signWith->addItem(key.userId + QStringLiteral(" (") + key.keyId + u')',
+                                key.fingerprint);
+            if (!chosen.isEmpty() && (key.fingerprint == chosen || key.keyId == chosen)) {
+                m_signWith->setCurrentIndex(m_signWith->count() - 1);
+                found = true;
+            }
+        }
+    } else {
+        m_signWith->setToolTip(QStringLiteral("The keyring's keys cannot be listed: ") +
+                               keys.error);
+    }
+    if (!found) {
+        // Kept as chosen: a key gone from the keyring makes the run say so.
+        m_signWith->addItem(chosen + QStringLiteral(" (not in the keyring)"), chosen);
+        m_signWith->setCurrentIndex(m_signWith->count() - 1);
+    }
+    emit keysListed();
 }
 
 PostingSettings PeriodicPostingBox::settings() const {
     return PostingSettings{m_supersede->isChecked(), m_expires->value(),
-                           m_checkArrival->isChecked(), m_partKiB->value()};
+                           m_checkArrival->isChecked(), m_partKiB->value(),
+                           m_signWith->currentData().toString()};
 }
 
 void PeriodicPostingBox::store() {
-    savePostingSettings(m_projectName, settings());
+    const Result<> saved = savePostingSettings(m_projectName, settings());
+    if (!saved)
+        tell(window()->parentWidget(), QMessageBox::Warning, window()->windowTitle(),
+             QStringLiteral("The periodic posting choices were not kept: %1").arg(saved.error));
 }

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,13 +87,11 @@ PostFileWindow::PostFileWindow(const QString& path, const QString& newsgroups, i
 }
 
 PostFileWindow::~PostFileWindow() {
-    m_stop = true;
-    if (m_reader)
-        m_reader->wait();
+    m_stop = true; // the reading ends soon; m_reading waits for it
 }
 
 void PostFileWindow::updatePostButton() {
-    m_postButton->setEnabled(!m_reader && !m_fileBox->text().trimmed().isEmpty() &&
+    m_postButton->setEnabled(!m_reading.isBusy() && !m_fileBox->text().trimmed().isEmpty() &&
                              !m_newsgroupsBox->text().trimmed().isEmpty());
 }
 
@@ -125,33 +122,28 @@ void PostFileWindow::setReading(bool reading) {
 }
 
 void PostFileWindow::post() {
-    if (m_reader)
+    if (m_reading.isBusy())
         return;
     const QString path = m_fileBox->text().trimmed();
     const qint64 partBytes = qint64(m_partKiB) * 1024;
     m_message->setText(QStringLiteral("Reading %1\u2026").arg(QFileInfo(path).fileName()));
     m_stop = false;
-    auto result = std::make_shared<Result<FilePlan>>(Result<FilePlan>::failure({}));
     QPointer<QProgressBar> bar(m_progress);
-    m_reader.reset(QThread::create([this, path, partBytes, result, bar] {
-        *result = planFileParts(
-            path, partBytes,
-            [this, bar](qint64 done, qint64 total) {
-                const int step = total > 0 ? int(done * ProgressSteps / total) : 0;
-                QMetaObject::invokeMethod(this, [bar, step] {
-                    if (bar)
-                        bar->setValue(step);
-                });
-            },
-            &m_stop);
-    }));
-    connect(m_reader.get(), &QThread::finished, this, [this, result] {
-        m_reader->wait();
-        m_reader.reset();
-        planned(std::move(*result));
-    });
+    m_reading.run(
+        [this, path, partBytes, bar] {
+            return planFileParts(
+                path, partBytes,
+                [this, bar](qint64 done, qint64 total) {
+                    const int step = total > 0 ? int(done * ProgressSteps / total) : 0;
+                    QMetaObject::invokeMethod(this, [bar, step] {
+                        if (bar)
+                            bar->setValue(step);
+                    });
+                },
+                &m_stop);
+        },
+        [this](Result<FilePlan> plan) { planned(std::move(plan)); });
     setReading(true);
-    m_reader->start();
 }
 
 void PostFileWindow::planned(Result<FilePlan> plan) {
@@ -175,7 +167,7 @@ void PostFileWindow::planned(Result<FilePlan> plan) {
 }
 
 void PostFileWindow::reject() {
-    if (m_reader) {
+    if (m_reading.isBusy()) {
         m_stop = true; // the reading ends, and the window stays for another choice
         return;
     }

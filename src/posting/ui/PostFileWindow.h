@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWork.h"
 #include "common/Result.h"
 #include "extras/FileParts.h"
 #include "posting/PostingRun.h"
@@ -7,17 +8,15 @@
 #include <QDialog>
 
 #include <atomic>
-#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
 
 // "Post File": which file, the subject's text, the newsgroups and where its NZB index
-// goes. "Post" reads the file once for its parts' CRCs (on a thread of its own, with
-// a progress bar and Stop), then closes as accepted with the request for the posting
+// goes. "Post" reads the file once for its parts' CRCs (in the background, with a
+// progress bar and Stop), then closes as accepted with the request for the posting
 // run; the posting window shows the run.
 class PostFileWindow : public QDialog {
     Q_OBJECT
@@ -25,7 +24,7 @@ public:
     // path and newsgroups prefill the boxes; partKiB is the project's part size.
     PostFileWindow(const QString& path, const QString& newsgroups, int partKiB,
                    QWidget* parent = nullptr);
-    // A reading still going is stopped and its thread joined.
+    // A reading still going is stopped and waited for.
     ~PostFileWindow() override;
 
     // The request once "Post" has planned the file (the window then closes).
@@ -53,6 +52,7 @@ private:
     QPushButton* m_postButton;
     QPushButton* m_cancelButton;
     PostingRequest m_request;
+    // Stop ends one reading, and Post may start another: a flag of the window's own.
     std::atomic<bool> m_stop{false};
-    std::unique_ptr<QThread> m_reader; // last: joined before the rest goes
+    BackgroundWork m_reading{this}; // last: waited for before the rest goes
 };

@@ -1,9 +1,11 @@
 #include "PostingWindow.h"
 
 #include "common/ActionLog.h"
+#include "common/TimeStamp.h"
 #include "common/UserSecret.h"
 #include "common/ui/Ask.h"
 #include "common/ui/WindowFrame.h"
+#include "nntp/ArticleComposer.h"
 #include "nntp/ui/CertificateDialog.h"
 #include "posting/ArticleIdentity.h"
 
@@ -68,7 +70,11 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     layout->addWidget(m_list, 1);
     layout->addWidget(m_fileProgress);
     layout->addLayout(buttons);
-    fitOnFirstShow(*this, QSize(560, 360));
+    // Wide enough for the reasons that matter (a refused log-on, a certificate
+    // failure) where the screen allows; the window can be widened, and every line
+    // is whole in its tooltip.
+    setSizeGripEnabled(true);
+    fitOnFirstShow(*this, QSize(760, 360));
     leaveOnEscape(*this, m_exitButton);
     m_stopButton->setEnabled(false); // until the run is going
 
@@ -82,8 +88,10 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     connect(m_resumeButton, &QPushButton::clicked, this, &PostingWindow::resume);
     // Without the user's secret the ids are this run's own: the record still keeps
     // the run from posting an entry twice.
-    if (const Result<QByteArray> secret = loadUserSecret(state.DataDirectory); secret)
+    if (const Result<QByteArray> secret = loadUserSecret(state.DataDirectory); secret) {
         m_idKey = purposeKey(secret.value, MessageIdPurpose);
+        m_cancelLock.emplace(secret.value);
+    }
     m_run = makeRun(std::move(request));
 }
 
@@ -91,6 +99,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     auto* run = new PostingWorker(std::move(request), m_logPath, this);
     run->setRecordPath(m_recordPath);
     run->setIdKey(m_idKey);
+    run->setCancelLock(m_cancelLock);
     run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
     connect(run, &PostingWorker::fileProgress, this, &PostingWindow::showFileProgress);
@@ -102,6 +111,10 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     connect(run, &PostingWorker::finished, this, [this] {
         flushLines();
         m_exitButton->setEnabled(true);
+        if (m_retryWhenEnded) {
+            m_retryWhenEnded = false;
+            return retry();
+        }
         if (m_run->tally().recordRefused)
             askToPostWithoutRecord(m_run->tally().recordError);
         else
@@ -109,25 +122,33 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     });
     connect(
         run, &PostingWorker::certificateRefused, this,
-        [this](const CertificateProblem& problem) { showCertificateProblem(this, problem); },
+        [this](const CertificateProblem& problem) {
+            showCertificateProblem(this, problem, [window = QPointer(this)] {
+                if (window)
+                    window->retryAfterTrust();
+            });
+        },
         Qt::QueuedConnection);
     return run;
 }
 
-// Read here, on the window's thread, through a connection of the window's own: the
-// run has closed its connection on its thread before it reports its end.
+// Read off the window's thread, through a connection of the read's own: the run has
+// closed its connection on its thread before it reports its end.
 void PostingWindow::offerResume() {
-    bool left = false;
-    if (m_request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty() &&
-        !m_run->connectFailed()) {
-        PostRecord record(m_recordPath);
-        left = record.isOpen() && hasUnfinishedBatch(m_project, m_request.batchDay, record);
-    }
-    if (m_request.mode == PostingMode::File && !m_recordPath.isEmpty() && !m_run->connectFailed()) {
-        PostRecord record(m_recordPath);
-        left = record.isOpen() && hasUnfinishedFile(m_project, m_request, record);
-    }
-    m_resumeButton->setVisible(left);
+    m_resumeButton->hide();
+    const bool file = m_request.mode == PostingMode::File;
+    if ((m_request.mode != PostingMode::DayBatch && !file) || m_recordPath.isEmpty() ||
+        m_run->connectFailed())
+        return;
+    m_resumeRead.start(
+        [path = m_recordPath, project = m_project, request = m_request, file] {
+            return file ? hasUnfinishedFile(project, request, path)
+                        : hasUnfinishedBatch(project, request.batchDay, path);
+        },
+        [this](bool left) {
+            m_resumeButton->setVisible(left);
+            emit resumeChecked(left);
+        });
 }
 
 void PostingWindow::askToPostWithoutRecord(const QString& reason) {
@@ -145,9 +166,31 @@ void PostingWindow::askToPostWithoutRecord(const QString& reason) {
 
 void PostingWindow::restartWithoutRecord() {
     m_recordPath.clear();
+    replaceRun(m_request);
+}
+
+void PostingWindow::retryAfterTrust() {
+    if (m_run->hasEnded())
+        retry();
+    else
+        m_retryWhenEnded = true; // the refused run has not yet told its end
+}
+
+// The same request again, over a run that reaches the server the same way; a day's
+// batch resumes, so that whatever an earlier attempt posted is not posted twice.
+void PostingWindow::retry() {
+    PostingRequest request = m_request;
+    if (request.mode == PostingMode::DayBatch && !m_recordPath.isEmpty())
+        request.resume = true;
+    replaceRun(std::move(request));
+}
+
+void PostingWindow::replaceRun(PostingRequest request) {
     PostingWorker* ended = m_run;
-    m_run = makeRun(m_request);
+    m_run = makeRun(std::move(request));
+    // The next run reaches the server the way the first one did.
     m_run->clientOptions() = ended->clientOptions();
+    // The ended run's thread is idle: deleting it joins at once.
     ended->deleteLater();
     m_exitButton->setEnabled(false);
     m_run->start(m_project);
@@ -160,14 +203,7 @@ void PostingWindow::resume() {
     m_fileBytesAtStart = -1;
     PostingRequest request = m_request;
     request.resume = true;
-    PostingWorker* ended = m_run;
-    m_run = makeRun(std::move(request));
-    // The resumed run reaches the server the way the first one did.
-    m_run->clientOptions() = ended->clientOptions();
-    // The ended run's thread is idle: deleting it joins at once.
-    ended->deleteLater();
-    m_exitButton->setEnabled(false);
-    m_run->start(m_project);
+    replaceRun(std::move(request));
 }
 
 void PostingWindow::showFileProgress(qint64 bytesDone, qint64 bytesTotal) {
@@ -202,7 +238,10 @@ void PostingWindow::flushLines() {
     m_flushTimer.stop();
     if (m_pendingLines.isEmpty())
         return;
-    m_list->addItems(m_pendingLines);
+    for (const QString& line : std::as_const(m_pendingLines)) {
+        auto* item = new QListWidgetItem(line, m_list);
+        item->setToolTip(line);
+    }
     m_pendingLines.clear();
     m_list->setCurrentRow(m_list->count() - 1);
 }
@@ -225,6 +264,12 @@ void PostingWindow::startRun() {
     const auto start = [window = QPointer(this)](bool) {
         if (!window)
             return; // gone while the configuration window was open
+        if (!hasSenderAddress(window->m_project)) {
+            // The server would refuse every article without a From line.
+            window->queueLines({timeStamped(NoSenderAddressText)});
+            window->flushLines();
+            return;
+        }
         window->m_exitButton->setEnabled(false);
         window->m_run->start(window->m_project);
     };

@@ -2,6 +2,7 @@
 
 #include "common/ui/KeepsEdits.h"
 #include "posting/PostingWorker.h"
+#include "posting/ui/RecordRead.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
@@ -16,6 +17,10 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+
+inline const QString NoSenderAddressText = QStringLiteral(
+    "Nothing was posted: there is no sender address. Enter one in Config under \"Email "
+    "Address\", or turn on the random email lists there.");
 
 // Form10, the posting status window: shows one posting run's status lines and runs
 // it once, when first shown. The run talks to the server on a thread of its own;
@@ -43,6 +48,10 @@ public:
 public slots:
     void reject() override; // Escape does not leave the window; "Exit" does
 
+signals:
+    // After a day's batch, the record has said whether entries are left to resume.
+    void resumeChecked(bool left);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -56,6 +65,11 @@ private:
     void resume();
     // Post File: the bytes of the file in accepted parts, and the rate since the start.
     void showFileProgress(qint64 bytesDone, qint64 bytesTotal);
+    // After "Trust this certificate": the refused run is tried again by itself.
+    void retryAfterTrust();
+    void retry();
+    // Starts request in place of the run that has ended.
+    void replaceRun(PostingRequest request);
     // The record could not be kept: post without it only when the user says so.
     void askToPostWithoutRecord(const QString& reason);
     void restartWithoutRecord();
@@ -64,6 +78,7 @@ private:
     QString m_logPath;
     QString m_recordPath;
     QByteArray m_idKey;
+    std::optional<CancelLock> m_cancelLock;
     PostingRequest m_request;
     HostCheck m_requireHost;
     PostingWorker* m_run;
@@ -78,4 +93,6 @@ private:
     QStringList m_pendingLines;
     QTimer m_flushTimer;
     bool m_startQueued = false;
+    RecordRead<bool> m_resumeRead;
+    bool m_retryWhenEnded = false;
 };

@@ -4,6 +4,7 @@
 #include "common/ui/WindowFrame.h"
 #include "project/ProjectNames.h"
 #include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -23,10 +24,15 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     m_okButton->setEnabled(false);
     auto* cancelButton = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
 
+    auto* label = new QLabel(QStringLiteral("&Projects:"), this);
+    label->setObjectName(QStringLiteral("projectsLabel"));
+    label->setBuddy(m_list);
+
     auto* layout = new QGridLayout(this);
-    layout->addWidget(m_list, 0, 0, 1, 2);
-    layout->addWidget(cancelButton, 1, 0);
-    layout->addWidget(m_okButton, 1, 1);
+    layout->addWidget(label, 0, 0, 1, 2);
+    layout->addWidget(m_list, 1, 0, 1, 2);
+    layout->addWidget(cancelButton, 2, 0);
+    layout->addWidget(m_okButton, 2, 1);
     setTabOrder(m_list, m_okButton);
     setTabOrder(m_okButton, cancelButton);
 
@@ -37,6 +43,13 @@ LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* par
     connect(m_okButton, &QPushButton::clicked, this, [this] {
         if (!m_list->selectedItems().isEmpty())
             accept();
+    });
+    // Return on a name, or a double-click on it, opens it as "Ok" does.
+    connect(m_list, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !isVisible())
+            return;
+        m_list->setCurrentRow(index.row());
+        accept();
     });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

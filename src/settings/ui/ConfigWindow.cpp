@@ -121,16 +121,21 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
+    auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         store();
         accept();
     });
-    finishLayout(ok);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // Escape cancels; the program's end keeps what was typed, as "Ok" does.
+    finishLayout(ok, {}, cancel);
 }
 
 ServerSecurity ConfigWindow::security() const {
@@ -170,7 +175,10 @@ void ConfigWindow::store() {
                                  security() == m_shownSecurity;
     if (!serverUnchanged)
         config.Host = composeHostText(m_host->text(), quint16(m_port->value()), security());
-    writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
+    const Result<> written = writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
+    if (!written)
+        tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+             QStringLiteral("The server's security choices were not kept: %1").arg(written.error));
     config.UserName = m_userName->text();
     config.Password = m_password->text();
     config.SenderAddress = m_senderAddress->text();

@@ -13,8 +13,8 @@ class QSpinBox;
 
 // Form6, "Configure Options": the news server, its log-on, the fixed sender and
 // organization, and the two posting flags of the project. "Ok" stores everything
-// exactly as typed and is the only way out. Beside the host sit its port and how the
-// connection is secured: the project's host text carries what it can
+// exactly as typed; "Cancel" (and Escape) leaves without storing anything. Beside the host sit its
+// port and how the connection is secured: the project's host text carries what it can
 // ("nntps://host:port", "host:port"), the per-user settings of the host the rest.
 class ConfigWindow : public SecondaryWindow {
     Q_OBJECT
@@ -47,6 +47,6 @@ private:
 
 // Shows the configuration window for as long as the project has no host (a host
 // of blanks counts as set), without waiting; then(true) once one is set, then(false)
-// when the window was closed by something other than "Ok" (the program ending), so
-// the caller does not start its work.
+// when the window was cancelled or closed otherwise (the program ending), so the
+// caller does not start its work.
 void RequireHostConfigured(QWidget* parent, Project& project, std::function<void(bool)> then);

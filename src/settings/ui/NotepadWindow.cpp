@@ -25,7 +25,38 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     setWindowTitle(QStringLiteral("Note Pad"));
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(makeTools());
+    m_editor = new QTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("RichTextBox1"));
+    m_editor->setAccessibleName(QStringLiteral("Notes"));
+    // Pasted text comes in plain: the file keeps only the formatting offered here.
+    m_editor->setAcceptRichText(false);
+    m_editor->setTabChangesFocus(false);
+    m_editor->setMinimumSize(160, 80);
+    layout->addWidget(m_editor, 1);
 
+    auto* bottom = new QHBoxLayout;
+    auto* label =
+        new QLabel(QStringLiteral(" Use this as a quick source for important notes."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPushButton* exitButton =
+        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
+    bottom->addWidget(label, 1);
+    bottom->addWidget(exitButton);
+    layout->addLayout(bottom);
+
+    connectFormatting();
+    connect(exitButton, &QPushButton::clicked, this, &NotepadWindow::exit);
+    finishLayout(exitButton, naturalSizeWith(*this, *m_editor, QSize(560, 340)));
+
+    showRichDocument(*m_editor->document(), loadNotepad(m_path));
+    m_editor->moveCursor(QTextCursor::Start);
+    showFormat(m_editor->currentCharFormat());
+    m_editor->setFocus();
+}
+
+QHBoxLayout* NotepadWindow::makeTools() {
     auto* tools = new QHBoxLayout;
     m_bold = formatAction(QStringLiteral("BoldButton"), QStringLiteral("Bold"), QKeySequence::Bold);
     m_italic = formatAction(QStringLiteral("ItalicButton"), QStringLiteral("Italic"),
@@ -51,28 +82,10 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     tools->addWidget(sizeLabel);
     tools->addWidget(m_size);
     tools->addStretch();
-    layout->addLayout(tools);
+    return tools;
+}
 
-    m_editor = new QTextEdit(this);
-    m_editor->setObjectName(QStringLiteral("RichTextBox1"));
-    m_editor->setAccessibleName(QStringLiteral("Notes"));
-    // Pasted text comes in plain: the file keeps only the formatting offered here.
-    m_editor->setAcceptRichText(false);
-    m_editor->setTabChangesFocus(false);
-    m_editor->setMinimumSize(160, 80);
-    layout->addWidget(m_editor, 1);
-
-    auto* bottom = new QHBoxLayout;
-    auto* label =
-        new QLabel(QStringLiteral(" Use this as a quick source for important notes."), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QPushButton* exitButton =
-        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
-    bottom->addWidget(label, 1);
-    bottom->addWidget(exitButton);
-    layout->addLayout(bottom);
-
+void NotepadWindow::connectFormatting() {
     connect(m_bold, &QAction::triggered, this, [this](bool on) {
         QTextCharFormat format;
         format.setFontWeight(on ? QFont::Bold : QFont::Normal);
@@ -94,13 +107,6 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
         m_editor->mergeCurrentCharFormat(format);
     });
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, &NotepadWindow::showFormat);
-    connect(exitButton, &QPushButton::clicked, this, &NotepadWindow::exit);
-    finishLayout(exitButton, naturalSizeWith(*this, *m_editor, QSize(560, 340)));
-
-    showRichDocument(*m_editor->document(), loadNotepad(m_path));
-    m_editor->moveCursor(QTextCursor::Start);
-    showFormat(m_editor->currentCharFormat());
-    m_editor->setFocus();
 }
 
 QAction* NotepadWindow::formatAction(const QString& name, const QString& text,

@@ -3,6 +3,7 @@
 #include "settings/ui/SecondaryWindow.h"
 
 class QAction;
+class QHBoxLayout;
 class QSpinBox;
 class QTextCharFormat;
 class QTextEdit;
@@ -17,6 +18,8 @@ public:
     explicit NotepadWindow(const QString& dataDirectory, QWidget* parent = nullptr);
 
 private:
+    QHBoxLayout* makeTools(); // bold, italic, underline and the font size
+    void connectFormatting();
     QAction* formatAction(const QString& name, const QString& text, const QKeySequence& keys);
     void applyFormat(const QTextCharFormat& format);
     void showFormat(const QTextCharFormat& format);

@@ -40,10 +40,11 @@ SecondaryWindow::SecondaryWindow(QWidget* parent)
     setModal(true);
 }
 
-void SecondaryWindow::finishLayout(QAbstractButton* leavingButton, QSize preferred) {
+void SecondaryWindow::finishLayout(QAbstractButton* leavingButton, QSize preferred,
+                                   QAbstractButton* escapeButton) {
     m_leavingButton = leavingButton;
     fitOnFirstShow(*this, preferred);
-    leaveOnEscape(*this, leavingButton);
+    leaveOnEscape(*this, escapeButton ? escapeButton : leavingButton);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);

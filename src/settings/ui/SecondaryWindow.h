@@ -26,8 +26,10 @@ public:
 protected:
     // Call once the layout is set: fits the window to the screen when shown (at
     // preferred, or the layout's natural size), lets Escape press the leaving
-    // button, and keeps Enter from pressing a button the user did not pick.
-    void finishLayout(QAbstractButton* leavingButton, QSize preferred = {});
+    // button (or escapeButton, when given: a window with Cancel), and keeps Enter
+    // from pressing a button the user did not pick.
+    void finishLayout(QAbstractButton* leavingButton, QSize preferred = {},
+                      QAbstractButton* escapeButton = nullptr);
 
 private:
     QAbstractButton* m_leavingButton = nullptr;

@@ -1,0 +1,98 @@
+#pragma once
+
+// 1,000 small articles over one connection through the news client on its own thread,
+// to the local INN that scripts/news-server runs: what post-1000 and post-1000-signed
+// time.
+#include "BenchServer.h"
+#include "WaitForClient.h"
+#include "nntp/ArticleComposer.h"
+#include "nntp/ClientThread.h"
+#include "nntp/NewsClient.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSslCertificate>
+
+#include <functional>
+#include <future>
+#include <vector>
+
+namespace bench {
+
+constexpr int Posts = 1000;
+
+inline void fillArticle(ArticleFields& a, const QString& tag, int i) {
+    a.From = QStringLiteral("Bench <bench@example.test>");
+    a.Newsgroups = QStringLiteral("local.test2");
+    a.Subject = QStringLiteral("bench %1").arg(i);
+    a.Header0 = QStringLiteral("Organization: Tarnwell bench");
+    a.Body = QStringLiteral("A small article.\r\nNumber %1.\r\n").arg(i);
+    a.MessageId = QStringLiteral("%1.%2@example.test").arg(tag).arg(i);
+    a.Date = articleDateText(QDateTime::currentDateTime()); // as a posting run dates it
+}
+
+// On the client's own thread, as the program runs it: each article goes out from the
+// completion of the one before. Seconds for the posts; -1 when one failed.
+inline double postAll(NewsClient& client, const std::vector<ArticleFields>& articles) {
+    client.UserName = bench::ServerUser;
+    client.Password = bench::ServerPassword;
+    client.Host = QStringLiteral("nntps://localhost:%1").arg(bench::serverPortBase() + 2);
+    client.setAction(NewsClient::Connect);
+    if (!bench::waitFor(client))
+        return -1;
+    size_t posted = 0;
+    bool failed = false;
+    QElapsedTimer clock;
+    {
+        QEventLoop loop;
+        QObject::connect(&client, &NewsClient::ErrorReply, &loop, [&] {
+            failed = true;
+            loop.quit();
+        });
+        QObject::connect(&client, &NewsClient::ActionComplete, &loop, [&](bool f) {
+            failed = failed || f;
+            if (failed || ++posted == articles.size()) {
+                loop.quit();
+                return;
+            }
+            client.Article = articles.at(posted);
+            client.post();
+        });
+        clock.start();
+        client.Article = articles.front();
+        client.post();
+        loop.exec();
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    client.setAction(NewsClient::Disconnect);
+    bench::waitFor(client);
+    return failed ? -1 : seconds;
+}
+
+// Draws up the articles (prepare: each one as a posting run finishes it, before the
+// first goes out), then posts them; the seconds of both together, or -1.
+inline double postThousand(const QString& tag,
+                           const std::function<bool(ArticleFields&)>& prepare = {}) {
+    ClientThread thread;
+    thread.options().caCertificates = QSslCertificate::fromPath(bench::serverCaFile());
+    std::promise<double> seconds;
+    thread.post([&](NewsClient& client) {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<ArticleFields> articles(Posts);
+        for (int i = 0; i < Posts; ++i) {
+            fillArticle(articles[size_t(i)], tag, i);
+            if (prepare && !prepare(articles[size_t(i)])) {
+                seconds.set_value(-1);
+                return;
+            }
+        }
+        const double drawing = clock.nsecsElapsed() / 1e9;
+        const double posting = postAll(client, articles);
+        seconds.set_value(posting < 0 ? -1 : drawing + posting);
+    });
+    return seconds.get_future().get();
+}
+
+} // namespace bench
