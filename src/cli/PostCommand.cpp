@@ -515,7 +515,6 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
 
     const int day =
         cancelled ? cancelled->day : options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
-    const DaySlot& slot = project.Days.at(day);
     PostingRequest request{PostingMode::DayBatch, day, {}};
     request.resume = options.resume;
     PostingSettings settings = loadPostingSettings(project.Name);
@@ -532,6 +531,8 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         request.file = std::move(plan.value);
         request.nzbPath = options.nzbPath;
     } else if (options.message) {
+        // A cancel's day may be a file's, which has no tab: only a message needs one.
+        const DaySlot& slot = project.Days.at(day);
         if (*options.message > slot.Messages.size())
             return usage(QStringLiteral("message %1 is out of range: %2 has %3 message(s)")
                              .arg(*options.message)
