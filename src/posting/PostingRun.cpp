@@ -182,10 +182,12 @@ ArticleFields drawUpFilePart(const ArticleDrawing& drawing, const FilePlan& plan
     // Nothing may follow the block's =yend line: no trailer, whatever the project says.
     article.Body = m.Body.toString();
     addSendHeaders(article, drawing.settings, QString(), post, now);
+    if (drawing.cancelLock)
+        addCancelHeaders(article, *drawing.cancelLock);
     return article;
 }
 
-Result<ArticleFields> sendableArticle(ArticleFields article) {
+Result<ArticleFields> sendableArticle(ArticleFields article, ArticleSigner* signer) {
     const std::optional<PartReference> reference = readPartReference(article.Body);
     if (!reference)
         return Result<ArticleFields>::success(std::move(article));
@@ -194,6 +196,13 @@ Result<ArticleFields> sendableArticle(ArticleFields article) {
         return Result<ArticleFields>::failure(body.error);
     // The block's bytes as the characters the client sends back as those bytes.
     article.Body = cp1252::decode(body.value);
+    // Signed over the body it now has; the record keeps the reference, so a part sent
+    // again is signed again, over the same headers and bytes.
+    if (signer)
+        if (const Result<void> signedNow = signer->sign(article, NewsClient::userAgent());
+            !signedNow)
+            return Result<ArticleFields>::failure(QStringLiteral("Signing failed: ") +
+                                                  signedNow.error);
     return Result<ArticleFields>::success(std::move(article));
 }
 
@@ -513,7 +522,7 @@ Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTim
     const ArticleDrawing drawing{
         m_project,         m_request.batchDay, m_idKey,    m_runDate,
         m_record->runId(), m_request.repeat,   m_settings, m_cancelLock ? &*m_cancelLock : nullptr};
-    // A part replaces no earlier post.
+    // A part replaces no earlier post, and is signed when its body is made (sendArticle).
     if (m_request.mode == PostingMode::File)
         return Result<ArticleFields>::success(
             drawUpFilePart(drawing, m_request.file, post, now, m_draw ? &*m_draw : nullptr));
@@ -674,7 +683,7 @@ Task<PostingRun::Sent> PostingRun::sendArticle(const ArticleFields& article, qin
     m_articleWentOut = false;
     if (!m_flags.begin(OperationKind::Post))
         co_return Sent::NotSent;
-    Result<ArticleFields> sendable = sendableArticle(article);
+    Result<ArticleFields> sendable = sendableArticle(article, m_signer ? &*m_signer : nullptr);
     if (!sendable) {
         m_flags.setState(OperationState::Failed);
         failRun(sendable.error);

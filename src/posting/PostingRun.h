@@ -137,16 +137,18 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
 
 // The article for part post.messageNumber of the file: its Message-ID reproducible
 // from the part's identity (the file's name, size, CRC and split, never its bytes
-// read again), no trailer after the yEnc block, and for a body the part's reference;
-// sendableArticle() makes the body when the article goes out.
+// read again), no trailer after the yEnc block, the Cancel-Lock of its id, and for a
+// body the part's reference; sendableArticle() makes the body when the article goes
+// out.
 ArticleFields drawUpFilePart(const ArticleDrawing& drawing, const FilePlan& plan,
                              const PlannedPost& post, const QDateTime& now,
                              RandomDraw* draw = nullptr);
 
 // The article as it goes to the server: a part's reference becomes the part's yEnc
 // block, read from the file now (refused when the file changed since it was
-// planned); any other article stays as it is.
-Result<ArticleFields> sendableArticle(ArticleFields article);
+// planned), and signed by signer when there is one; any other article stays as it
+// is (signed, when it is, as it was drawn up).
+Result<ArticleFields> sendableArticle(ArticleFields article, ArticleSigner* signer = nullptr);
 
 // Whether the record's latest run of a file, given by its accepted rows, was a run of
 // the request's file: every accepted row is a part of this plan (the part's identity,

@@ -1,4 +1,6 @@
+#include "support/Gnupg.h"
 #include "support/ProgramRun.h"
+#include "support/ServerSession.h"
 #include "support/TestFiles.h"
 #include "support/TestServer.h"
 #include "support/YencCheck.h"
@@ -263,6 +265,63 @@ private slots:
         const QMap<int, QStringList> parts = partsOnServer(w, from, 4);
         for (const QStringList& ids : parts)
             QCOMPARE(ids.size(), 2); // the first content and the second, once each
+    }
+
+    // A part is an article like any other: it carries the Cancel-Lock of its id, which
+    // --cancel opens to withdraw it, and with --sign an X-PGP-Sig made over the yEnc
+    // block the part went out with, which INN's pgpverify accepts as read back and
+    // refuses once a byte of the block changes.
+    void partsAreLockedAndSigned() {
+        using namespace Gnupg;
+        QVERIFY2(!tool("gpg1").isEmpty() && QFile::exists(PgpVerify),
+                 "gpg1 or INN's pgpverify is missing: run scripts/setup");
+        QTemporaryDir keys;
+        const QString signerHome = makeHome(keys, "signer"), readerHome = makeHome(keys, "reader");
+        const QString key = makeKey(signerHome, "File Poster <files@example.test>", "rsa2048");
+        QVERIFY(!key.isEmpty());
+        QVERIFY(exportToGpg1(signerHome, key, readerHome));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GNUPGHOME", signerHome);
+
+        World w;
+        makeWorld(w, QStringLiteral("signed.bin"), 3 * 1024 - 10);
+        const qint64 from = TestServer::nextArticleNumber("local.test");
+        const ProgramOutcome o =
+            runProgram(PostProgram, arguments(w, 1) << "--sign" << key, environment);
+        stopAgent(signerHome);
+        QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
+        QVERIFY2(countStarting(unstampedLines(o.out, Stamps::Optional),
+                               "Signing with key " + key.right(16)) == 1,
+                 qPrintable(o.out));
+        checkOnServerOnce(w, from, 3);
+
+        const QMap<int, QStringList> parts = partsOnServer(w, from, 3);
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+            const std::optional<QByteArray> article =
+                TestServer::readArticle(it.value().constFirst());
+            QVERIFY(article);
+            QVERIFY(TestServer::headerValue(*article, "Cancel-Lock").startsWith("sha256:"));
+            const ProgramOutcome verified = pgpverify(readerHome, *article);
+            QVERIFY2(verified.exitCode == 0, qPrintable(QStringLiteral("part %1: ").arg(it.key()) +
+                                                        verified.out + verified.err));
+            QCOMPARE(verified.out.trimmed(), QStringLiteral("File"));
+            QByteArray changed = *article;
+            const qsizetype block = changed.indexOf('\n', changed.indexOf("=ypart ")) + 1;
+            QVERIFY(block > 0);
+            changed[block] = changed.at(block) == 'A' ? 'B' : 'A';
+            QVERIFY(pgpverify(readerHome, changed).exitCode != 0);
+        }
+
+        const QString first = parts.value(1).constFirst();
+        ServerSession session;
+        QVERIFY2(session.connect(), qPrintable(session.lastText()));
+        QCOMPARE(session.has(first), std::optional<bool>(true));
+        const ProgramOutcome cancelled =
+            runProgram(PostProgram, {"--data-dir", w.dataDir, "--cancel", first, "--ca-file",
+                                     TestServer::innRoot() + "/etc/ca.pem"});
+        QVERIFY2(cancelled.exitCode == 0, qPrintable(cancelled.out + cancelled.err));
+        QCOMPARE(session.has(first), std::optional<bool>(false));
+        QCOMPARE(session.has(parts.value(2).constFirst()), std::optional<bool>(true));
     }
 
     void usageErrors_data() {
