@@ -140,8 +140,9 @@ private slots:
         find<QPushButton>(form10, QStringLiteral("Command1"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(posting->run().hasEnded(), 60000);
         QVERIFY(posting->run().tally().cancelled);
+        // The record is read off the window's thread before Resume shows.
         auto* resume = find<QPushButton>(form10, QStringLiteral("resumeButton"));
-        QVERIFY(resume->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(resume->isVisible(), 30000);
         QVERIFY(progress->value() < 1000);
 
         resume->click();

@@ -57,10 +57,6 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     firstRow->addStretch();
     firstRow->addWidget(expiresLabel);
     firstRow->addWidget(m_expires);
-    auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
-    partLabel->setBuddy(m_partKiB);
-    firstRow->addWidget(partLabel);
-    firstRow->addWidget(m_partKiB);
     auto* signLabel = new QLabel(QStringLiteral("S&ign with:"), this);
     signLabel->setBuddy(m_signWith);
     auto* secondRow = new QHBoxLayout;
@@ -71,6 +67,13 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
     layout->addLayout(secondRow);
+    auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
+    partLabel->setBuddy(m_partKiB);
+    auto* thirdRow = new QHBoxLayout;
+    thirdRow->addWidget(partLabel);
+    thirdRow->addWidget(m_partKiB);
+    thirdRow->addStretch();
+    layout->addLayout(thirdRow);
 }
 
 PeriodicPostingBox::~PeriodicPostingBox() {
