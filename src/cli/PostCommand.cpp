@@ -165,6 +165,57 @@ QList<PostOption> postOptionTable(const QDate& today) {
              o.noRecord = true;
              return QString();
          }},
+        {{QStringLiteral("file"),
+          QStringLiteral("Post FILE in yEnc parts, one article each, with the subject TEXT "
+                         "\"name\" yEnc (p/N), in place of a day's batch; with --resume, only "
+                         "the parts that the latest run of this file did not get accepted. "
+                         "Needs --subject and --newsgroups."),
+          QStringLiteral("FILE")},
+         [](PostOptions& o, const QString& value) {
+             if (value.isEmpty())
+                 return QStringLiteral("--file needs a file");
+             o.file = value;
+             return QString();
+         }},
+        {{QStringLiteral("subject"),
+          QStringLiteral("With --file: the text that leads each part's subject."),
+          QStringLiteral("TEXT")},
+         [](PostOptions& o, const QString& value) {
+             o.subject = value;
+             return QString();
+         }},
+        {{QStringLiteral("newsgroups"),
+          QStringLiteral("With --file: the newsgroups, separated by commas."),
+          QStringLiteral("LIST")},
+         [](PostOptions& o, const QString& value) {
+             o.newsgroups = value;
+             return QString();
+         }},
+        {{QStringLiteral("part-size"),
+          QStringLiteral("With --file: KIB kibibytes of the file in each part (default: the "
+                         "project's choice, 700)."),
+          QStringLiteral("KIB")},
+         [](PostOptions& o, const QString& value) {
+             bool ok = false;
+             const int kib = value.toInt(&ok);
+             if (!ok || kib < MinPartKiB || kib > MaxPartKiB)
+                 return QStringLiteral("bad part size \"%1\": give %2 to %3 KiB")
+                     .arg(value)
+                     .arg(MinPartKiB)
+                     .arg(MaxPartKiB);
+             o.partKiB = kib;
+             return QString();
+         }},
+        {{QStringLiteral("nzb"),
+          QStringLiteral("With --file: write the NZB index of the accepted parts to PATH "
+                         "(default: beside the file, its name and .nzb)."),
+          QStringLiteral("PATH")},
+         [](PostOptions& o, const QString& value) {
+             if (value.isEmpty())
+                 return QStringLiteral("--nzb needs a path");
+             o.nzbPath = value;
+             return QString();
+         }},
         {{QStringLiteral("schedule-status"),
           QStringLiteral("Post nothing; print each day of the project's schedule with its last "
                          "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
@@ -191,7 +242,8 @@ CommandLine postCommandLine(const QList<PostOption>& table) {
         QStringLiteral("tarnwell-post"), options,
         QStringLiteral(
             "Posts a day's batch of a project to its news server, the way \"Post Batch\" does."),
-        QStringLiteral("Every article sent is kept in the post record, posts.sqlite in the data "
+        QStringLiteral("With --file, posts a file in yEnc parts and writes their NZB index.\n\n"
+                       "Every article sent is kept in the post record, posts.sqlite in the data "
                        "folder.\n\nExit status: 0 every article accepted, 1 an article refused "
                        "or left unknown,\nthe connection failed, an article did not arrive, "
                        "the run was stopped, the\nrecord or the project could not be read, 2 "
@@ -249,6 +301,21 @@ PostOptions parsePostOptions(const QStringList& arguments, const QDate& today) {
     }
     if (options.resume && options.message)
         options.error = QStringLiteral("--resume posts a day's batch, not --message");
+    const bool fileOnly = !options.subject.isEmpty() || !options.newsgroups.isEmpty() ||
+                          !options.nzbPath.isEmpty() || options.partKiB.has_value();
+    if (options.file.isEmpty() && fileOnly)
+        options.error =
+            QStringLiteral("--subject, --newsgroups, --part-size and --nzb go with --file");
+    else if (!options.file.isEmpty() && (options.day || options.message))
+        options.error = QStringLiteral("--file posts a file, not a day's --day or --message");
+    else if (!options.file.isEmpty() && !options.cancel.isEmpty())
+        options.error = QStringLiteral("--file posts a file, not with --cancel");
+    else if (!options.file.isEmpty() && options.dryRun)
+        options.error = QStringLiteral("--dry-run shows a day's batch, not --file");
+    else if (!options.file.isEmpty() && options.newsgroups.trimmed().isEmpty())
+        options.error = QStringLiteral("--file needs --newsgroups");
+    else if (!options.file.isEmpty() && !commandLine.isSet(QStringLiteral("subject")))
+        options.error = QStringLiteral("--file needs --subject");
     if (!options.cancel.isEmpty() && (options.resume || options.message || options.noRecord))
         options.error = QStringLiteral("--cancel withdraws one article of the post record: not "
                                        "with --resume, --message or --no-record");
@@ -448,10 +515,24 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
 
     const int day =
         cancelled ? cancelled->day : options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
-    const DaySlot& slot = project.Days.at(day);
     PostingRequest request{PostingMode::DayBatch, day, {}};
     request.resume = options.resume;
-    if (options.message) {
+    PostingSettings settings = loadPostingSettings(project.Name);
+    if (!options.file.isEmpty()) {
+        const qint64 partBytes = qint64(options.partKiB.value_or(settings.partKiB)) * 1024;
+        Result<FilePlan> plan = planFileParts(options.file, partBytes);
+        if (!plan) {
+            m_err << "tarnwell-post: cannot post " << options.file << ": " << plan.error
+                  << " Nothing was posted." << Qt::endl;
+            return PostExit::Refused;
+        }
+        request.mode = PostingMode::File;
+        request.message = Message{options.newsgroups, options.subject, {}};
+        request.file = std::move(plan.value);
+        request.nzbPath = options.nzbPath;
+    } else if (options.message) {
+        // A cancel's day may be a file's, which has no tab: only a message needs one.
+        const DaySlot& slot = project.Days.at(day);
         if (*options.message > slot.Messages.size())
             return usage(QStringLiteral("message %1 is out of range: %2 has %3 message(s)")
                              .arg(*options.message)
@@ -472,7 +553,6 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         return usage(
             QStringLiteral("no sender address is configured in project \"%1\"").arg(projectName));
 
-    PostingSettings settings = loadPostingSettings(project.Name);
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
@@ -493,7 +573,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     if (options.dryRun)
         return showDryRun(out, m_err, project, request, settings, recordPath, idKey,
                           cancelLock ? &*cancelLock : nullptr);
-    if (options.resume && !recordPath.isEmpty()) {
+    if (options.resume && !recordPath.isEmpty() && request.mode == PostingMode::DayBatch) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(recordPath);
         if (record.isOpen() && record.unresolved(project.Name, day).isEmpty() &&

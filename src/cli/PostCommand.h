@@ -9,7 +9,8 @@
 #include <optional>
 
 // tarnwell-post: posts a day's batch (or one message of the day) of a project from
-// the command line, for a scheduler, through the same posting run as the window.
+// the command line, for a scheduler, through the same posting run as the window; or,
+// with --file, a file in yEnc parts over the project's server.
 
 class PostingWorker;
 class TerminationWatcher;
@@ -35,6 +36,11 @@ struct PostOptions {
     QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
     bool allowPlainLogin = false; // log on even when the connection is not encrypted
     bool noRecord = false;        // post even without a post record
+    QString file;                 // Post File: this file in yEnc parts, in place of a batch
+    QString subject;              // its subject's text, before "name" yEnc (p/N)
+    QString newsgroups;           // where its parts go
+    QString nzbPath;              // its index (empty: beside the file)
+    std::optional<int> partKiB;   // overrides the project's own choice
     QString cancel;               // withdraw this accepted article of the record instead
     QString signingKey;           // overrides the project's own choice
     bool scheduleStatus = false;  // print the project's schedule and its last runs, post nothing

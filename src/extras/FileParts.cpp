@@ -203,3 +203,51 @@ Result<QByteArray> partBody(const FilePlan& plan, int number) {
     body += yencTrailer(block, part.crc, plan.crc);
     return Result<QByteArray>::success(std::move(body));
 }
+
+namespace {
+
+const QLatin1StringView ReferenceStart("=ypartof ");
+constexpr qint64 MostReferencedParts = 1 << 20;
+
+} // namespace
+
+QString partReference(const FilePlan& plan, int number) {
+    const FilePart part = partOf(plan, number);
+    const QJsonObject object{
+        {QStringLiteral("path"), plan.path},
+        {QStringLiteral("size"), QString::number(plan.size)},
+        {QStringLiteral("modified"), QString::number(plan.modifiedMs)},
+        {QStringLiteral("crc"), QString::fromLatin1(crc32Text(plan.crc))},
+        {QStringLiteral("partBytes"), QString::number(plan.partBytes)},
+        {QStringLiteral("part"), QString::number(part.number)},
+        {QStringLiteral("pcrc"), QString::fromLatin1(crc32Text(part.crc))},
+    };
+    return ReferenceStart + QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<PartReference> readPartReference(QStringView text) {
+    if (!text.startsWith(ReferenceStart) || text.contains(u'\n'))
+        return std::nullopt;
+    const QJsonObject object =
+        QJsonDocument::fromJson(text.sliced(ReferenceStart.size()).toUtf8()).object();
+    bool ok[7] = {};
+    FilePlan plan;
+    plan.path = object.value(QStringLiteral("path")).toString();
+    plan.size = object.value(QStringLiteral("size")).toString().toLongLong(&ok[0]);
+    plan.modifiedMs = object.value(QStringLiteral("modified")).toString().toLongLong(&ok[1]);
+    plan.crc = object.value(QStringLiteral("crc")).toString().toUInt(&ok[2], 16);
+    plan.partBytes = object.value(QStringLiteral("partBytes")).toString().toLongLong(&ok[3]);
+    const int number = object.value(QStringLiteral("part")).toString().toInt(&ok[4]);
+    const quint32 partCrc = object.value(QStringLiteral("pcrc")).toString().toUInt(&ok[5], 16);
+    ok[6] = !plan.path.isEmpty() && plan.size >= 0 && plan.partBytes >= SmallestPart &&
+            plan.partBytes <= LargestPart;
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+        return std::nullopt;
+    const qint64 parts = partsFor(plan.size, plan.partBytes);
+    // A damaged reference may claim any count; a real file has far fewer parts.
+    if (number < 1 || number > parts || parts > MostReferencedParts)
+        return std::nullopt;
+    plan.partCrcs = QList<quint32>(qsizetype(parts), 0);
+    plan.partCrcs[number - 1] = partCrc;
+    return PartReference{std::move(plan), number};
+}

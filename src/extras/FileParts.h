@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // A file posted the way binaries travel today: split into parts of a few hundred
 // kilobytes, each part one article holding one yEnc block, with the subject
@@ -76,3 +77,16 @@ QString partIdentity(const FilePlan& plan, int number);
 // time of change, or the part's CRC differ), so that a retry never sends different
 // bytes under the same Message-ID.
 Result<QByteArray> partBody(const FilePlan& plan, int number);
+
+// What a record keeps in place of a part's body: one line that names the file, what
+// it was when planned and which part, from which partBody() makes the body again.
+// Small whatever the file's size, so the record never holds the file itself.
+QString partReference(const FilePlan& plan, int number);
+// The plan and part number of a reference; nothing for any other text (a message
+// body that merely looks like one, or a damaged reference). The plan holds the CRC
+// of that part alone: enough for partBody() of it.
+struct PartReference {
+    FilePlan plan;
+    int number = 0;
+};
+std::optional<PartReference> readPartReference(QStringView text);

@@ -3,11 +3,14 @@
 #include "editor/DayRules.h"
 #include "posting/ArticleIdentity.h"
 
+#include "common/Cp1252.h"
+#include "extras/Yenc.h"
 #include "nntp/NntpArticle.h"
 #include "nntp/NntpReplies.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -49,6 +52,15 @@ QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& re
             posts.append(PlannedPost{
                 {group, request.message.Subject, request.message.Body}, {}, NoMessageNumber, {}});
         break;
+    case PostingMode::File:
+        for (int part = 1; part <= request.file.partCount(); ++part)
+            posts.append(PlannedPost{{request.message.Newsgroups,
+                                      partSubject(request.message.Subject, request.file, part),
+                                      partReference(request.file, part)},
+                                     {},
+                                     part,
+                                     {}});
+        break;
     }
     QHash<QPair<int, QString>, int> seen;
     for (PlannedPost& post : posts)
@@ -88,6 +100,20 @@ bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record) {
            !resumePosts(project, day, record).isEmpty();
 }
 
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request, PostRecord& record) {
+    const auto run = record.latestRun(project.Name, FileDay, int(PostingMode::File));
+    if (!run)
+        return false;
+    const QList<PostRow> accepted = record.acceptedInRun(run->id);
+    if (!isRunOfFile(accepted, request))
+        return false;
+    QSet<int> parts;
+    for (const PostRow& row : accepted)
+        parts.insert(row.message);
+    return parts.size() < request.file.partCount() ||
+           !record.unresolved(project.Name, FileDay).isEmpty();
+}
+
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   PostRecord& record, const QDate& date) {
     const QList<PlannedPost> posts = plannedPosts(project, request);
@@ -108,6 +134,13 @@ QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& 
 bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath) {
     return readRecordAt(recordPath, false, [&](PostRecord& record) {
         return hasUnfinishedBatch(project, day, record);
+    });
+}
+
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request,
+                       const QString& recordPath) {
+    return readRecordAt(recordPath, false, [&](PostRecord& record) {
+        return hasUnfinishedFile(project, request, record);
     });
 }
 
@@ -134,6 +167,52 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
     if (drawing.cancelLock)
         addCancelHeaders(article, *drawing.cancelLock);
     return article;
+}
+
+ArticleFields drawUpFilePart(const ArticleDrawing& drawing, const FilePlan& plan,
+                             const PlannedPost& post, const QDateTime& now, RandomDraw* draw) {
+    const Message& m = post.message;
+    const QByteArray digest = identityDigest(
+        drawing.idKey, {drawing.project.Name, FileDay, post.messageNumber, 0, m.Newsgroups,
+                        drawing.runDate, m.Subject, partIdentity(plan, post.messageNumber), 0});
+    RandomDraw keyed(drawSeed(digest));
+    ArticleFields article = composeArticleFields(drawing.project, m.Newsgroups, m.Subject,
+                                                 QString(), draw ? *draw : keyed, now,
+                                                 reproducibleIdPart(drawing.runDate, digest));
+    // Nothing may follow the block's =yend line: no trailer, whatever the project says.
+    article.Body = m.Body.toString();
+    addSendHeaders(article, drawing.settings, QString(), post, now);
+    if (drawing.cancelLock)
+        addCancelHeaders(article, *drawing.cancelLock);
+    return article;
+}
+
+Result<ArticleFields> sendableArticle(ArticleFields article, ArticleSigner* signer) {
+    const std::optional<PartReference> reference = readPartReference(article.Body);
+    if (!reference)
+        return Result<ArticleFields>::success(std::move(article));
+    const Result<QByteArray> body = partBody(reference->plan, reference->number);
+    if (!body)
+        return Result<ArticleFields>::failure(body.error);
+    // The block's bytes as the characters the client sends back as those bytes.
+    article.Body = cp1252::decode(body.value);
+    // Signed over the body it now has; the record keeps the reference, so a part sent
+    // again is signed again, over the same headers and bytes.
+    if (signer)
+        if (const Result<void> signedNow = signer->sign(article, NewsClient::userAgent());
+            !signedNow)
+            return Result<ArticleFields>::failure(QStringLiteral("Signing failed: ") +
+                                                  signedNow.error);
+    return Result<ArticleFields>::success(std::move(article));
+}
+
+bool isRunOfFile(const QList<PostRow>& acceptedRows, const PostingRequest& request) {
+    return std::all_of(acceptedRows.cbegin(), acceptedRows.cend(), [&](const PostRow& row) {
+        return row.message >= 1 && row.message <= request.file.partCount() &&
+               row.newsgroups == request.message.Newsgroups.toString() &&
+               row.subject == partSubject(request.message.Subject, request.file, row.message) &&
+               row.bodyKey == bodyKey(partIdentity(request.file, row.message));
+    });
 }
 
 ArticleFields drawUpCancel(const PostRow& row, const CancelLock& lock, const QByteArray& idKey,
@@ -178,6 +257,8 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     , m_request(std::move(request))
     , m_log(std::move(logPath))
     , m_client(client) {
+    if (m_request.mode == PostingMode::File)
+        m_request.batchDay = FileDay;
     QObject::connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
     QObject::connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
     QObject::connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
@@ -251,6 +332,11 @@ Task<> PostingRun::runSequence() {
     case PostingMode::Bulk:
         stepLine(QStringLiteral("STARTING BULK WORK NEWSGROUPS POST!"));
         break;
+    case PostingMode::File:
+        stepLine(QStringLiteral("Posting the file %1 in %2 part(s).")
+                     .arg(m_request.file.name())
+                     .arg(m_request.file.partCount()));
+        break;
     case PostingMode::Cancel:
         stepLine(QStringLiteral("Cancelling article ") + m_request.cancelRow.postedId() +
                  QStringLiteral("."));
@@ -278,9 +364,17 @@ Task<> PostingRun::runSequence() {
 
 Result<void> PostingRun::openRecord() {
     const QDate today = QDate::currentDate();
-    const Result<void> opened = m_record->open(
-        m_project.Name, m_request.batchDay, int(m_request.mode),
-        m_request.mode == PostingMode::DayBatch && m_request.resume, today, m_request.repeat);
+    const bool file = m_request.mode == PostingMode::File;
+    RunRecord::Resumable resumable;
+    if (file) {
+        resumable = [this](PostRecord& record, const PostRecord::RunStart& run) {
+            return isRunOfFile(record.acceptedInRun(run.id), m_request);
+        };
+    }
+    const Result<void> opened =
+        m_record->open(m_project.Name, m_request.batchDay, int(m_request.mode),
+                       (m_request.mode == PostingMode::DayBatch || file) && m_request.resume, today,
+                       m_request.repeat, resumable);
     if (!opened)
         return opened;
     m_runDate = m_record->isKept() ? m_record->run().runDate : today;
@@ -372,6 +466,14 @@ Task<> PostingRun::postPlanned() {
             co_await postEach(outgoing.value, QStringLiteral("Error during bulk post! "),
                               QStringLiteral("BULK POST COMPLETED!!!"));
         break;
+    case PostingMode::File:
+        m_fileBytesDone = m_request.file.size;
+        for (const Outgoing& out : outgoing.value)
+            m_fileBytesDone -= partOf(m_request.file, out.post.messageNumber).size;
+        emit fileProgress(m_fileBytesDone, m_request.file.size);
+        co_await postEach(outgoing.value, QStringLiteral("Error during post! "),
+                          QStringLiteral("File completed."));
+        break;
     case PostingMode::Cancel:
         break;
     }
@@ -397,7 +499,9 @@ Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>
                 row.subject = post.message.Subject;
                 row.messageId = out.article.MessageId;
                 row.outcome = PostOutcome::Planned;
-                row.bodyKey = bodyKey(post.message.Body);
+                row.bodyKey = m_request.mode == PostingMode::File
+                                  ? bodyKey(partIdentity(m_request.file, post.messageNumber))
+                                  : bodyKey(post.message.Body);
                 row.article = out.article;
                 rows.append(row);
             }
@@ -415,15 +519,19 @@ Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>
 }
 
 Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTime& now) {
+    const ArticleDrawing drawing{
+        m_project,         m_request.batchDay, m_idKey,    m_runDate,
+        m_record->runId(), m_request.repeat,   m_settings, m_cancelLock ? &*m_cancelLock : nullptr};
+    // A part replaces no earlier post, and is signed when its body is made (sendArticle).
+    if (m_request.mode == PostingMode::File)
+        return Result<ArticleFields>::success(
+            drawUpFilePart(drawing, m_request.file, post, now, m_draw ? &*m_draw : nullptr));
     Result<QString> superseded = Result<QString>::success({});
     if (m_settings.supersede)
         superseded = m_record->lastAcceptedId(m_project.Name, m_request.batchDay,
                                               post.messageNumber, post.message.Newsgroups);
     if (!superseded)
         return Result<ArticleFields>::failure(RecordWriteFailedText(superseded.error));
-    const ArticleDrawing drawing{
-        m_project,         m_request.batchDay, m_idKey,    m_runDate,
-        m_record->runId(), m_request.repeat,   m_settings, m_cancelLock ? &*m_cancelLock : nullptr};
     ArticleFields article =
         drawUpArticle(drawing, post, superseded.value, now, m_draw ? &*m_draw : nullptr);
     // Signed here, before the row is written: the record keeps the signed article, and
@@ -540,6 +648,7 @@ Task<> PostingRun::PostArticle(const Outgoing& out, bool more) {
     switch (sent) {
     case Sent::Accepted: {
         ++m_tally.accepted;
+        partAccepted(out);
         const QString line = QStringLiteral("Article posted: ") + out.article.Subject + u'<' +
                              out.article.Newsgroups + u'>';
         // Another article follows at once: its "Attempting" line (or the run's error
@@ -552,6 +661,7 @@ Task<> PostingRun::PostArticle(const Outgoing& out, bool more) {
     }
     case Sent::AlreadyThere:
         ++m_tally.accepted;
+        partAccepted(out);
         stepLine(QStringLiteral("Already on the server: ") + out.article.Subject);
         break;
     case Sent::Refused:
@@ -573,7 +683,14 @@ Task<PostingRun::Sent> PostingRun::sendArticle(const ArticleFields& article, qin
     m_articleWentOut = false;
     if (!m_flags.begin(OperationKind::Post))
         co_return Sent::NotSent;
-    m_client.Article = article;
+    Result<ArticleFields> sendable = sendableArticle(article, m_signer ? &*m_signer : nullptr);
+    if (!sendable) {
+        m_flags.setState(OperationState::Failed);
+        failRun(sendable.error);
+        co_return Sent::NotSent;
+    }
+    m_lastBodyBytes = sendable.value.Body.size(); // a byte a character
+    m_client.Article = std::move(sendable.value);
     m_client.post();
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     // POST is on its way: the outcomes held go to the record, when due, while the
@@ -656,6 +773,12 @@ Task<> PostingRun::settleUnknownPosts() {
             stepLine(QStringLiteral("Found on the server: ") + title);
         } else if (found == Lookup::Missing && row.outcome == PostOutcome::Planned) {
             written = m_record->remove(row.id); // it never went out
+        } else if (const Result<ArticleFields> again = sendableArticle(row.article); !again) {
+            // A part whose file has changed or gone cannot go out as it was: the server
+            // does not have it, and the record says why it stays so.
+            stepLine(QStringLiteral("Cannot post again: ") + title + QStringLiteral(": ") +
+                     again.error);
+            written = m_record->write(row.id, {PostOutcome::Failed, 0, again.error, {}, {}});
         } else {
             // Sent again unchanged, Message-ID included, so that a server that did get
             // it after all refuses the copy.
@@ -713,12 +836,67 @@ Task<> PostingRun::checkArrivals() {
     stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_tally.arrived).arg(m_tally.arrivalTotal));
 }
 
+void PostingRun::partAccepted(const Outgoing& out) {
+    if (m_request.mode != PostingMode::File)
+        return;
+    const int number = out.post.messageNumber;
+    m_acceptedParts.insert(number, NzbSegment{m_lastBodyBytes, number, out.article.MessageId});
+    if (m_poster.isEmpty())
+        m_poster = out.article.From;
+    m_fileBytesDone += partOf(m_request.file, number).size;
+    emit fileProgress(m_fileBytesDone, m_request.file.size);
+}
+
+void PostingRun::writeFileIndex() {
+    const FilePlan& plan = m_request.file;
+    QHash<int, NzbSegment> parts = m_acceptedParts;
+    // A resumed run indexes what its earlier part got accepted too; their sizes are
+    // the encoding's usual length, the articles themselves being gone.
+    const Result<QList<PostRow>> earlier = m_record->acceptedInRun();
+    for (const PostRow& row : earlier.value) {
+        if (row.message < 1 || row.message > plan.partCount() || parts.contains(row.message))
+            continue;
+        parts.insert(row.message, NzbSegment{yencEstimatedLength(partOf(plan, row.message).size,
+                                                                 plan.name().size()),
+                                             row.message, row.postedId()});
+        if (m_poster.isEmpty())
+            m_poster = row.article.From;
+    }
+    if (parts.isEmpty())
+        return;
+    NzbFile index;
+    index.poster = m_poster;
+    index.date = QDateTime::currentDateTime();
+    index.subject = partSubject(m_request.message.Subject, plan, 1);
+    for (const QString& group : m_request.message.Newsgroups.toString().split(u','))
+        if (!group.trimmed().isEmpty())
+            index.groups << group.trimmed();
+    QList<int> numbers = parts.keys();
+    std::sort(numbers.begin(), numbers.end());
+    for (const int number : numbers)
+        index.segments << parts.value(number);
+    const QString path = m_request.nzbPath.isEmpty() ? nzbPathBeside(plan.path) : m_request.nzbPath;
+    const SafeWriteResult written = writeNzbFile(path, index);
+    if (written.ok) {
+        m_tally.nzbPath = path;
+        stepLine(QStringLiteral("NZB written: %1 (%2 of %3 part(s)).")
+                     .arg(path)
+                     .arg(index.segments.size())
+                     .arg(plan.partCount()));
+    } else {
+        m_tally.failed = true;
+        stepLine(QStringLiteral("NZB not written: ") + written.error);
+    }
+}
+
 // The one way every run ends, whatever ended it: the arrival check when it may run,
 // the record tidied (the held outcome written, the rows of articles never sent
 // removed), a goodbye to the server, the signal's line.
 Task<> PostingRun::endRun() {
     if (m_connected && m_settings.checkArrival && !m_flags.isCancelled())
         co_await checkArrivals();
+    if (m_request.mode == PostingMode::File && m_connected)
+        writeFileIndex();
     if (const Result<void> ended = m_record->end(); !ended) {
         m_tally.failed = true;
         stepLine(RecordWriteFailedText(ended.error));

@@ -4,6 +4,8 @@
 #include "common/LineBundler.h"
 #include "common/Task.h"
 #include "common/TimeStamp.h"
+#include "extras/FileParts.h"
+#include "extras/Nzb.h"
 #include "nntp/ArticleComposer.h"
 #include "nntp/ArticleSigner.h"
 #include "nntp/CancelLock.h"
@@ -20,7 +22,12 @@
 #include <optional>
 
 // Cancel: withdraws one accepted article of the record with a cancel control article.
-enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, Cancel = 4 };
+// File: one file in yEnc parts (Post File), each part an article of the batch.
+enum class PostingMode { Single = 1, DayBatch = 2, Bulk = 3, Cancel = 4, File = 5 };
+
+// The record keeps a file's parts under a day of their own: a day's batch never
+// looks up or sends again the parts of a file, nor a file's run a batch's entries.
+inline constexpr int FileDay = DayCount;
 
 // What a launcher asks for: the message shown (mode 1: newsgroups, subject, body;
 // mode 3: subject and body), or the day whose batch to post (mode 2). The day and
@@ -41,6 +48,12 @@ struct PostingRequest {
     QStringList repeat = {};
     // Entries accepted earlier the same day that the user chose not to post again.
     QStringList skip = {};
+    // File: the file and its parts (message: the newsgroups, and the subject's text
+    // before "name" yEnc (p/N)); with resume, only the parts the latest run of this
+    // file did not get accepted. The index of the accepted parts goes to nzbPath
+    // (empty: beside the file).
+    FilePlan file = {};
+    QString nzbPath = {};
     // Cancel: the row of the accepted article to withdraw.
     PostRow cancelRow = {};
 };
@@ -55,7 +68,9 @@ struct PlannedPost {
     int occurrence = 0; // earlier posts of the plan with this message number and groups
 };
 // Mode 1: the message itself; mode 2: the day's batch entries in list order; mode 3:
-// the request's subject and body once for every work group (or once to them all).
+// the request's subject and body once for every work group (or once to them all);
+// File: the file's parts in order, each with its subject and, for a body, the
+// reference that makes it (partReference()).
 QList<PlannedPost> plannedPosts(const Project& project, const PostingRequest& request);
 
 // "MESSAGE:OCCURRENCE": an entry of a plan, as PostingRequest::repeat names it.
@@ -72,14 +87,20 @@ QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& reco
 // since it began, or some whose outcome the record does not know.
 bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record);
 
+// Whether the latest run of the request's file left parts to resume: some
+// not accepted, or some whose outcome the record does not know.
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request, PostRecord& record);
+
 // The posts of the request whose message was already accepted on the given date:
 // for each message number, as many as were accepted then, first ones first.
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   PostRecord& record, const QDate& date);
 
-// The same two, read from the record at recordPath through a connection of the
+// The same three, read from the record at recordPath through a connection of the
 // calling thread's own; none when there is no record or it cannot be opened.
 bool hasUnfinishedBatch(const Project& project, int day, const QString& recordPath);
+bool hasUnfinishedFile(const Project& project, const PostingRequest& request,
+                       const QString& recordPath);
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
                                   const QString& recordPath, const QDate& date);
 
@@ -114,6 +135,27 @@ ArticleFields drawUpArticle(const ArticleDrawing& drawing, const PlannedPost& po
                             const QString& supersededId, const QDateTime& now,
                             RandomDraw* draw = nullptr);
 
+// The article for part post.messageNumber of the file: its Message-ID reproducible
+// from the part's identity (the file's name, size, CRC and split, never its bytes
+// read again), no trailer after the yEnc block, the Cancel-Lock of its id, and for a
+// body the part's reference; sendableArticle() makes the body when the article goes
+// out.
+ArticleFields drawUpFilePart(const ArticleDrawing& drawing, const FilePlan& plan,
+                             const PlannedPost& post, const QDateTime& now,
+                             RandomDraw* draw = nullptr);
+
+// The article as it goes to the server: a part's reference becomes the part's yEnc
+// block, read from the file now (refused when the file changed since it was
+// planned), and signed by signer when there is one; any other article stays as it
+// is (signed, when it is, as it was drawn up).
+Result<ArticleFields> sendableArticle(ArticleFields article, ArticleSigner* signer = nullptr);
+
+// Whether the record's latest run of a file, given by its accepted rows, was a run of
+// the request's file: every accepted row is a part of this plan (the part's identity,
+// subject and newsgroups). A run of another file, or of this one changed, is not
+// taken up again.
+bool isRunOfFile(const QList<PostRow>& acceptedRows, const PostingRequest& request);
+
 // The cancel of a row's article (its id as the server keeps it, its From and
 // Newsgroups), under a Message-ID of its own that the same cancel sent again keeps,
 // so that the server takes it once; dated now.
@@ -134,6 +176,7 @@ struct PostingTally {
     bool arrivalLost = false;    // it could not ask for every article
     int arrived = 0;
     int arrivalTotal = 0; // accepted articles looked for
+    QString nzbPath;      // File: the index written, when one was
 };
 
 // One connection to the news server: connect and log on, post one message, a day's
@@ -202,6 +245,9 @@ signals:
     void workingChanged(bool working);
     // A post has ended; accepted when the server has the article.
     void postFinished(const ArticleFields& article, bool accepted);
+    // File: how many of the file's bytes are in accepted parts, at the start and
+    // after each part.
+    void fileProgress(qint64 bytesDone, qint64 bytesTotal);
     // The sequence has ended.
     void finished();
 
@@ -250,6 +296,10 @@ private:
     // sends those the server does not have again, under the same Message-ID.
     Task<> settleUnknownPosts();
     Task<> checkArrivals();
+    // File: the part's bytes are done; the index will list it.
+    void partAccepted(const Outgoing& out);
+    // File: the NZB index of every accepted part of the run.
+    void writeFileIndex();
     Task<> endRun();
     void countLine();
     QString errorText() const;
@@ -286,6 +336,12 @@ private:
     QString m_postReply;
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;
+    // File: the bytes of the file in accepted parts, and the parts this run saw
+    // accepted (number, article) for the index.
+    qint64 m_fileBytesDone = 0;
+    qint64 m_lastBodyBytes = 0; // of the article sent last
+    QHash<int, NzbSegment> m_acceptedParts;
+    QString m_poster;
     PostingTally m_tally;
     Task<> m_sequence; // last: its frame goes before anything it uses
 };

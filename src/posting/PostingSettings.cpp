@@ -23,6 +23,8 @@ PostingSettings loadPostingSettings(const QString& projectName) {
     s.expiresDays =
         std::clamp(settings.value(QStringLiteral("expiresDays"), 0).toInt(), 0, MaxExpiresDays);
     s.checkArrival = settings.value(QStringLiteral("checkArrival"), false).toBool();
+    s.partKiB = std::clamp(settings.value(QStringLiteral("partKiB"), DefaultPartKiB).toInt(),
+                           MinPartKiB, MaxPartKiB);
     s.signingKey = settings.value(QStringLiteral("signingKey")).toString();
     return s;
 }
@@ -33,6 +35,7 @@ Result<> savePostingSettings(const QString& projectName, const PostingSettings& 
     settings.setValue(QStringLiteral("supersede"), s.supersede);
     settings.setValue(QStringLiteral("expiresDays"), std::clamp(s.expiresDays, 0, MaxExpiresDays));
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
+    settings.setValue(QStringLiteral("partKiB"), std::clamp(s.partKiB, MinPartKiB, MaxPartKiB));
     settings.setValue(QStringLiteral("signingKey"), s.signingKey);
     return writeSettingsNow(settings);
 }

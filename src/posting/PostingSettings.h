@@ -4,12 +4,19 @@
 
 #include <QString>
 
+// Post File's parts: 700 KiB of data each unless the user chooses otherwise; servers
+// refuse articles much above 1 MB.
+inline constexpr int DefaultPartKiB = 700;
+inline constexpr int MinPartKiB = 1;
+inline constexpr int MaxPartKiB = 4096;
+
 // A project's choices for periodic posting, kept in the per-user settings (application
 // "TWL", keyed by project name) so that the project file's layout stays as it is.
 struct PostingSettings {
-    bool supersede = false;    // each article names the last accepted copy in Supersedes
-    int expiresDays = 0;       // 0: no Expires header
-    bool checkArrival = false; // after a run, STAT every accepted article
+    bool supersede = false;       // each article names the last accepted copy in Supersedes
+    int expiresDays = 0;          // 0: no Expires header
+    bool checkArrival = false;    // after a run, STAT every accepted article
+    int partKiB = DefaultPartKiB; // Post File: the file's bytes in each part
     // The GnuPG secret key that signs every article (X-PGP-Sig), as ArticleSigner::open
     // takes it; empty: articles go unsigned.
     QString signingKey;

@@ -36,6 +36,8 @@ void PostingWorker::start(Project project) {
                     Qt::DirectConnection);
             connect(m_run, &PostingRun::postFinished, this, &PostingWorker::postFinished,
                     Qt::DirectConnection);
+            connect(m_run, &PostingRun::fileProgress, this, &PostingWorker::fileProgress,
+                    Qt::DirectConnection);
             connect(
                 m_run, &PostingRun::finished, this,
                 [this] {

@@ -54,6 +54,7 @@ signals:
     void statusLines(const QStringList& stampedLines);
     void workingChanged(bool working);
     void postFinished(const ArticleFields& article, bool accepted);
+    void fileProgress(qint64 bytesDone, qint64 bytesTotal);
     // The run's sequence has ended (it disconnected, or failed to connect).
     void finished();
 

@@ -39,7 +39,8 @@ template <typename T, typename Step> Result<T> RunRecord::use(Step step) {
 }
 
 Result<void> RunRecord::open(const QString& project, int day, int mode, bool resume,
-                             const QDate& today, const QStringList& repeated) {
+                             const QDate& today, const QStringList& repeated,
+                             const Resumable& resumable) {
     if (m_path.isEmpty())
         return Result<void>::success();
     auto record = std::make_unique<PostRecord>(m_path);
@@ -48,7 +49,8 @@ Result<void> RunRecord::open(const QString& project, int day, int mode, bool res
     if (const int keepDays = recordKeepDays(); keepDays > 0)
         record->prune(keepDays);
     if (resume) {
-        if (const auto latest = record->latestRun(project, day, mode)) {
+        const auto latest = record->latestRun(project, day, mode);
+        if (latest && (!resumable || resumable(*record, *latest))) {
             if (!record->resumeRun(latest->id))
                 return Result<void>::failure(record->error());
             m_run = *latest;

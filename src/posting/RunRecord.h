@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -43,9 +44,11 @@ public:
     // Opens the record and begins the run in it: a new run, or with resume the latest
     // run of the day's batch, when there is one (resumed() says which). Both write to
     // the record, so a record that cannot be written fails here, before anything is
-    // posted.
+    // posted. resumable, when given, may turn down the latest run (a run of another
+    // file): a new run begins instead.
+    using Resumable = std::function<bool(PostRecord& record, const PostRecord::RunStart& run)>;
     Result<void> open(const QString& project, int day, int mode, bool resume, const QDate& today,
-                      const QStringList& repeated);
+                      const QStringList& repeated, const Resumable& resumable = {});
     bool resumed() const { return m_resumed; }
     qint64 runId() const { return m_run.id; }
     const PostRecord::RunStart& run() const { return m_run; }

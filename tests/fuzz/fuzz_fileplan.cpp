@@ -1,6 +1,7 @@
-// The plan of a file's parts as a record keeps it: any bytes read without fault; a
-// plan read is written and read back the same, and its parts cover the file's size
-// exactly, in order.
+// The plan of a file's parts as a record keeps it, and the reference a record keeps
+// in place of a part's body: any bytes read without fault; a plan read is written
+// and read back the same, and its parts cover the file's size exactly, in order; a
+// reference read names a part of its plan and is written and read back the same.
 
 #include "FuzzSupport.h"
 #include "extras/FileParts.h"
@@ -10,7 +11,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+void checkReference(const QByteArray& bytes) {
+    const std::optional<PartReference> reference = readPartReference(QString::fromUtf8(bytes));
+    if (!reference)
+        return;
+    const FilePart part = partOf(reference->plan, reference->number);
+    FUZZ_REQUIRE(part.number == reference->number && part.size >= 0 &&
+                     part.begin + part.size <= reference->plan.size,
+                 bytes);
+    const QString again = partReference(reference->plan, reference->number);
+    const std::optional<PartReference> reread = readPartReference(again);
+    FUZZ_REQUIRE(reread && reread->number == reference->number && reread->plan == reference->plan,
+                 again.toUtf8());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    checkReference(fuzz::bytesOf(data, size));
     const Result<FilePlan> plan = FilePlan::fromText(fuzz::bytesOf(data, size));
     if (!plan)
         return 0;

@@ -15,6 +15,7 @@
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PostFileWindow.h"
 #include "posting/ui/PostingWindow.h"
 #include "posting/ui/ScheduleWindow.h"
 #include "project/DataFolder.h"
@@ -108,9 +109,9 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
                                           setWork(on ? Work::Pasting : Work::Idle);
                                       }};
     m_paste = new UuePaste(pasteControls, this);
-    // Its warning about a large file offers Post File once a handler is set here
-    // (setPostFileHandler).
+    // Its warning about a large file offers Post File in place of the paste.
     m_yencPaste = new YencPaste(pasteControls, this);
+    m_yencPaste->setPostFileHandler([this](const QString& path) { openPostFile(path); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -174,6 +175,7 @@ void MainWindow::buildMenus() {
     addAction(file, QStringLiteral("S&chedule\u2026"), "schedule", {}, &MainWindow::openSchedule);
     m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
                                &MainWindow::resumeActiveBatch);
+    addAction(file, QStringLiteral("Post &File\u2026"), "postfile", {}, &MainWindow::postFile);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
     file->addSeparator();
     addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
@@ -595,6 +597,20 @@ void MainWindow::pasteUue() {
 
 void MainWindow::pasteYenc() {
     pasteFile(*m_yencPaste);
+}
+
+void MainWindow::postFile() {
+    openPostFile(QString());
+}
+
+void MainWindow::openPostFile(const QString& path) {
+    auto* window = new PostFileWindow(path, activeNewsgroupsBox()->text(),
+                                      loadPostingSettings(m_project.Name).partKiB, this);
+    openDialog(window, [this, window](int result) {
+        // The posting window opens once this one has gone.
+        if (result == QDialog::Accepted && !m_life.isTerminating())
+            runPosting(window->request());
+    });
 }
 
 void MainWindow::pasteFile(FilePaste& paste) {

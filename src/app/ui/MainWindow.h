@@ -112,6 +112,8 @@ private slots:
     void openSchedule();
     void pasteUue();
     void pasteYenc();
+    // "Post File...": a file in yEnc parts through the posting run.
+    void postFile();
     void bulkPost();
     void print();
     void openHelp();
@@ -139,6 +141,8 @@ private:
     void endProgram();
     Message currentMessage(int day) const;
     void runPosting(const PostingRequest& request);
+    // The Post File window, its file box holding path.
+    void openPostFile(const QString& path);
     // Posts the request, first asking whether entries accepted earlier today go out
     // again (No, the default, leaves them out); the record is read off the thread.
     void postUnlessPostedToday(PostingRequest request);

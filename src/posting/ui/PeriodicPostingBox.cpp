@@ -18,11 +18,15 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     , m_expires(new QSpinBox(this))
     , m_checkArrival(new QCheckBox(
           QStringLiteral("After posting, chec&k that each accepted article arrived"), this))
-    , m_signWith(new QComboBox(this)) {
+    , m_signWith(new QComboBox(this))
+    , m_partKiB(new QSpinBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
     m_expires->setObjectName(QStringLiteral("expiresDays"));
     m_checkArrival->setObjectName(QStringLiteral("arrivalCheck"));
+    m_partKiB->setObjectName(QStringLiteral("partSizeKiB"));
+    m_partKiB->setRange(MinPartKiB, MaxPartKiB);
+    m_partKiB->setSuffix(QStringLiteral(" KiB"));
     m_expires->setRange(0, MaxExpiresDays);
     m_expires->setSpecialValueText(QStringLiteral("never"));
     m_expires->setSuffix(QStringLiteral(" days"));
@@ -31,6 +35,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_supersede->setChecked(s.supersede);
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
+    m_partKiB->setValue(s.partKiB);
     m_signingKey = s.signingKey;
     m_signWith->setObjectName(QStringLiteral("signingKey"));
     m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -62,6 +67,13 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
     layout->addLayout(secondRow);
+    auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
+    partLabel->setBuddy(m_partKiB);
+    auto* thirdRow = new QHBoxLayout;
+    thirdRow->addWidget(partLabel);
+    thirdRow->addWidget(m_partKiB);
+    thirdRow->addStretch();
+    layout->addLayout(thirdRow);
 }
 
 PeriodicPostingBox::~PeriodicPostingBox() {
@@ -98,7 +110,8 @@ void PeriodicPostingBox::showKeys(const Result<QList<SigningKey>>& keys) {
 
 PostingSettings PeriodicPostingBox::settings() const {
     return PostingSettings{m_supersede->isChecked(), m_expires->value(),
-                           m_checkArrival->isChecked(), m_signWith->currentData().toString()};
+                           m_checkArrival->isChecked(), m_partKiB->value(),
+                           m_signWith->currentData().toString()};
 }
 
 void PeriodicPostingBox::store() {

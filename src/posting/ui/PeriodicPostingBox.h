@@ -13,9 +13,10 @@ class QComboBox;
 class QSpinBox;
 
 // A project's choices for periodic posting (Supersedes, Expires, the arrival check, the
-// key that signs its articles), shown in the configuration window and kept in the
-// per-user settings. The keyring's secret keys are read in the background (gpg may
-// take a while): until they are there, the choice shows the key already chosen.
+// key that signs its articles, the size of Post File's parts), shown in the
+// configuration window and kept in the per-user settings. The keyring's secret keys
+// are read in the background (gpg may take a while): until they are there, the choice
+// shows the key already chosen.
 class PeriodicPostingBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -41,4 +42,5 @@ private:
     QSpinBox* m_expires;
     QCheckBox* m_checkArrival;
     QComboBox* m_signWith;
+    QSpinBox* m_partKiB;
 };

@@ -12,8 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,7 +32,9 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     , m_list(new QListWidget(this))
     , m_stopButton(namedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
     , m_exitButton(namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
-    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this)) {
+    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_fileProgress(new QProgressBar(this))
+    , m_fileBytes(nullptr) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
     setModal(true);
@@ -38,6 +42,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
 
     auto* label = new QLabel(QStringLiteral("&Status:"), this);
     label->setBuddy(m_list);
+    m_fileBytes = new QLabel(this); // after the window's first label, its caption
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setAccessibleName(QStringLiteral("Status:"));
     m_list->setUniformItemSizes(true);
@@ -45,7 +50,17 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     bold.setBold(true);
     m_list->setFont(bold);
 
+    m_fileProgress->setObjectName(QStringLiteral("fileProgress"));
+    m_fileProgress->setAccessibleName(QStringLiteral("The file's bytes posted"));
+    m_fileProgress->setRange(0, 1000);
+    m_fileProgress->setTextVisible(false);
+    m_fileBytes->setObjectName(QStringLiteral("fileBytes"));
+    const bool file = request.mode == PostingMode::File;
+    m_fileProgress->setVisible(file);
+    m_fileBytes->setVisible(file);
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_fileBytes);
     buttons->addStretch();
     buttons->addWidget(m_resumeButton);
     buttons->addWidget(m_stopButton);
@@ -53,6 +68,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_fileProgress);
     layout->addLayout(buttons);
     // Wide enough for the reasons that matter (a refused log-on, a certificate
     // failure) where the screen allows; the window can be widened, and every line
@@ -86,6 +102,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     run->setCancelLock(m_cancelLock);
     run->setSettings(loadPostingSettings(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
+    connect(run, &PostingWorker::fileProgress, this, &PostingWindow::showFileProgress);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {
         flushLines();
         m_exitButton->setEnabled(!working);
@@ -119,11 +136,14 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
 // closed its connection on its thread before it reports its end.
 void PostingWindow::offerResume() {
     m_resumeButton->hide();
-    if (m_request.mode != PostingMode::DayBatch || m_recordPath.isEmpty() || m_run->connectFailed())
+    const bool file = m_request.mode == PostingMode::File;
+    if ((m_request.mode != PostingMode::DayBatch && !file) || m_recordPath.isEmpty() ||
+        m_run->connectFailed())
         return;
     m_resumeRead.start(
-        [path = m_recordPath, project = m_project, day = m_request.batchDay] {
-            return hasUnfinishedBatch(project, day, path);
+        [path = m_recordPath, project = m_project, request = m_request, file] {
+            return file ? hasUnfinishedFile(project, request, path)
+                        : hasUnfinishedBatch(project, request.batchDay, path);
         },
         [this](bool left) {
             m_resumeButton->setVisible(left);
@@ -180,9 +200,25 @@ void PostingWindow::resume() {
     if (!m_run->hasEnded())
         return;
     m_resumeButton->hide();
+    m_fileBytesAtStart = -1;
     PostingRequest request = m_request;
     request.resume = true;
     replaceRun(std::move(request));
+}
+
+void PostingWindow::showFileProgress(qint64 bytesDone, qint64 bytesTotal) {
+    if (m_fileBytesAtStart < 0 || bytesDone < m_fileBytesAtStart) {
+        m_fileBytesAtStart = bytesDone; // a resumed run's earlier parts make no rate
+        m_sinceFileStart.start();
+    }
+    m_fileProgress->setValue(bytesTotal > 0 ? int(bytesDone * 1000 / bytesTotal) : 1000);
+    const QLocale locale = QLocale::system();
+    const qint64 ms = m_sinceFileStart.elapsed();
+    const qint64 perSecond = ms > 0 ? (bytesDone - m_fileBytesAtStart) * 1000 / ms : 0;
+    m_fileBytes->setText(QStringLiteral("%1 of %2, %3/s")
+                             .arg(locale.formattedDataSize(bytesDone),
+                                  locale.formattedDataSize(bytesTotal),
+                                  locale.formattedDataSize(perSecond)));
 }
 
 QStringList PostingWindow::statusLines() const {

@@ -7,12 +7,15 @@
 #include "project/Project.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
+class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 inline const QString NoSenderAddressText = QStringLiteral(
@@ -60,6 +63,8 @@ private:
     // After a day's batch: "Resume" shows when the record says entries are left.
     void offerResume();
     void resume();
+    // Post File: the bytes of the file in accepted parts, and the rate since the start.
+    void showFileProgress(qint64 bytesDone, qint64 bytesTotal);
     // After "Trust this certificate": the refused run is tried again by itself.
     void retryAfterTrust();
     void retry();
@@ -81,6 +86,10 @@ private:
     QPushButton* m_stopButton;
     QPushButton* m_exitButton;
     QPushButton* m_resumeButton;
+    QProgressBar* m_fileProgress;
+    QLabel* m_fileBytes;
+    QElapsedTimer m_sinceFileStart;
+    qint64 m_fileBytesAtStart = -1;
     QStringList m_pendingLines;
     QTimer m_flushTimer;
     bool m_startQueued = false;

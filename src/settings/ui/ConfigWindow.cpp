@@ -74,12 +74,19 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     setSecurity(m_shownSecurity);
     auto* securityLabel = new QLabel(QStringLiteral("&Security"), this);
     securityLabel->setBuddy(m_security);
+    m_plainLogOn = new QCheckBox(QStringLiteral("Allow &log-on without encryption"), this);
+    m_plainLogOn->setObjectName(QStringLiteral("plainLogOnCheck"));
+    m_plainLogOn->setChecked(server.allowPlainLogin);
+    // One row for how the connection is made: the window must fit a small screen at
+    // scale 2 with every periodic posting choice below.
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(portLabel);
     serverRow->addWidget(m_port);
     serverRow->addSpacing(12);
     serverRow->addWidget(securityLabel);
     serverRow->addWidget(m_security, 1);
+    serverRow->addSpacing(12);
+    serverRow->addWidget(m_plainLogOn);
     layout->addLayout(serverRow);
     connect(m_host, &QLineEdit::editingFinished, this, &ConfigWindow::splitHostBox);
     connect(m_security, &QComboBox::activated, this, &ConfigWindow::onSecurityChosen);
@@ -90,10 +97,6 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
                                 QStringLiteral("&Password (Some servers require a password)"),
                                 config.Password);
     m_password->setEchoMode(QLineEdit::Password);
-    m_plainLogOn = new QCheckBox(QStringLiteral("Allow &log-on without encryption"), this);
-    m_plainLogOn->setObjectName(QStringLiteral("plainLogOnCheck"));
-    m_plainLogOn->setChecked(server.allowPlainLogin);
-    layout->addWidget(m_plainLogOn);
     m_senderAddress =
         addLabelledBox(this, layout, QStringLiteral("Text4"),
                        QStringLiteral("&Email Address (Used when not using random email lists)"),
