@@ -1,8 +1,16 @@
 #include "PostHistoryModel.h"
 
 #include "nntp/ArticleSigner.h"
+#include "posting/PostingRun.h"
 
 #include <algorithm>
+
+// A row's day as the user knows it: a file's parts are kept under a day of their own.
+static QString dayText(int day, const QStringList& dayNames) {
+    if (day == FileDay)
+        return QStringLiteral("File");
+    return dayNames.value(day, QString::number(day));
+}
 
 PostHistoryModel::PostHistoryModel(QStringList dayNames, QObject* parent)
     : QAbstractTableModel(parent)
@@ -98,7 +106,7 @@ QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
     case ProjectColumn:
         return r.project;
     case DayColumn:
-        return m_dayNames.value(r.day, QString::number(r.day));
+        return dayText(r.day, m_dayNames);
     case MessageColumn:
         return r.message == NoMessageNumber ? QString() : QString::number(r.message);
     case NewsgroupsColumn:
@@ -141,7 +149,7 @@ QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
         QStringLiteral("Time: ") +
             r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")),
         QStringLiteral("Project: ") + r.project,
-        QStringLiteral("Day: ") + dayNames.value(r.day, QString::number(r.day)),
+        QStringLiteral("Day: ") + dayText(r.day, dayNames),
         QStringLiteral("Message: ") +
             (r.message == NoMessageNumber ? QStringLiteral("(none)") : QString::number(r.message)),
         QStringLiteral("Newsgroups: ") + r.newsgroups,

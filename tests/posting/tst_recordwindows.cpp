@@ -4,6 +4,7 @@
 #include "support/TestServer.h"
 
 #include "posting/PostRecord.h"
+#include "posting/PostingRun.h"
 #include "posting/ui/BulkPostConfirm.h"
 #include "posting/ui/HistoryWindow.h"
 #include "posting/ui/PeriodicPostingBox.h"
@@ -311,6 +312,7 @@ private slots:
             add("alpha", 2, 1, 20, PostOutcome::Refused);
             add("alpha", 2, 2, 10, PostOutcome::Accepted);
             add("beta", 2, 1, 5, PostOutcome::Unknown);
+            add("beta", FileDay, 1, 40, PostOutcome::Accepted); // a part of a posted file
         }
 
         Project alpha;
@@ -364,6 +366,10 @@ private slots:
                                   "Server's Message-ID: <theirs.2@news.example>",
                                   "Reply: 240 Article received", "Arrival: not checked"})
             QVERIFY2(details.contains(field), qPrintable(details));
+
+        days->setCurrentIndex(days->findText("Files"));
+        QTRY_COMPARE(model->rowCount(), 1);
+        QCOMPARE(cell(0, PostHistoryModel::DayColumn), QStringLiteral("File"));
         DialogHelper::find<QPushButton>(&window, "exitButton")->click();
         QVERIFY(!window.isVisible());
     }

@@ -43,6 +43,7 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     m_dayFilter->addItem(QStringLiteral("All days"), -1);
     for (int day = 0; day < m_dayNames.size(); ++day)
         m_dayFilter->addItem(m_dayNames.at(day), day);
+    m_dayFilter->addItem(QStringLiteral("Files"), FileDay);
 
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
