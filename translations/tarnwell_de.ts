@@ -5,414 +5,418 @@
     <name>AddressesWindow</name>
     <message>
         <source>FORMAT: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FORMAT: %1</translation>
     </message>
     <message>
         <source>Failure to format an address as shown could cause server errors and possible message cancellation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Adresse in anderer Form kann zu Serverfehlern und zur Löschung der Nachricht führen.</translation>
     </message>
     <message>
         <source>Email Addresses</source>
-        <translation type="unfinished"></translation>
+        <translation>E-Mail-Adressen</translation>
     </message>
     <message>
         <source>When a message is posted a random email address will be used as the sender of the post.</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Senden einer Nachricht wird eine zufällige E-Mail-Adresse als Absender benutzt.</translation>
     </message>
     <message>
         <source>Email addresses</source>
-        <translation type="unfinished"></translation>
+        <translation>E-Mail-Adressen</translation>
     </message>
     <message>
         <source>New email address</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue E-Mail-Adresse</translation>
     </message>
     <message>
         <source>“%1” does not look like an email address (name@domain). Addresses in another form can cause server errors and message cancellation.
 
 Add it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ sieht nicht wie eine E-Mail-Adresse aus (name@domain). Adressen in anderer Form können zu Serverfehlern und zur Löschung von Nachrichten führen.
+
+Trotzdem hinzufügen?</translation>
     </message>
 </context>
 <context>
     <name>BulkPostConfirm</name>
     <message>
         <source>Warning! Bulk Post to Work Newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Achtung! Massenversand an die Arbeitsgruppen</translation>
     </message>
     <message>
         <source>You have selected the Bulk Post Option!</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie haben den Massenversand gewählt!</translation>
     </message>
     <message>
         <source>This will attempt to post the currently selected message to all of your current Work Newsgroups!</source>
-        <translation type="unfinished"></translation>
+        <translation>Damit wird die gewählte Nachricht an alle Ihre derzeitigen Arbeitsgruppen gesendet!</translation>
     </message>
     <message>
         <source>Are you sure this is what you want to do?</source>
-        <translation type="unfinished"></translation>
+        <translation>Wollen Sie das wirklich?</translation>
     </message>
     <message>
         <source>Number of work newsgroups=%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl der Arbeitsgruppen=%1</translation>
     </message>
     <message>
         <source>Breidbart index of this post: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Breidbart-Index dieses Versands: %1</translation>
     </message>
     <message>
         <source>Index of this message over the last 45 days: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Index dieser Nachricht in den letzten 45 Tagen: %1</translation>
     </message>
     <message>
         <source>Both together: %1 (the limit is %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Beide zusammen: %1 (die Grenze ist %2)</translation>
     </message>
     <message>
         <source>Posts whose Breidbart index exceeds 20 are commonly cancelled as spam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Beiträge mit einem Breidbart-Index über 20 werden üblicherweise als Spam gelöscht.</translation>
     </message>
     <message>
         <source>&quot;Cross-post&quot; sends one article to all the work groups instead, with follow-ups to the first (index %1).</source>
-        <translation type="unfinished"></translation>
+        <translation>„Crossposting“ sendet stattdessen einen Artikel an alle Arbeitsgruppen, mit Antworten in die erste (Index %1).</translation>
     </message>
     <message>
         <source>&amp;Cross-post</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Crossposting</translation>
     </message>
     <message>
         <source>Final check: Are you sure?</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzte Frage: Sind Sie sicher?</translation>
     </message>
 </context>
 <context>
     <name>CertificateDialog</name>
     <message>
         <source>(not given)</source>
-        <translation type="unfinished"></translation>
+        <translation>(nicht angegeben)</translation>
     </message>
     <message>
         <source>Certificate changed</source>
-        <translation type="unfinished"></translation>
+        <translation>Zertifikat geändert</translation>
     </message>
     <message>
         <source>Certificate not trusted</source>
-        <translation type="unfinished"></translation>
+        <translation>Zertifikat nicht vertrauenswürdig</translation>
     </message>
     <message>
         <source>The server %1 presented a different certificate from the one you trusted for it. Someone may be in the way of the connection; trust the new one only if the server&apos;s owner says the certificate was replaced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server %1 hat ein anderes Zertifikat vorgelegt als das, dem Sie für ihn vertraut haben. Möglicherweise steht jemand zwischen Ihnen und dem Server; vertrauen Sie dem neuen nur, wenn der Betreiber des Servers bestätigt, dass das Zertifikat ersetzt wurde.</translation>
     </message>
     <message>
         <source>The certificate of the server %1 could not be verified, so the connection was refused. Trust it only if you know it is your server&apos;s certificate, for example because its fingerprint matches the one your provider gave you.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Zertifikat des Servers %1 konnte nicht geprüft werden, deshalb wurde die Verbindung abgelehnt. Vertrauen Sie ihm nur, wenn Sie wissen, dass es das Zertifikat Ihres Servers ist, etwa weil sein Fingerabdruck mit dem Ihres Anbieters übereinstimmt.</translation>
     </message>
     <message>
         <source>Subject:</source>
-        <translation type="unfinished"></translation>
+        <translation>Inhaber:</translation>
     </message>
     <message>
         <source>Issuer:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aussteller:</translation>
     </message>
     <message>
         <source>Valid:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gültig:</translation>
     </message>
     <message>
         <source>%1 to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bis %2</translation>
     </message>
     <message>
         <source>SHA-256 fingerprint:</source>
-        <translation type="unfinished"></translation>
+        <translation>SHA-256-Fingerabdruck:</translation>
     </message>
     <message>
         <source>Trusted before:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bisher vertraut:</translation>
     </message>
     <message>
         <source>Reason:</source>
-        <translation type="unfinished"></translation>
+        <translation>Grund:</translation>
     </message>
     <message>
         <source>Trust this certificate for this server</source>
-        <translation type="unfinished"></translation>
+        <translation>Diesem Zertifikat für diesen Server vertrauen</translation>
     </message>
     <message>
         <source>Do not trust it</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht vertrauen</translation>
     </message>
     <message>
         <source>The certificate is not trusted: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Zertifikat ist nicht vertrauenswürdig: %1</translation>
     </message>
 </context>
 <context>
     <name>CodePageGuard</name>
     <message>
         <source>The project file cannot hold %1: it will keep &quot;?&quot; in its place. Posting sends the character itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Projektdatei kann %1 nicht speichern: Sie enthält stattdessen „?“. Beim Senden wird das Zeichen selbst gesendet.</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Show this help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Hilfe anzeigen.</translation>
     </message>
     <message>
         <source>Show the program&apos;s version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Version des Programms anzeigen.</translation>
     </message>
     <message>
         <source>unexpected argument &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>unerwartetes Argument „%1“</translation>
     </message>
     <message>
         <source>unknown option %1</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Option %1</translation>
     </message>
     <message>
         <source>%1 needs a value</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 braucht einen Wert</translation>
     </message>
     <message>
         <source>Usage: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: %1</translation>
     </message>
     <message>
         <source>%1: %2 (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 (siehe --help)</translation>
     </message>
 </context>
 <context>
     <name>ConfigWindow</name>
     <message>
         <source>Configure Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Newsgroup &amp;Host</source>
-        <translation type="unfinished"></translation>
+        <translation>News-&amp;Server</translation>
     </message>
     <message>
         <source>Por&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>Por&amp;t</translation>
     </message>
     <message>
         <source>&amp;Security</source>
-        <translation type="unfinished"></translation>
+        <translation>Si&amp;cherheit</translation>
     </message>
     <message>
         <source>&amp;User Name (Some servers require a user name)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Benutzername (manche Server verlangen einen)</translation>
     </message>
     <message>
         <source>&amp;Password (Some servers require a password)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Passwort (manche Server verlangen eines)</translation>
     </message>
     <message>
         <source>Allow &amp;log-on without encryption</source>
-        <translation type="unfinished"></translation>
+        <translation>Anme&amp;ldung ohne Verschlüsselung erlauben</translation>
     </message>
     <message>
         <source>&amp;Email Address (Used when not using random email lists)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;E-Mail-Adresse (ohne Zufallsliste benutzt)</translation>
     </message>
     <message>
         <source>Or&amp;ganization (Used when not using random organization lists)</source>
-        <translation type="unfinished"></translation>
+        <translation>Or&amp;ganisation (ohne Zufallsliste benutzt)</translation>
     </message>
     <message>
         <source>&amp;Add random characters to the end of each message posted</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeder gesendeten Nachricht zufällige Zeichen &amp;anhängen</translation>
     </message>
     <message>
         <source>Use &amp;random email &amp;&amp; organization lists when posting</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Senden Zufallslisten für E-Mail &amp;&amp; Organisation &amp;verwenden</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>Ca&amp;ncel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbreche&amp;n</translation>
     </message>
     <message>
         <source>The server&apos;s security choices were not kept: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherheitseinstellungen des Servers wurden nicht gespeichert: %1</translation>
     </message>
 </context>
 <context>
     <name>DayName</name>
     <message>
         <source>Monday</source>
-        <translation type="unfinished"></translation>
+        <translation>Montag</translation>
     </message>
     <message>
         <source>Tuesday</source>
-        <translation type="unfinished"></translation>
+        <translation>Dienstag</translation>
     </message>
     <message>
         <source>Wednesday</source>
-        <translation type="unfinished"></translation>
+        <translation>Mittwoch</translation>
     </message>
     <message>
         <source>Thursday</source>
-        <translation type="unfinished"></translation>
+        <translation>Donnerstag</translation>
     </message>
     <message>
         <source>Friday</source>
-        <translation type="unfinished"></translation>
+        <translation>Freitag</translation>
     </message>
     <message>
         <source>Saturday</source>
-        <translation type="unfinished"></translation>
+        <translation>Samstag</translation>
     </message>
     <message>
         <source>Sunday</source>
-        <translation type="unfinished"></translation>
+        <translation>Sonntag</translation>
     </message>
 </context>
 <context>
     <name>DayTab</name>
     <message>
         <source>Message number</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachrichtennummer</translation>
     </message>
     <message>
         <source>Message:%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachricht:%1</translation>
     </message>
     <message>
         <source>&amp;New</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Neu</translation>
     </message>
     <message>
         <source>&amp;Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Leeren</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>L&amp;öschen</translation>
     </message>
     <message>
         <source>Choose newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgroups wählen</translation>
     </message>
     <message>
         <source>Choose a recent subject</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen früheren Betreff wählen</translation>
     </message>
     <message>
         <source>Newsgroup(&amp;s):</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgro&amp;up(s):</translation>
     </message>
     <message>
         <source>Sub&amp;ject:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Betreff:</translation>
     </message>
     <message>
         <source>&amp;Message:</source>
-        <translation type="unfinished"></translation>
+        <translation>Na&amp;chricht:</translation>
     </message>
     <message>
         <source>&amp;Post this message</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Nach&amp;richt senden</translation>
     </message>
     <message>
         <source>Add this message &amp;to batch</source>
-        <translation type="unfinished"></translation>
+        <translation>Zum Stapel hin&amp;zufügen</translation>
     </message>
     <message>
         <source>Remo&amp;ve</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Entfernen</translation>
     </message>
     <message>
         <source>Post &amp;Batch</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;tapel senden</translation>
     </message>
     <message>
         <source>Message batch for %1 (These messages will be posted on %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachrichtenstapel für %1 (diese Nachrichten werden am %1 gesendet)</translation>
     </message>
     <message>
         <source>Message batch for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachrichtenstapel für %1</translation>
     </message>
 </context>
 <context>
     <name>FilePaste</name>
     <message>
         <source>All Files (*.*)|*.*|Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|Text Files (*.txt, *.doc)|*.txt; *.doc|Picture Files (*.bmp,*.jpg,*.gif,*.tif,*.mic)|*.jpg; *.gif; *.bmp; *.tif; *.mic|Audio Files (*.wav,*.mid,*.rmi)|*.wav; *.mid; *.rmi|Movie Files (*.avi,*.mov)|*.avi; *.mov|HTML Files (*.htm,*.html)|*.htm; *.html</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien (*.*)|*.*|Programmdateien (*.exe)|*.exe|Stapeldateien (*.bat)|*.bat|Textdateien (*.txt, *.doc)|*.txt; *.doc|Bilddateien (*.bmp,*.jpg,*.gif,*.tif,*.mic)|*.jpg; *.gif; *.bmp; *.tif; *.mic|Audiodateien (*.wav,*.mid,*.rmi)|*.wav; *.mid; *.rmi|Filmdateien (*.avi,*.mov)|*.avi; *.mov|HTML-Dateien (*.htm,*.html)|*.htm; *.html</translation>
     </message>
     <message>
         <source>Hmm...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hm ...</translation>
     </message>
     <message>
         <source>File not found!</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden!</translation>
     </message>
     <message>
         <source>about %1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation>etwa %1 MB</translation>
     </message>
     <message>
         <source>%1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MB</translation>
     </message>
     <message>
         <source>The encoded file is %1 long. Most news servers refuse articles of that size.
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Die kodierte Datei ist %1 lang. Die meisten News-Server lehnen Artikel dieser Größe ab.
+
+</translation>
     </message>
     <message>
         <source>Post it as a file in parts instead?</source>
-        <translation type="unfinished"></translation>
+        <translation>Stattdessen als Datei in Teilen senden?</translation>
     </message>
     <message>
         <source>&amp;Post File…</source>
-        <translation type="unfinished"></translation>
+        <translation>Als &amp;Datei senden …</translation>
     </message>
     <message>
         <source>P&amp;aste Anyway</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Trotzdem einfügen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Paste it anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>Trotzdem einfügen?</translation>
     </message>
 </context>
 <context>
     <name>HelpAbout</name>
     <message>
         <source>Tarnwell Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnwell-Hilfe</translation>
     </message>
     <message>
         <source>Help text</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfetext</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;b&gt;Tarnwell&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Version %1&lt;/p&gt;&lt;p&gt;Weekly posting to Usenet newsgroups.&lt;/p&gt;&lt;p&gt;Licence: %2&lt;/p&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;p&gt;&lt;b&gt;Tarnwell&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Version %1&lt;/p&gt;&lt;p&gt;Wöchentliches Senden in Usenet-Newsgroups.&lt;/p&gt;&lt;p&gt;Lizenz: %2&lt;/p&gt;</translation>
     </message>
     <message>
         <source>About Tarnwell</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Tarnwell</translation>
     </message>
     <message>
         <source>No web browser could be opened. The address of Tarnwell&apos;s web page is:
@@ -420,306 +424,314 @@ Add it anyway?</source>
 %1
 
 Copy it into a browser to visit the page.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es konnte kein Webbrowser geöffnet werden. Die Adresse der Webseite von Tarnwell lautet:
+
+%1
+
+Kopieren Sie sie in einen Browser, um die Seite zu besuchen.</translation>
     </message>
     <message>
         <source>Tarnwell on the web</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnwell im Web</translation>
     </message>
     <message>
         <source>&amp;Copy Address</source>
-        <translation type="unfinished"></translation>
+        <translation>Adresse &amp;kopieren</translation>
     </message>
 </context>
 <context>
     <name>HistoryWindow</name>
     <message>
         <source>&amp;Resume</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fortsetzen</translation>
     </message>
     <message>
         <source>&amp;Cancel Article</source>
-        <translation type="unfinished"></translation>
+        <translation>Artikel &amp;zurückziehen</translation>
     </message>
     <message>
         <source>Post History</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendeverlauf</translation>
     </message>
     <message>
         <source>All projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Projekte</translation>
     </message>
     <message>
         <source>All days</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Tage</translation>
     </message>
     <message>
         <source>&amp;Project:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Projekt:</translation>
     </message>
     <message>
         <source>&amp;Day:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Tag:</translation>
     </message>
     <message>
         <source>De&amp;tails</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Details</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>Cancel Article</source>
-        <translation type="unfinished"></translation>
+        <translation>Artikel zurückziehen</translation>
     </message>
     <message>
         <source>Withdraw &quot;%1&quot; (%2) from the server?
 
 A cancel with this article&apos;s Cancel-Key goes to %3; readers who already have the article may keep it.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ (%2) vom Server zurückziehen?
+
+Ein Cancel mit dem Cancel-Key dieses Artikels geht an %3; Leser, die den Artikel schon haben, behalten ihn vielleicht.</translation>
     </message>
     <message>
         <source>Post</source>
-        <translation type="unfinished"></translation>
+        <translation>Senden</translation>
     </message>
 </context>
 <context>
     <name>ListWindowSupport</name>
     <message>
         <source>No newsgroup is selected. Select the newsgroups to copy first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Newsgroup ausgewählt. Wählen Sie zuerst die Newsgroups zum Kopieren aus.</translation>
     </message>
 </context>
 <context>
     <name>LoadProjectDialog</name>
     <message>
         <source>Load Project</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt laden</translation>
     </message>
     <message>
         <source>Projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekte</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>&amp;Projects:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Projekte:</translation>
     </message>
 </context>
 <context>
     <name>LogWindow</name>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll</translation>
     </message>
     <message>
         <source>This is the action log. Each time any actions are taken with the news server it will be recorded in this log. You can manually add or delete entries if desired.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dies ist das Aktionsprotokoll. Jede Aktion mit dem News-Server wird hier festgehalten. Sie können Einträge auch selbst hinzufügen oder löschen.</translation>
     </message>
     <message>
         <source>Log entries</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokolleinträge</translation>
     </message>
     <message>
         <source>New log entry</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuer Protokolleintrag</translation>
     </message>
     <message>
         <source>&amp;Add</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
         <source>&amp;Reset Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll &amp;zurücksetzen</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>The log could not be saved to &quot;%1&quot;.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Protokoll konnte nicht in „%1“ gespeichert werden.
+
+%2</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Mon</source>
-        <translation type="unfinished"></translation>
+        <translation>Mo</translation>
     </message>
     <message>
         <source>Tue</source>
-        <translation type="unfinished"></translation>
+        <translation>Di</translation>
     </message>
     <message>
         <source>Wed</source>
-        <translation type="unfinished"></translation>
+        <translation>Mi</translation>
     </message>
     <message>
         <source>Thu</source>
-        <translation type="unfinished"></translation>
+        <translation>Do</translation>
     </message>
     <message>
         <source>Fri</source>
-        <translation type="unfinished"></translation>
+        <translation>Fr</translation>
     </message>
     <message>
         <source>Sat</source>
-        <translation type="unfinished"></translation>
+        <translation>Sa</translation>
     </message>
     <message>
         <source>Sun</source>
-        <translation type="unfinished"></translation>
+        <translation>So</translation>
     </message>
     <message>
         <source>Conf&amp;ig</source>
-        <translation type="unfinished"></translation>
+        <translation>Kon&amp;figuration</translation>
     </message>
     <message>
         <source>N&amp;ewsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>New&amp;sgroups</translation>
     </message>
     <message>
         <source>Organi&amp;zations</source>
-        <translation type="unfinished"></translation>
+        <translation>Or&amp;ganisationen</translation>
     </message>
     <message>
         <source>&amp;Addresses</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Adressen</translation>
     </message>
     <message>
         <source>N&amp;otes</source>
-        <translation type="unfinished"></translation>
+        <translation>N&amp;otizen</translation>
     </message>
     <message>
         <source>Lo&amp;g</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Protokoll</translation>
     </message>
     <message>
         <source>Paste &amp;UUE</source>
-        <translation type="unfinished"></translation>
+        <translation>UUE einf&amp;ügen</translation>
     </message>
     <message>
         <source>Paste &amp;yEnc</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;yEnc einfügen</translation>
     </message>
     <message>
         <source>Bul&amp;k Post</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Massenversand</translation>
     </message>
     <message>
         <source>P&amp;rint</source>
-        <translation type="unfinished"></translation>
+        <translation>Druc&amp;ken</translation>
     </message>
     <message>
         <source>He&amp;lp</source>
-        <translation type="unfinished"></translation>
+        <translation>H&amp;ilfe</translation>
     </message>
     <message>
         <source>Days of the week</source>
-        <translation type="unfinished"></translation>
+        <translation>Wochentage</translation>
     </message>
     <message>
         <source>Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>Stop the paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfügen anhalten</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;New Project</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Neues Projekt</translation>
     </message>
     <message>
         <source>&amp;Open Project…</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt &amp;öffnen …</translation>
     </message>
     <message>
         <source>&amp;Save Project</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt &amp;speichern</translation>
     </message>
     <message>
         <source>Save Project &amp;As…</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt speichern &amp;unter …</translation>
     </message>
     <message>
         <source>Post &amp;History</source>
-        <translation type="unfinished"></translation>
+        <translation>Sende&amp;verlauf</translation>
     </message>
     <message>
         <source>S&amp;chedule…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zeitplan …</translation>
     </message>
     <message>
         <source>&amp;Resume Batch</source>
-        <translation type="unfinished"></translation>
+        <translation>Stapel &amp;fortsetzen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>&amp;Web</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Web</translation>
     </message>
     <message>
         <source>Tarnwell on the &amp;web</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnwell im &amp;Web</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Inhalt</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Über</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <source>Project</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt</translation>
     </message>
     <message>
         <source>Caps Lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Feststelltaste</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit</translation>
     </message>
     <message>
         <source>Tarnwell cannot prepare its data folder, so it cannot start.
@@ -727,367 +739,369 @@ A cancel with this article&apos;s Cancel-Key goes to %3; readers who already hav
 %1
 
 The folder is set under [data] path in the TWL settings file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnwell kann seinen Datenordner nicht anlegen und deshalb nicht starten.
+
+%1
+
+Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</translation>
     </message>
     <message>
         <source>The project could not be saved, so Tarnwell has not closed.
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Projekt konnte nicht gespeichert werden, deshalb wurde Tarnwell nicht beendet.
+
+%1</translation>
     </message>
     <message>
         <source>Try Again</source>
-        <translation type="unfinished"></translation>
+        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>Save As...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern unter ...</translation>
     </message>
     <message>
         <source>Quit Without Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden ohne Speichern</translation>
     </message>
     <message>
         <source>Keep Working</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterarbeiten</translation>
     </message>
     <message>
         <source>The project could not be saved.
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Projekt konnte nicht gespeichert werden.
+
+%1</translation>
     </message>
     <message>
         <source>Posted Already</source>
-        <translation type="unfinished"></translation>
+        <translation>Schon gesendet</translation>
     </message>
 </context>
 <context>
     <name>NewsgroupPicker</name>
     <message>
         <source>Post message to which newsgroup(s)?</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachricht an welche Newsgroup(s) senden?</translation>
     </message>
     <message>
         <source>Work groups</source>
-        <translation type="unfinished"></translation>
+        <translation>Arbeitsgruppen</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einfügen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>Add newsgroup</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgroup hinzufügen</translation>
     </message>
     <message>
         <source>&amp;Add</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
         <source>%1 Group(s)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Gruppe(n)</translation>
     </message>
 </context>
 <context>
     <name>NewsgroupWindow</name>
     <message>
         <source>Newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgroups</translation>
     </message>
     <message>
         <source>&amp;Master list of all newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesamt&amp;liste aller Newsgroups</translation>
     </message>
     <message>
         <source>Wo&amp;rk Groups (Used during message editing)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Arbeitsgruppen (beim Bearbeiten von Nachrichten)</translation>
     </message>
     <message>
         <source>Master list of all newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesamtliste aller Newsgroups</translation>
     </message>
     <message>
         <source>Work Groups (Used during message editing)</source>
-        <translation type="unfinished"></translation>
+        <translation>Arbeitsgruppen (beim Bearbeiten von Nachrichten)</translation>
     </message>
     <message>
         <source>&amp;Delete newsgroup(s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgroup(s) &amp;entfernen</translation>
     </message>
     <message>
         <source>&amp;Search</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen</translation>
     </message>
     <message>
         <source>&amp;Copy to work groups</source>
-        <translation type="unfinished"></translation>
+        <translation>In Arbeitsgruppen &amp;kopieren</translation>
     </message>
     <message>
         <source>Delete &amp;all work groups</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Arbeitsgruppen l&amp;öschen</translation>
     </message>
     <message>
         <source>Delete se&amp;lected work groups</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Markierte Arbeitsgruppen löschen</translation>
     </message>
     <message>
         <source>&amp;When getting newsgroups, get newsgroups that contain at least</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beim Abrufen nur Newsgroups holen mit mindestens</translation>
     </message>
     <message>
         <source>message(s) and &amp;no more than</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachricht(en) und &amp;nicht mehr als</translation>
     </message>
     <message>
         <source>When getting newsgroups, get newsgroups that contain at least</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Abrufen nur Newsgroups holen mit mindestens</translation>
     </message>
     <message>
         <source>message(s) and no more than</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachricht(en) und nicht mehr als</translation>
     </message>
     <message>
         <source>&amp;Get Newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>News&amp;groups abrufen</translation>
     </message>
     <message>
         <source>S&amp;top</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;topp</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;chließen</translation>
     </message>
     <message>
         <source>Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Status:</translation>
     </message>
     <message>
         <source>The master list could not be saved to %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Gesamtliste konnte nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>message(s).</source>
+        <translation>Nachricht(en).</translation>
     </message>
 </context>
 <context>
     <name>NotepadWindow</name>
     <message>
         <source>Note Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Notizblock</translation>
     </message>
     <message>
         <source>Notes</source>
-        <translation type="unfinished"></translation>
+        <translation>Notizen</translation>
     </message>
     <message>
         <source> Use this as a quick source for important notes.</source>
-        <translation type="unfinished"></translation>
+        <translation> Hier haben Sie wichtige Notizen schnell zur Hand.</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>BoldButton</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ItalicButton</source>
-        <translation type="unfinished"></translation>
+        <translation>Fett</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>UnderlineButton</source>
-        <translation type="unfinished"></translation>
+        <translation>Kursiv</translation>
     </message>
     <message>
         <source>Underline</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterstrichen</translation>
     </message>
     <message>
         <source>Font &amp;size</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrift&amp;größe</translation>
     </message>
     <message>
         <source>The notes could not be saved to &quot;%1&quot;.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Notizen konnten nicht in „%1“ gespeichert werden.
+
+%2</translation>
     </message>
 </context>
 <context>
     <name>OrganizationsWindow</name>
     <message>
         <source>Organizations</source>
-        <translation type="unfinished"></translation>
+        <translation>Organisationen</translation>
     </message>
     <message>
         <source>When a message is posted a random organization will be added in the message headers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Senden einer Nachricht wird eine zufällige Organisation in die Kopfzeilen eingetragen.</translation>
     </message>
     <message>
         <source>New organization</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue Organisation</translation>
     </message>
 </context>
 <context>
     <name>PeriodicPostingBox</name>
     <message>
         <source>Periodic posting (this project, this user)</source>
-        <translation type="unfinished"></translation>
+        <translation>Regelmäßiges Senden (dieses Projekt, dieser Benutzer)</translation>
     </message>
     <message>
         <source>Replace the last accepted &amp;copy (Supersedes)</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzte angenommene Kopie e&amp;rsetzen (Supersedes)</translation>
     </message>
     <message>
         <source>After posting, chec&amp;k that each accepted article arrived</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach dem Senden die An&amp;kunft jedes Artikels prüfen</translation>
     </message>
     <message>
         <source>never</source>
-        <translation type="unfinished"></translation>
+        <translation>nie</translation>
     </message>
     <message>
         <source> days</source>
-        <translation type="unfinished"></translation>
+        <translation> Tage</translation>
     </message>
     <message>
         <source>nothing: post unsigned</source>
-        <translation type="unfinished"></translation>
+        <translation>nichts: unsigniert senden</translation>
     </message>
     <message>
         <source>E&amp;xpire after:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ver&amp;fall nach:</translation>
     </message>
     <message>
         <source>S&amp;ign with:</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;ignieren mit:</translation>
     </message>
     <message>
         <source>The keyring&apos;s keys cannot be listed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Schlüssel des Schlüsselbunds können nicht aufgelistet werden: %1</translation>
     </message>
     <message>
         <source>%1 (not in the keyring)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (nicht im Schlüsselbund)</translation>
     </message>
     <message>
         <source>The periodic posting choices were not kept: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen zum regelmäßigen Senden wurden nicht gespeichert: %1</translation>
     </message>
 </context>
 <context>
     <name>PostCommand</name>
     <message>
         <source>%1 (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (siehe --help)</translation>
     </message>
     <message>
         <source>The data folder (default: the program&apos;s setting).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenordner (Vorgabe: die Einstellung des Programms).</translation>
     </message>
     <message>
         <source>--data-dir needs a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>--data-dir braucht einen Ordner</translation>
     </message>
     <message>
         <source>The project to post from (default: default).</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Projekt, aus dem gesendet wird (Vorgabe: default).</translation>
     </message>
     <message>
         <source>The day whose batch to post: mon, tue, wed, thu, fri, sat, sun or today (default: today).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Tag, dessen Stapel gesendet wird: mon, tue, wed, thu, fri, sat, sun oder today (Vorgabe: today).</translation>
     </message>
     <message>
         <source>bad day &quot;%1&quot;: use mon, tue, wed, thu, fri, sat, sun or today</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültiger Tag „%1“: mon, tue, wed, thu, fri, sat, sun oder today angeben</translation>
     </message>
     <message>
         <source>Post only message N of that day.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur Nachricht N dieses Tages senden.</translation>
     </message>
     <message>
         <source>bad message number &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültige Nachrichtennummer „%1“</translation>
     </message>
     <message>
         <source>Print each article as it would go to the server (line breaks shown as such, no dot-stuffing), with --resume, --supersede and --expires applied as a run would; connect to nothing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden Artikel so ausgeben, wie er an den Server ginge (Zeilenumbrüche als solche, ohne Punkt-Verdopplung), mit --resume, --supersede und --expires wie bei einem Lauf angewandt; keine Verbindung.</translation>
     </message>
     <message>
         <source>Post only the entries of the day&apos;s batch that have no accepted article since its last run began; &quot;Nothing to resume.&quot; when none.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur die Einträge des Tagesstapels senden, die seit Beginn seines letzten Laufs keinen angenommenen Artikel haben; „Nothing to resume.“, wenn es keine gibt.</translation>
     </message>
     <message>
         <source>Each article replaces (Supersedes:) the last accepted copy of its message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeder Artikel ersetzt (Supersedes:) die letzte angenommene Kopie seiner Nachricht.</translation>
     </message>
     <message>
         <source>Each article expires (Expires:) DAYS days from now.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeder Artikel verfällt (Expires:) in DAYS Tagen.</translation>
     </message>
     <message>
         <source>bad number of days &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültige Anzahl Tage „%1“</translation>
     </message>
     <message>
         <source>Afterwards, ask the server for every accepted article of the run: &quot;Arrived: N of M.&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Danach den Server nach jedem angenommenen Artikel des Laufs fragen: „Arrived: N of M.“</translation>
     </message>
     <message>
         <source>Sign each article (X-PGP-Sig) with this secret key of the GnuPG keyring (a fingerprint, key id or user id); gpg-agent asks for its passphrase.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden Artikel (X-PGP-Sig) mit diesem geheimen Schlüssel des GnuPG-Schlüsselbunds signieren (Fingerabdruck, Schlüssel-ID oder Benutzer-ID); gpg-agent fragt nach der Passphrase.</translation>
     </message>
     <message>
         <source>--sign needs a key</source>
-        <translation type="unfinished"></translation>
+        <translation>--sign braucht einen Schlüssel</translation>
     </message>
     <message>
         <source>Withdraw the accepted article with this Message-ID, kept in the post record, with a cancel that carries its Cancel-Key; nothing else is posted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Den angenommenen Artikel mit dieser Message-ID aus dem Sendeverlauf mit einem Cancel zurückziehen, der seinen Cancel-Key trägt; sonst wird nichts gesendet.</translation>
     </message>
     <message>
         <source>--cancel needs a Message-ID</source>
-        <translation type="unfinished"></translation>
+        <translation>--cancel braucht eine Message-ID</translation>
     </message>
     <message>
         <source>Also trust the certificate authorities in FILE (PEM).</source>
-        <translation type="unfinished"></translation>
+        <translation>Auch den Zertifizierungsstellen in FILE (PEM) vertrauen.</translation>
     </message>
     <message>
         <source>Trust the server certificate with this SHA-256 fingerprint (64 hex digits, colons allowed) even though it does not verify; a certificate trusted in the program counts too.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dem Serverzertifikat mit diesem SHA-256-Fingerabdruck (64 Hexziffern, Doppelpunkte erlaubt) vertrauen, auch wenn es sich nicht prüfen lässt; ein im Programm vertrautes Zertifikat gilt ebenso.</translation>
     </message>
     <message>
         <source>bad fingerprint &quot;%1&quot;: give the 64 hex digits of the certificate&apos;s SHA-256 fingerprint</source>
-        <translation type="unfinished"></translation>
+        <translation>ungültiger Fingerabdruck „%1“: die 64 Hexziffern des SHA-256-Fingerabdrucks des Zertifikats angeben</translation>
     </message>
     <message>
         <source>Post even when the post record cannot be opened or written; nothing is then looked up, resumed or superseded, and an interrupted run cannot be resumed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auch senden, wenn der Sendeverlauf nicht geöffnet oder geschrieben werden kann; dann wird nichts nachgeschlagen, fortgesetzt oder ersetzt, und ein abgebrochener Lauf lässt sich nicht fortsetzen.</translation>
     </message>
     <message>
         <source>Post nothing; print each day of the project&apos;s schedule with its last run (when, accepted, refused or unknown) and &quot;OVERDUE&quot; where a run is missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts senden; jeden Tag des Zeitplans des Projekts mit seinem letzten Lauf ausgeben (wann, angenommen, abgelehnt oder unbekannt) und „OVERDUE“, wo ein Lauf fehlt.</translation>
     </message>
     <message>
         <source>Send the user name and password even when the connection is not encrypted (refused by default).</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzername und Passwort auch über eine unverschlüsselte Verbindung senden (standardmäßig abgelehnt).</translation>
     </message>
     <message>
         <source>Posts a day&apos;s batch of a project to its news server, the way &quot;Post Batch&quot; does.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendet den Stapel eines Tages eines Projekts an dessen News-Server, wie es „Stapel senden“ tut.</translation>
     </message>
     <message>
         <source>Every article sent is kept in the post record, posts.sqlite in the data folder.
@@ -1095,338 +1109,490 @@ The folder is set under [data] path in the TWL settings file.</source>
 Exit status: 0 every article accepted, 1 an article refused or left unknown,
 the connection failed, an article did not arrive, the run was stopped, the
 record or the project could not be read, 2 a usage error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeder gesendete Artikel wird im Sendeverlauf festgehalten, posts.sqlite im Datenordner.
+
+Rückgabewert: 0 jeder Artikel angenommen, 1 ein Artikel abgelehnt oder unbekannt,
+die Verbindung scheiterte, ein Artikel kam nicht an, der Lauf wurde angehalten,
+der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     </message>
     <message>
         <source>--resume posts a day&apos;s batch, not --message</source>
-        <translation type="unfinished"></translation>
+        <translation>--resume sendet den Stapel eines Tages, nicht --message</translation>
     </message>
     <message>
         <source>--cancel withdraws one article of the post record: not with --resume, --message or --no-record</source>
-        <translation type="unfinished"></translation>
+        <translation>--cancel zieht einen Artikel des Sendeverlaufs zurück: nicht mit --resume, --message oder --no-record</translation>
     </message>
     <message>
         <source>cannot sign with key %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Signieren mit Schlüssel %1 nicht möglich: %2</translation>
     </message>
     <message>
         <source>signing failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Signieren gescheitert: %1</translation>
     </message>
     <message>
         <source>A copy was kept as %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Kopie wurde als %1 aufbewahrt.</translation>
     </message>
     <message>
         <source>%1 (Message-IDs cannot be made again after this run, and its articles carry no Cancel-Lock)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (die Message-IDs lassen sich nach diesem Lauf nicht erneut bilden, und seine Artikel tragen kein Cancel-Lock)</translation>
     </message>
     <message>
         <source>no accepted article %1 in the post record; nothing was cancelled.</source>
-        <translation type="unfinished"></translation>
+        <translation>kein angenommener Artikel %1 im Sendeverlauf; nichts wurde zurückgezogen.</translation>
     </message>
     <message>
         <source>no project named &quot;%1&quot; in %2</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Projekt namens „%1“ in %2</translation>
     </message>
     <message>
         <source>cannot post project &quot;%1&quot;: %2 Nothing was posted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt „%1“ kann nicht gesendet werden: %2 Es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>message %1 is out of range: %2 has %3 message(s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachricht %1 gibt es nicht: %2 hat %3 Nachricht(en)</translation>
     </message>
     <message>
         <source>no news server host is configured in project &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>im Projekt „%1“ ist kein News-Server eingestellt</translation>
     </message>
     <message>
         <source>no sender address is configured in project &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>im Projekt „%1“ ist keine Absenderadresse eingestellt</translation>
     </message>
     <message>
         <source>without the user&apos;s secret there is no Cancel-Key; nothing was cancelled.</source>
-        <translation type="unfinished"></translation>
+        <translation>ohne das Geheimnis des Benutzers gibt es keinen Cancel-Key; nichts wurde zurückgezogen.</translation>
     </message>
     <message>
         <source>no certificate in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Zertifikat in %1</translation>
+    </message>
+</context>
+<context>
+    <name>PostHistoryModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Newsgroups</source>
+        <translation>Newsgroups</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Message-ID</source>
+        <translation>Message-ID</translation>
+    </message>
+    <message>
+        <source>Server&apos;s Message-ID</source>
+        <translation>Message-ID des Servers</translation>
+    </message>
+    <message>
+        <source>Arrival</source>
+        <translation>Ankunft</translation>
+    </message>
+    <message>
+        <source>Time: %1</source>
+        <translation>Zeit: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>Day: %1</source>
+        <translation>Tag: %1</translation>
+    </message>
+    <message>
+        <source>Message: %1</source>
+        <translation>Nachricht: %1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>Newsgroups: %1</source>
+        <translation>Newsgroups: %1</translation>
+    </message>
+    <message>
+        <source>Subject: %1</source>
+        <translation>Betreff: %1</translation>
+    </message>
+    <message>
+        <source>Outcome: %1</source>
+        <translation>Ergebnis: %1</translation>
+    </message>
+    <message>
+        <source>Reply: %1</source>
+        <translation>Antwort: %1</translation>
+    </message>
+    <message>
+        <source>Message-ID: %1</source>
+        <translation>Message-ID: %1</translation>
+    </message>
+    <message>
+        <source>Server&apos;s Message-ID: %1</source>
+        <translation>Message-ID des Servers: %1</translation>
+    </message>
+    <message>
+        <source>Arrival: %1</source>
+        <translation>Ankunft: %1</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>nicht geprüft</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>Von: %1</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Datum: %1</translation>
+    </message>
+    <message>
+        <source>Signed: %1</source>
+        <translation>Signiert: %1</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>yes, with key %1</source>
+        <translation>ja, mit Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>Run: %1</source>
+        <translation>Lauf: %1</translation>
     </message>
 </context>
 <context>
     <name>PostingWindow</name>
     <message>
         <source>S&amp;top</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;topp</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;chließen</translation>
     </message>
     <message>
         <source>&amp;Resume</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fortsetzen</translation>
     </message>
     <message>
         <source>Newgroup Posting Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendestatus:</translation>
     </message>
     <message>
         <source>&amp;Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Status:</translation>
     </message>
     <message>
         <source>Status:</source>
-        <translation type="unfinished"></translation>
+        <translation>Status:</translation>
     </message>
     <message>
         <source>Post without a record? Nothing is then looked up, resumed or superseded, and a run that breaks off cannot be resumed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ohne Sendeverlauf senden? Dann wird nichts nachgeschlagen, fortgesetzt oder ersetzt, und ein abgebrochener Lauf lässt sich nicht fortsetzen.</translation>
     </message>
 </context>
 <context>
     <name>PrintDialog</name>
     <message>
         <source>Print Data</source>
-        <translation type="unfinished"></translation>
+        <translation>Daten drucken</translation>
     </message>
     <message>
         <source>What day of the week would you like to print?</source>
-        <translation type="unfinished"></translation>
+        <translation>Welchen Wochentag möchten Sie drucken?</translation>
     </message>
     <message>
         <source>&amp;Mon</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Mo</translation>
     </message>
     <message>
         <source>&amp;Tue</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Di</translation>
     </message>
     <message>
         <source>&amp;Wed</source>
-        <translation type="unfinished"></translation>
+        <translation>M&amp;i</translation>
     </message>
     <message>
         <source>T&amp;hu</source>
-        <translation type="unfinished"></translation>
+        <translation>D&amp;o</translation>
     </message>
     <message>
         <source>&amp;Fri</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fr</translation>
     </message>
     <message>
         <source>&amp;Sat</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;a</translation>
     </message>
     <message>
         <source>S&amp;un</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;So</translation>
     </message>
     <message>
         <source>Print data for &amp;every day of the week</source>
-        <translation type="unfinished"></translation>
+        <translation>Daten für &amp;jeden Wochentag drucken</translation>
     </message>
     <message>
         <source>What would you like to print?</source>
-        <translation type="unfinished"></translation>
+        <translation>Was möchten Sie drucken?</translation>
     </message>
     <message>
         <source>Print &amp;batch data only</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nur Stapeldaten drucken</translation>
     </message>
     <message>
         <source>Print message data &amp;only</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur Nach&amp;richtendaten drucken</translation>
     </message>
     <message>
         <source>&amp;Print</source>
-        <translation type="unfinished"></translation>
+        <translation>Dr&amp;ucken</translation>
     </message>
     <message>
         <source>Pre&amp;view</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
     <message>
         <source>Print Error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Druckfehler!</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLife</name>
+    <message>
+        <source>Save project before New Project?</source>
+        <translation>Projekt vor „Neues Projekt“ speichern?</translation>
+    </message>
+    <message>
+        <source>Save project before Open Project?</source>
+        <translation>Projekt vor „Projekt öffnen“ speichern?</translation>
+    </message>
+    <message>
+        <source>Save project</source>
+        <translation>Projekt speichern</translation>
+    </message>
+    <message>
+        <source>Save project as</source>
+        <translation>Projekt speichern unter</translation>
+    </message>
+    <message>
+        <source>Save project before exiting?</source>
+        <translation>Projekt vor dem Beenden speichern?</translation>
     </message>
 </context>
 <context>
     <name>ProjectNameDialog</name>
     <message>
         <source>&amp;Please enter a project name:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bitte einen Projektnamen eingeben:</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Projektname</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>By naming the project (default) it will be loaded automatically when the program is run.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Projekt namens (default) wird beim Programmstart automatisch geladen.</translation>
     </message>
     <message>
         <source>This name cannot be used for a project.
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieser Name kann nicht für ein Projekt verwendet werden.
+
+%1</translation>
     </message>
 </context>
 <context>
     <name>ReportPrinter</name>
     <message>
         <source>Error %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler %1: %2.</translation>
     </message>
     <message>
         <source>The printer &quot;%1&quot; could not start the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Drucker „%1“ konnte das Dokument nicht beginnen</translation>
     </message>
     <message>
         <source>The printer could not start a new page</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Drucker konnte keine neue Seite beginnen</translation>
     </message>
     <message>
         <source>The printer &quot;%1&quot; could not finish the document</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Drucker „%1“ konnte das Dokument nicht abschließen</translation>
     </message>
 </context>
 <context>
     <name>ScheduleWindow</name>
     <message>
         <source>&amp;Monday</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Montag</translation>
     </message>
     <message>
         <source>&amp;Tuesday</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Dienstag</translation>
     </message>
     <message>
         <source>&amp;Wednesday</source>
-        <translation type="unfinished"></translation>
+        <translation>Mi&amp;ttwoch</translation>
     </message>
     <message>
         <source>T&amp;hursday</source>
-        <translation type="unfinished"></translation>
+        <translation>D&amp;onnerstag</translation>
     </message>
     <message>
         <source>&amp;Friday</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Freitag</translation>
     </message>
     <message>
         <source>&amp;Saturday</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Samstag</translation>
     </message>
     <message>
         <source>S&amp;unday</source>
-        <translation type="unfinished"></translation>
+        <translation>So&amp;nntag</translation>
     </message>
     <message>
         <source>Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitplan</translation>
     </message>
     <message>
         <source>The days of project %1 that have a batch. The system posts each chosen day&apos;s batch at its time, even while Tarnwell is closed; a run missed while the computer was off follows at its next start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Tage des Projekts %1, die einen Stapel haben. Das System sendet den Stapel jedes gewählten Tages zu seiner Zeit, auch wenn Tarnwell geschlossen ist; ein Lauf, der verpasst wurde, während der Rechner aus war, folgt beim nächsten Start.</translation>
     </message>
     <message>
         <source>Time on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit am %1</translation>
     </message>
     <message>
         <source>(no batch)</source>
-        <translation type="unfinished"></translation>
+        <translation>(kein Stapel)</translation>
     </message>
     <message>
         <source>No systemd user manager runs here. To post on schedule, add these &amp;lines with crontab -e:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier läuft kein systemd-Benutzerdienst. Um nach Zeitplan zu senden, fügen Sie diese &amp;Zeilen mit crontab -e hinzu:</translation>
     </message>
     <message>
         <source>Lines for crontab -e</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeilen für crontab -e</translation>
     </message>
     <message>
         <source>&amp;Apply</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Anwenden</translation>
     </message>
     <message>
         <source>&amp;Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Entfernen</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schl&amp;ießen</translation>
     </message>
     <message>
         <source>Last run %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzter Lauf %1: %2</translation>
     </message>
     <message>
         <source>Never run</source>
-        <translation type="unfinished"></translation>
+        <translation>Noch nie gelaufen</translation>
     </message>
     <message>
         <source> — overdue since %1</source>
-        <translation type="unfinished"></translation>
+        <translation> – überfällig seit %1</translation>
     </message>
     <message>
         <source>Copy the lines below into your crontab.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren Sie die Zeilen unten in Ihre crontab.</translation>
     </message>
     <message>
         <source>The schedule is set.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Zeitplan ist eingerichtet.</translation>
     </message>
     <message>
         <source>The schedule is removed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Zeitplan ist entfernt.</translation>
     </message>
 </context>
 <context>
     <name>SearchResultsWindow</name>
     <message>
         <source>Search Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchergebnisse</translation>
     </message>
     <message>
         <source>&amp;Copy to work groups</source>
-        <translation type="unfinished"></translation>
+        <translation>In Arbeitsgruppen &amp;kopieren</translation>
     </message>
     <message>
         <source>C&amp;ancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>SearchWindow</name>
     <message>
         <source>Search Newsgroups</source>
-        <translation type="unfinished"></translation>
+        <translation>Newsgroups suchen</translation>
     </message>
     <message>
         <source>Enter string to search newsgroups on</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchbegriff für die Newsgroups eingeben</translation>
     </message>
     <message>
         <source>&amp;Search</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;chließen</translation>
     </message>
 </context>
 <context>
@@ -1435,74 +1601,76 @@ record or the project could not be read, 2 a usage error.</source>
         <source>Tarnwell&apos;s files cannot hold these characters: %1.
 
 Please use other characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Dateien von Tarnwell können diese Zeichen nicht speichern: %1.
+
+Bitte verwenden Sie andere Zeichen.</translation>
     </message>
 </context>
 <context>
     <name>SplashWindow</name>
     <message>
         <source>Welcome!</source>
-        <translation type="unfinished"></translation>
+        <translation>Willkommen!</translation>
     </message>
     <message>
         <source>Loading please wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird geladen, bitte warten ...</translation>
     </message>
 </context>
 <context>
     <name>SubjectPicker</name>
     <message>
         <source>Recently used subjects:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt verwendete Betreffzeilen:</translation>
     </message>
     <message>
         <source>Recently used subjects</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt verwendete Betreffzeilen</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einfügen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
 </context>
 <context>
     <name>UserListWindow</name>
     <message>
         <source>&amp;Add</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schließen</translation>
     </message>
     <message>
         <source>“%1” is already in the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ steht schon in der Liste.</translation>
     </message>
     <message>
         <source>The list holds %1 entries, as many as a project can keep.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Liste hat %1 Einträge, so viele, wie ein Projekt aufnehmen kann.</translation>
     </message>
 </context>
 <context>
     <name>UuePaste</name>
     <message>
         <source>Paste UUE</source>
-        <translation type="unfinished"></translation>
+        <translation>UUE einfügen</translation>
     </message>
 </context>
 <context>
     <name>YencPaste</name>
     <message>
         <source>Paste yEnc</source>
-        <translation type="unfinished"></translation>
+        <translation>yEnc einfügen</translation>
     </message>
 </context>
 <context>
@@ -1510,11 +1678,12 @@ Please use other characters.</source>
     <message>
         <source>Composes a week of Usenet messages and posts them day by day. Opens the project
 &quot;default&quot; from the data folder; see tarnwell(1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Verfasst eine Woche Usenet-Nachrichten und sendet sie Tag für Tag. Öffnet das Projekt
+„default“ aus dem Datenordner; siehe tarnwell(1).</translation>
     </message>
     <message>
         <source>Also takes the options of Qt applications, such as -platform and -style.</source>
-        <translation type="unfinished"></translation>
+        <translation>Versteht auch die Optionen von Qt-Programmen, etwa -platform und -style.</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include "common/ui/Ask.h"
+#include "common/ui/DayNameText.h"
 
 #include "common/ui/WindowFrame.h"
 
@@ -50,7 +51,7 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
         QT_TRANSLATE_NOOP("PrintDialog", "S&un")};
     for (int d = 0; d < DayCount; ++d) {
         m_dayOptions[d] = makeOption(QStringLiteral("Option%1").arg(3 + d), tr(shortNames[d]),
-                                     dayFrame, m_dayNames.value(d));
+                                     dayFrame, DayNameText(d));
         dayGrid->addWidget(m_dayOptions[d], 0, d);
     }
     m_everyDay = makeOption(QStringLiteral("Option10"), tr("Print data for &every day of the week"),

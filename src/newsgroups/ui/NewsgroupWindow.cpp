@@ -133,7 +133,7 @@ QLayout* NewsgroupWindow::buildBoundsRow() {
         namedLabel(tr("&When getting newsgroups, get newsgroups that contain at least"),
                    QStringLiteral("Label3"), this);
     QLabel* label4 = namedLabel(tr("message(s) and &no more than"), QStringLiteral("Label4"), this);
-    QLabel* label5 = namedLabel(QStringLiteral("message(s)."), QStringLiteral("Label5"), this);
+    QLabel* label5 = namedLabel(tr("message(s)."), QStringLiteral("Label5"), this);
     m_text1 = new QLineEdit(QStringLiteral("0"), this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text2 = new QLineEdit(QStringLiteral("0"), this);

@@ -56,9 +56,10 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
 
 QHBoxLayout* NotepadWindow::makeTools() {
     auto* tools = new QHBoxLayout;
-    m_bold = formatAction(tr("BoldButton"), tr("Bold"), QKeySequence::Bold);
-    m_italic = formatAction(tr("ItalicButton"), tr("Italic"), QKeySequence::Italic);
-    m_underline = formatAction(tr("UnderlineButton"), tr("Underline"), QKeySequence::Underline);
+    m_bold = formatAction(QStringLiteral("BoldButton"), tr("Bold"), QKeySequence::Bold);
+    m_italic = formatAction(QStringLiteral("ItalicButton"), tr("Italic"), QKeySequence::Italic);
+    m_underline =
+        formatAction(QStringLiteral("UnderlineButton"), tr("Underline"), QKeySequence::Underline);
     for (QAction* action : {m_bold, m_italic, m_underline}) {
         auto* toolButton = new QToolButton(this);
         toolButton->setObjectName(action->objectName());
