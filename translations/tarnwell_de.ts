@@ -246,6 +246,22 @@ Trotzdem hinzufügen?</translation>
         <source>The server&apos;s security choices were not kept: %1</source>
         <translation>Die Sicherheitseinstellungen des Servers wurden nicht gespeichert: %1</translation>
     </message>
+    <message>
+        <source>TLS from the start</source>
+        <translation>TLS von Anfang an</translation>
+    </message>
+    <message>
+        <source>STARTTLS when offered</source>
+        <translation>STARTTLS, wenn angeboten</translation>
+    </message>
+    <message>
+        <source>STARTTLS required</source>
+        <translation>STARTTLS verlangt</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
 </context>
 <context>
     <name>DayName</name>
@@ -394,6 +410,13 @@ Trotzdem hinzufügen?</translation>
     <message>
         <source>Paste it anyway?</source>
         <translation>Trotzdem einfügen?</translation>
+    </message>
+</context>
+<context>
+    <name>GroupDownload</name>
+    <message>
+        <source>No newsgroup has at least %1 and no more than %2 messages: make the first number the smaller one, then press Get Newsgroups again.</source>
+        <translation>Keine Newsgroup hat mindestens %1 und höchstens %2 Nachrichten: Machen Sie die erste Zahl zur kleineren und wählen Sie dann erneut „Newsgroups abrufen“.</translation>
     </message>
 </context>
 <context>
@@ -1296,6 +1319,21 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     </message>
 </context>
 <context>
+    <name>PostingRun</name>
+    <message>
+        <source>Already accepted by the server today:</source>
+        <translation>Heute schon vom Server angenommen:</translation>
+    </message>
+    <message>
+        <source>Post it again? No posts only what was not posted today.</source>
+        <translation>Noch einmal senden? „Nein“ sendet nur, was heute noch nicht gesendet wurde.</translation>
+    </message>
+    <message>
+        <source>Post them again? No posts only what was not posted today.</source>
+        <translation>Noch einmal senden? „Nein“ sendet nur, was heute noch nicht gesendet wurde.</translation>
+    </message>
+</context>
+<context>
     <name>PostingWindow</name>
     <message>
         <source>S&amp;top</source>
@@ -1664,6 +1702,17 @@ Bitte verwenden Sie andere Zeichen.</translation>
     <message>
         <source>Paste UUE</source>
         <translation>UUE einfügen</translation>
+    </message>
+</context>
+<context>
+    <name>WorkGroupCopy</name>
+    <message>
+        <source>The work groups are full: they hold at most %1 newsgroups.
+
+%2 newsgroup(s) were not copied.</source>
+        <translation>Die Arbeitsgruppen sind voll: Sie fassen höchstens %1 Newsgroups.
+
+%2 Newsgroup(s) wurden nicht kopiert.</translation>
     </message>
 </context>
 <context>

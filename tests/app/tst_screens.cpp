@@ -68,6 +68,7 @@ const QStringList SameInGerman{
     QStringLiteral("Tarnwell"), QStringLiteral("Tarnwell[*]"), QStringLiteral("Newsgroups"),
     QStringLiteral("Status"),   QStringLiteral("Status:"),     QStringLiteral("&Status:"),
     QStringLiteral("Por&t"),    QStringLiteral("&Web"),        QStringLiteral("Message-ID"),
+    QStringLiteral("default"), // the project's name, which the history offers to filter by
 };
 
 QScreen* screenNamed(const QString& name) {

@@ -52,18 +52,18 @@ const FixedText FixedTexts[] = {
     // answers of --resume and --schedule-status and the status lines.
     {"cli/PostCommand.cpp", "Article %1 of %2"},
     {"cli/PostCommand.cpp", "Cancel"},
-    {"cli/PostCommand.cpp", "--- "},
     {"cli/PostCommand.cpp", " (not sent) ---\\n"},
     {"cli/PostCommand.cpp", "Nothing to resume."},
     {"cli/PostCommand.cpp", "Error during post! "},
     {"cli/PostCommand.cpp", "No schedule for project \\\""},
-    {"cli/PostCommand.cpp", "\\\"."},
     // The program's name before each of tarnwell-post's messages.
     {"cli/PostCommand.cpp", "tarnwell-post: "},
     {"cli/main.cpp", "tarnwell-post: "},
     // The value names of the options, as the manual page spells them.
     {"cli/PostCommand.cpp", "MESSAGE-ID"},
-    // Date and time formats, and an example address.
+    // The licence's SPDX name, date and time formats, and an example address.
+    {"extras/ui/HelpAbout.h", "GPL-3.0-or-later"},
+    {"nntp/ui/CertificateDialog.cpp", "yyyy-MM-dd HH:mm 'UTC'"},
     {"posting/ui/ScheduleWindow.cpp", "HH:mm"},
     {"posting/ui/ScheduleWindow.cpp", "yyyy-MM-dd HH:mm"},
     {"settings/ui/UserListWindow.h", "alias@example.com"},
@@ -96,27 +96,81 @@ bool isDeveloperMessage(const QString& source, qsizetype position) {
     return log.match(source.mid(start + 1, position - start - 1)).hasMatch();
 }
 
-// The literals of a source that do not go through tr(): those made into strings
-// directly, and those streamed to the terminal. Each as "file:line: text".
-QStringList untranslatedLiterals(const QString& file, const QString& source) {
-    static const QRegularExpression made(
-        QStringLiteral("(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\\("
-                       "\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)\\)"));
-    static const QRegularExpression streamed(
-        QStringLiteral("<<\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
-    static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
-    QStringList found;
-    for (const QRegularExpression* pattern : {&made, &streamed}) {
-        for (const QRegularExpressionMatch& match : pattern->globalMatch(source)) {
-            QString text;
-            for (const QRegularExpressionMatch& part : piece.globalMatch(match.captured(1)))
-                text += part.captured(1);
-            if (!readsAsWords(text) || isFixed(file, text) ||
-                (pattern == &streamed && isDeveloperMessage(source, match.capturedStart())))
+// The source with its comments and character literals blanked out, string literals
+// kept.
+QString withoutComments(QString source) {
+    enum class In { Code, String, Character, LineComment, BlockComment } in = In::Code;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
+        switch (in) {
+        case In::Code:
+            if (c == u'"')
+                in = In::String;
+            else if (c == u'\'')
+                in = In::Character;
+            else if (c == u'/' && next == u'/')
+                in = In::LineComment;
+            else if (c == u'/' && next == u'*')
+                in = In::BlockComment;
+            break;
+        case In::String:
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                in = In::Code;
+            break;
+        case In::Character: // blanked too: u'"' would start a string
+            if (c == u'\'') {
+                in = In::Code;
+                break;
+            }
+            if (c == u'\\' && i + 1 < source.size())
+                source[++i] = u' ';
+            source[i] = u' ';
+            continue;
+        case In::LineComment:
+            if (c == u'\n')
+                in = In::Code;
+            break;
+        case In::BlockComment:
+            if (c == u'*' && next == u'/') {
+                source[i] = source[i + 1] = u' ';
+                in = In::Code;
                 continue;
-            const qsizetype line = source.left(match.capturedStart()).count(u'\n') + 1;
-            found << QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(text);
+            }
+            break;
         }
+        if ((in == In::LineComment || in == In::BlockComment) && c != u'\n')
+            source[i] = u' ';
+    }
+    return source;
+}
+
+// The literals of a source that do not go through tr() (or its kin that mark a text
+// for translation: translate, QT_TRANSLATE_NOOP), nor write to Qt's message log,
+// nor name a header. Adjacent pieces count as one literal. Each as "file:line: text".
+QStringList untranslatedLiterals(const QString& file, const QString& original) {
+    static const QRegularExpression literal(
+        QStringLiteral("((?:\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*)+)"));
+    static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression marked(QStringLiteral(
+        "(?:\\btr|QT_TRANSLATE_NOOP|QT_TR_NOOP|translate)\\(\\s*(?:\"[^\"]*\"\\s*,\\s*)?$"));
+    static const QRegularExpression header(QStringLiteral("#\\s*include\\s*$"));
+    const QString source = withoutComments(original);
+    QStringList found;
+    for (const QRegularExpressionMatch& match : literal.globalMatch(source)) {
+        QString text;
+        for (const QRegularExpressionMatch& part : piece.globalMatch(match.captured(1)))
+            text += part.captured(1);
+        const qsizetype start = match.capturedStart();
+        const QString before =
+            source.mid(qMax<qsizetype>(0, start - 120), qMin<qsizetype>(start, 120));
+        if (!readsAsWords(text) || isFixed(file, text) || marked.match(before).hasMatch() ||
+            header.match(before).hasMatch() || isDeveloperMessage(source, start))
+            continue;
+        const qsizetype line = source.left(start).count(u'\n') + 1;
+        found << QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(text);
     }
     return found;
 }
@@ -296,6 +350,11 @@ private slots:
         QTest::newRow("object name") << "b->setObjectName(QStringLiteral(\"Command1\"));" << 0;
         QTest::newRow("key") << "s.value(QStringLiteral(\"web/homepage\"));" << 0;
         QTest::newRow("developer's log") << "qCInfo(lifeLog) << \"asking after a save\";" << 0;
+        QTest::newRow("table") << "{Security::Tls, \"TLS from the start\"}," << 1;
+        QTest::newRow("marked") << "{QT_TRANSLATE_NOOP(\"Config\", \"TLS from the start\")}," << 0;
+        QTest::newRow("context on its own line")
+            << "QCoreApplication::translate(\"Bulk\",\n    \"Index over 45 days: %1\")" << 0;
+        QTest::newRow("comment") << "// \"Post Batch\" says so\nint x;" << 0;
         QTest::newRow("fixed") << "SetGroupStatus(QStringLiteral(\"Done!\"));" << 0;
     }
     void scanFindsForgottenTexts() {

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,9 @@ QList<ShownText> shownTexts(QWidget* window) {
             addMenu(widget, bar->actions());
         else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
             add(widget, QStringLiteral("placeholder"), edit->placeholderText());
+        else if (const auto* box = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < box->count(); ++i)
+                add(widget, QStringLiteral("choice"), box->itemText(i));
         // A list's one column has no title, only a number.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
             view && view->model() && !qobject_cast<const QListView*>(view))

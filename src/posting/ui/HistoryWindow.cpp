@@ -1,6 +1,7 @@
 #include "HistoryWindow.h"
 
 #include "common/ui/Ask.h"
+#include "common/ui/DayNameText.h"
 #include "common/ui/WindowFrame.h"
 #include "posting/PostingRun.h"
 
@@ -17,8 +18,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     : QDialog(parent)
     , m_project(project)
     , m_recordPath(PostRecord::pathIn(state.DataDirectory))
-    , m_dayNames(state.DayNames)
-    , m_model(new PostHistoryModel(state.DayNames, this))
+    , m_dayNames(DayNameTexts())
+    , m_model(new PostHistoryModel(m_dayNames, this))
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
     , m_table(new QTableView(this))

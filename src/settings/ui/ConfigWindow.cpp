@@ -22,10 +22,11 @@ struct SecurityChoice {
     const char* text;
 };
 constexpr SecurityChoice SecurityChoices[] = {
-    {ServerSecurity::TlsFromStart, "TLS from the start"},
-    {ServerSecurity::StartTlsWhenOffered, "STARTTLS when offered"},
-    {ServerSecurity::StartTlsRequired, "STARTTLS required"},
-    {ServerSecurity::None, "None"},
+    {ServerSecurity::TlsFromStart, QT_TRANSLATE_NOOP("ConfigWindow", "TLS from the start")},
+    {ServerSecurity::StartTlsWhenOffered,
+     QT_TRANSLATE_NOOP("ConfigWindow", "STARTTLS when offered")},
+    {ServerSecurity::StartTlsRequired, QT_TRANSLATE_NOOP("ConfigWindow", "STARTTLS required")},
+    {ServerSecurity::None, QT_TRANSLATE_NOOP("ConfigWindow", "None")},
 };
 
 QLineEdit* addLabelledBox(QWidget* window, QVBoxLayout* layout, const QString& name,
@@ -70,7 +71,7 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     m_security = new QComboBox(this);
     m_security->setObjectName(QStringLiteral("securityChoice"));
     for (const SecurityChoice& choice : SecurityChoices)
-        m_security->addItem(QLatin1String(choice.text));
+        m_security->addItem(tr(choice.text));
     setSecurity(m_shownSecurity);
     auto* securityLabel = new QLabel(tr("&Security"), this);
     securityLabel->setBuddy(m_security);
