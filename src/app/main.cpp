@@ -2,10 +2,12 @@
 #include "app/ui/MemoryArena.h"
 #include "common/CommandLine.h"
 #include "common/TerminationWatcher.h"
+#include "common/Translations.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
@@ -20,9 +22,12 @@ const QString AppId = QStringLiteral("io.github.tarnwell.Tarnwell");
 CommandLine appCommandLine() {
     return CommandLine(
         QStringLiteral("tarnwell"), {},
-        QStringLiteral("Composes a week of Usenet messages and posts them day by day. Opens the "
-                       "project\n\"default\" from the data folder; see tarnwell(1)."),
-        QStringLiteral("Also takes the options of Qt applications, such as -platform and -style."));
+        QCoreApplication::translate(
+            "tarnwell", "Composes a week of Usenet messages and posts them day by day. Opens the "
+                        "project\n\"default\" from the data folder; see tarnwell(1)."),
+        QCoreApplication::translate(
+            "tarnwell",
+            "Also takes the options of Qt applications, such as -platform and -style."));
 }
 
 QStringList argumentsOf(int argc, char* argv[]) {
@@ -38,14 +43,25 @@ int main(int argc, char* argv[]) {
     useOneMemoryArena();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    CommandLine commandLine = appCommandLine();
-    // --help and --version are answered before the application object exists, so that
-    // they need no display.
-    CommandLine::Request request = commandLine.parse(argumentsOf(argc, argv));
-    if (request == CommandLine::Request::Help || request == CommandLine::Request::Version)
-        return commandLine.answer(request, out, err);
+    CommandLine::Request request = CommandLine::Request::Run;
+    {
+        // --help and --version are answered before the windows' application object
+        // exists, so that they need no display; a core one carries the translations.
+        QCoreApplication core(argc, argv);
+        Translations translations;
+        translations.install(QLocale::system());
+        CommandLine commandLine = appCommandLine();
+        request = commandLine.parse(argumentsOf(argc, argv));
+        if (request == CommandLine::Request::Help || request == CommandLine::Request::Version)
+            return commandLine.answer(request, out, err);
+    }
 
     QApplication app(argc, argv);
+    // Every text the user reads is in the language of the system's locale (LANGUAGE,
+    // LC_ALL, LC_MESSAGES, LANG), where a translation exists.
+    Translations translations;
+    translations.install(QLocale::system());
+    CommandLine commandLine = appCommandLine();
     if (request == CommandLine::Request::UsageError) {
         // Perhaps one of Qt's own options, which the application object has taken out.
         request = commandLine.parse(app.arguments().mid(1));

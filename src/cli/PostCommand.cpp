@@ -39,167 +39,167 @@ struct PostOption {
 QList<PostOption> postOptionTable(const QDate& today) {
     return {
         {{QStringLiteral("data-dir"),
-          QStringLiteral("The data folder (default: the program's setting)."),
+          PostCommand::tr("The data folder (default: the program's setting)."),
           QStringLiteral("DIR")},
          [](PostOptions& o, const QString& value) {
              if (value.isEmpty())
-                 return QStringLiteral("--data-dir needs a folder");
+                 return PostCommand::tr("--data-dir needs a folder");
              o.dataDir = value.endsWith(u'/') ? value : value + u'/';
              return QString();
          }},
-        {{QStringLiteral("project"), QStringLiteral("The project to post from (default: default)."),
-          QStringLiteral("NAME")},
+        {{QStringLiteral("project"),
+          PostCommand::tr("The project to post from (default: default)."), QStringLiteral("NAME")},
          [](PostOptions& o, const QString& value) {
              o.project = value;
              return QString();
          }},
         {{QStringLiteral("day"),
-          QStringLiteral("The day whose batch to post: mon, tue, wed, thu, fri, sat, sun or "
-                         "today (default: today)."),
+          PostCommand::tr("The day whose batch to post: mon, tue, wed, thu, fri, sat, sun or "
+                          "today (default: today)."),
           QStringLiteral("DAY")},
          [today](PostOptions& o, const QString& value) {
              o.day = parseDayName(value, today);
              if (!o.day)
-                 return QStringLiteral("bad day \"%1\": use mon, tue, wed, thu, fri, sat, sun "
-                                       "or today")
+                 return PostCommand::tr("bad day \"%1\": use mon, tue, wed, thu, fri, sat, sun "
+                                        "or today")
                      .arg(value);
              return QString();
          }},
-        {{QStringLiteral("message"), QStringLiteral("Post only message N of that day."),
+        {{QStringLiteral("message"), PostCommand::tr("Post only message N of that day."),
           QStringLiteral("N")},
          [](PostOptions& o, const QString& value) {
              bool ok = false;
              const int number = value.toInt(&ok);
              if (!ok || number < 1)
-                 return QStringLiteral("bad message number \"%1\"").arg(value);
+                 return PostCommand::tr("bad message number \"%1\"").arg(value);
              o.message = number;
              return QString();
          }},
         {{QStringLiteral("dry-run"),
-          QStringLiteral("Print each article as it would go to the server (line breaks shown as "
-                         "such, no dot-stuffing), with --resume, --supersede and --expires "
-                         "applied as a run would; connect to nothing.")},
+          PostCommand::tr("Print each article as it would go to the server (line breaks shown as "
+                          "such, no dot-stuffing), with --resume, --supersede and --expires "
+                          "applied as a run would; connect to nothing.")},
          [](PostOptions& o, const QString&) {
              o.dryRun = true;
              return QString();
          }},
         {{QStringLiteral("resume"),
-          QStringLiteral("Post only the entries of the day's batch that have no accepted article "
-                         "since its last run began; \"Nothing to resume.\" when none.")},
+          PostCommand::tr("Post only the entries of the day's batch that have no accepted article "
+                          "since its last run began; \"Nothing to resume.\" when none.")},
          [](PostOptions& o, const QString&) {
              o.resume = true;
              return QString();
          }},
         {{QStringLiteral("supersede"),
-          QStringLiteral("Each article replaces (Supersedes:) the last accepted copy of its "
-                         "message.")},
+          PostCommand::tr("Each article replaces (Supersedes:) the last accepted copy of its "
+                          "message.")},
          [](PostOptions& o, const QString&) {
              o.supersede = true;
              return QString();
          }},
         {{QStringLiteral("expires"),
-          QStringLiteral("Each article expires (Expires:) DAYS days from now."),
+          PostCommand::tr("Each article expires (Expires:) DAYS days from now."),
           QStringLiteral("DAYS")},
          [](PostOptions& o, const QString& value) {
              bool ok = false;
              const int days = value.toInt(&ok);
              if (!ok || days < 0 || days > MaxExpiresDays)
-                 return QStringLiteral("bad number of days \"%1\"").arg(value);
+                 return PostCommand::tr("bad number of days \"%1\"").arg(value);
              o.expiresDays = days;
              return QString();
          }},
         {{QStringLiteral("check"),
-          QStringLiteral("Afterwards, ask the server for every accepted article of the run: "
-                         "\"Arrived: N of M.\"")},
+          PostCommand::tr("Afterwards, ask the server for every accepted article of the run: "
+                          "\"Arrived: N of M.\"")},
          [](PostOptions& o, const QString&) {
              o.check = true;
              return QString();
          }},
         {{QStringLiteral("sign"),
-          QStringLiteral("Sign each article (X-PGP-Sig) with this secret key of the GnuPG "
-                         "keyring (a fingerprint, key id or user id); gpg-agent asks for its "
-                         "passphrase."),
+          PostCommand::tr("Sign each article (X-PGP-Sig) with this secret key of the GnuPG "
+                          "keyring (a fingerprint, key id or user id); gpg-agent asks for its "
+                          "passphrase."),
           QStringLiteral("KEYID")},
          [](PostOptions& o, const QString& value) {
              if (value.trimmed().isEmpty())
-                 return QStringLiteral("--sign needs a key");
+                 return PostCommand::tr("--sign needs a key");
              o.signingKey = value.trimmed();
              return QString();
          }},
         {{QStringLiteral("cancel"),
-          QStringLiteral("Withdraw the accepted article with this Message-ID, kept in the post "
-                         "record, with a cancel that carries its Cancel-Key; nothing else is "
-                         "posted."),
+          PostCommand::tr("Withdraw the accepted article with this Message-ID, kept in the post "
+                          "record, with a cancel that carries its Cancel-Key; nothing else is "
+                          "posted."),
           QStringLiteral("MESSAGE-ID")},
          [](PostOptions& o, const QString& value) {
              if (value.trimmed().isEmpty())
-                 return QStringLiteral("--cancel needs a Message-ID");
+                 return PostCommand::tr("--cancel needs a Message-ID");
              o.cancel = NntpArticle::bracketMessageId(value.trimmed());
              return QString();
          }},
         {{QStringLiteral("ca-file"),
-          QStringLiteral("Also trust the certificate authorities in FILE (PEM)."),
+          PostCommand::tr("Also trust the certificate authorities in FILE (PEM)."),
           QStringLiteral("FILE")},
          [](PostOptions& o, const QString& value) {
              o.caFile = value;
              return QString();
          }},
         {{QStringLiteral("trust-fingerprint"),
-          QStringLiteral("Trust the server certificate with this SHA-256 fingerprint (64 hex "
-                         "digits, colons allowed) even though it does not verify; a certificate "
-                         "trusted in the program counts too."),
+          PostCommand::tr("Trust the server certificate with this SHA-256 fingerprint (64 hex "
+                          "digits, colons allowed) even though it does not verify; a certificate "
+                          "trusted in the program counts too."),
           QStringLiteral("SHA256")},
          [](PostOptions& o, const QString& value) {
              o.trustFingerprint = normalizeFingerprint(value);
              if (o.trustFingerprint.isEmpty())
-                 return QStringLiteral("bad fingerprint \"%1\": give the 64 hex digits of the "
-                                       "certificate's SHA-256 fingerprint")
+                 return PostCommand::tr("bad fingerprint \"%1\": give the 64 hex digits of the "
+                                        "certificate's SHA-256 fingerprint")
                      .arg(value);
              return QString();
          }},
         {{QStringLiteral("no-record"),
-          QStringLiteral("Post even when the post record cannot be opened or written; nothing "
-                         "is then looked up, resumed or superseded, and an interrupted run "
-                         "cannot be resumed.")},
+          PostCommand::tr("Post even when the post record cannot be opened or written; nothing "
+                          "is then looked up, resumed or superseded, and an interrupted run "
+                          "cannot be resumed.")},
          [](PostOptions& o, const QString&) {
              o.noRecord = true;
              return QString();
          }},
         {{QStringLiteral("file"),
-          QStringLiteral("Post FILE in yEnc parts, one article each, with the subject TEXT "
-                         "\"name\" yEnc (p/N), in place of a day's batch; with --resume, only "
-                         "the parts that the latest run of this file did not get accepted. "
-                         "Needs --subject and --newsgroups."),
+          PostCommand::tr("Post FILE in yEnc parts, one article each, with the subject TEXT "
+                          "\"name\" yEnc (p/N), in place of a day's batch; with --resume, only "
+                          "the parts that the latest run of this file did not get accepted. "
+                          "Needs --subject and --newsgroups."),
           QStringLiteral("FILE")},
          [](PostOptions& o, const QString& value) {
              if (value.isEmpty())
-                 return QStringLiteral("--file needs a file");
+                 return PostCommand::tr("--file needs a file");
              o.file = value;
              return QString();
          }},
         {{QStringLiteral("subject"),
-          QStringLiteral("With --file: the text that leads each part's subject."),
+          PostCommand::tr("With --file: the text that leads each part's subject."),
           QStringLiteral("TEXT")},
          [](PostOptions& o, const QString& value) {
              o.subject = value;
              return QString();
          }},
         {{QStringLiteral("newsgroups"),
-          QStringLiteral("With --file: the newsgroups, separated by commas."),
+          PostCommand::tr("With --file: the newsgroups, separated by commas."),
           QStringLiteral("LIST")},
          [](PostOptions& o, const QString& value) {
              o.newsgroups = value;
              return QString();
          }},
         {{QStringLiteral("part-size"),
-          QStringLiteral("With --file: KIB kibibytes of the file in each part (default: the "
-                         "project's choice, 700)."),
+          PostCommand::tr("With --file: KIB kibibytes of the file in each part (default: the "
+                          "project's choice, 700)."),
           QStringLiteral("KIB")},
          [](PostOptions& o, const QString& value) {
              bool ok = false;
              const int kib = value.toInt(&ok);
              if (!ok || kib < MinPartKiB || kib > MaxPartKiB)
-                 return QStringLiteral("bad part size \"%1\": give %2 to %3 KiB")
+                 return PostCommand::tr("bad part size \"%1\": give %2 to %3 KiB")
                      .arg(value)
                      .arg(MinPartKiB)
                      .arg(MaxPartKiB);
@@ -207,26 +207,26 @@ QList<PostOption> postOptionTable(const QDate& today) {
              return QString();
          }},
         {{QStringLiteral("nzb"),
-          QStringLiteral("With --file: write the NZB index of the accepted parts to PATH "
-                         "(default: beside the file, its name and .nzb)."),
+          PostCommand::tr("With --file: write the NZB index of the accepted parts to PATH "
+                          "(default: beside the file, its name and .nzb)."),
           QStringLiteral("PATH")},
          [](PostOptions& o, const QString& value) {
              if (value.isEmpty())
-                 return QStringLiteral("--nzb needs a path");
+                 return PostCommand::tr("--nzb needs a path");
              o.nzbPath = value;
              return QString();
          }},
         {{QStringLiteral("schedule-status"),
-          QStringLiteral("Post nothing; print each day of the project's schedule with its last "
-                         "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
-                         "run is missing.")},
+          PostCommand::tr("Post nothing; print each day of the project's schedule with its last "
+                          "run (when, accepted, refused or unknown) and \"OVERDUE\" where a "
+                          "run is missing.")},
          [](PostOptions& o, const QString&) {
              o.scheduleStatus = true;
              return QString();
          }},
         {{QStringLiteral("allow-plain-login"),
-          QStringLiteral("Send the user name and password even when the connection is not "
-                         "encrypted (refused by default).")},
+          PostCommand::tr("Send the user name and password even when the connection is not "
+                          "encrypted (refused by default).")},
          [](PostOptions& o, const QString&) {
              o.allowPlainLogin = true;
              return QString();
@@ -240,14 +240,14 @@ CommandLine postCommandLine(const QList<PostOption>& table) {
         options.append(entry.option);
     return CommandLine(
         QStringLiteral("tarnwell-post"), options,
-        QStringLiteral(
+        PostCommand::tr(
             "Posts a day's batch of a project to its news server, the way \"Post Batch\" does."),
-        QStringLiteral("With --file, posts a file in yEnc parts and writes their NZB index.\n\n"
-                       "Every article sent is kept in the post record, posts.sqlite in the data "
-                       "folder.\n\nExit status: 0 every article accepted, 1 an article refused "
-                       "or left unknown,\nthe connection failed, an article did not arrive, "
-                       "the run was stopped, the\nrecord or the project could not be read, 2 "
-                       "a usage error."));
+        PostCommand::tr("With --file, posts a file in yEnc parts and writes their NZB index.\n\n"
+                        "Every article sent is kept in the post record, posts.sqlite in the data "
+                        "folder.\n\nExit status: 0 every article accepted, 1 an article refused "
+                        "or left unknown,\nthe connection failed, an article did not arrive, "
+                        "the run was stopped, the\nrecord or the project could not be read, 2 "
+                        "a usage error."));
 }
 
 } // namespace
@@ -300,25 +300,25 @@ PostOptions parsePostOptions(const QStringList& arguments, const QDate& today) {
         }
     }
     if (options.resume && options.message)
-        options.error = QStringLiteral("--resume posts a day's batch, not --message");
+        options.error = PostCommand::tr("--resume posts a day's batch, not --message");
     const bool fileOnly = !options.subject.isEmpty() || !options.newsgroups.isEmpty() ||
                           !options.nzbPath.isEmpty() || options.partKiB.has_value();
     if (options.file.isEmpty() && fileOnly)
         options.error =
-            QStringLiteral("--subject, --newsgroups, --part-size and --nzb go with --file");
+            PostCommand::tr("--subject, --newsgroups, --part-size and --nzb go with --file");
     else if (!options.file.isEmpty() && (options.day || options.message))
-        options.error = QStringLiteral("--file posts a file, not a day's --day or --message");
+        options.error = PostCommand::tr("--file posts a file, not a day's --day or --message");
     else if (!options.file.isEmpty() && !options.cancel.isEmpty())
-        options.error = QStringLiteral("--file posts a file, not with --cancel");
+        options.error = PostCommand::tr("--file posts a file, not with --cancel");
     else if (!options.file.isEmpty() && options.dryRun)
-        options.error = QStringLiteral("--dry-run shows a day's batch, not --file");
+        options.error = PostCommand::tr("--dry-run shows a day's batch, not --file");
     else if (!options.file.isEmpty() && options.newsgroups.trimmed().isEmpty())
-        options.error = QStringLiteral("--file needs --newsgroups");
+        options.error = PostCommand::tr("--file needs --newsgroups");
     else if (!options.file.isEmpty() && !commandLine.isSet(QStringLiteral("subject")))
-        options.error = QStringLiteral("--file needs --subject");
+        options.error = PostCommand::tr("--file needs --subject");
     if (!options.cancel.isEmpty() && (options.resume || options.message || options.noRecord))
-        options.error = QStringLiteral("--cancel withdraws one article of the post record: not "
-                                       "with --resume, --message or --no-record");
+        options.error = PostCommand::tr("--cancel withdraws one article of the post record: not "
+                                        "with --resume, --message or --no-record");
     return options;
 }
 
@@ -342,8 +342,10 @@ PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
     if (!settings.signingKey.isEmpty()) {
         Result<ArticleSigner> opened = ArticleSigner::open(settings.signingKey);
         if (!opened) {
-            err << "tarnwell-post: cannot sign with key " << settings.signingKey << ": "
-                << opened.error << Qt::endl;
+            err << "tarnwell-post: "
+                << PostCommand::tr("cannot sign with key %1: %2")
+                       .arg(settings.signingKey, opened.error)
+                << Qt::endl;
             return PostExit::Refused;
         }
         signer.emplace(std::move(opened.value));
@@ -352,7 +354,8 @@ PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
         if (signer)
             if (const Result<void> signedNow = signer->sign(fields, NewsClient::userAgent());
                 !signedNow) {
-                err << "tarnwell-post: signing failed: " << signedNow.error << Qt::endl;
+                err << "tarnwell-post: "
+                    << PostCommand::tr("signing failed: %1").arg(signedNow.error) << Qt::endl;
                 return false;
             }
         out << "--- " << title << " (not sent) ---\n";
@@ -412,8 +415,9 @@ PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
 QString damagedProjectText(const LoadResult& loaded) {
     const QString copy = QFileInfo(loaded.damagedCopy).fileName();
     if (!loaded.ok)
-        return copy.isEmpty() ? loaded.error
-                              : loaded.error + QStringLiteral(" A copy was kept as ") + copy + u'.';
+        return copy.isEmpty()
+                   ? loaded.error
+                   : loaded.error + u' ' + PostCommand::tr("A copy was kept as %1.").arg(copy);
     return IncompleteFileText(copy) + u'.';
 }
 
@@ -422,9 +426,10 @@ QString damagedProjectText(const LoadResult& loaded) {
 QByteArray userSecret(const QString& dataDir, QTextStream& err) {
     const Result<QByteArray> secret = loadUserSecret(dataDir);
     if (!secret) {
-        err << "tarnwell-post: " << secret.error
-            << " (Message-IDs cannot be made again after this run, and its articles carry no "
-               "Cancel-Lock)"
+        err << "tarnwell-post: "
+            << PostCommand::tr("%1 (Message-IDs cannot be made again after this run, and its "
+                               "articles carry no Cancel-Lock)")
+                   .arg(secret.error)
             << Qt::endl;
         return {};
     }
@@ -490,8 +495,10 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         }
         if (!cancelled || (cancelled->outcome != PostOutcome::Accepted &&
                            cancelled->outcome != PostOutcome::Cancelled)) {
-            m_err << "tarnwell-post: no accepted article " << options.cancel
-                  << " in the post record; nothing was cancelled." << Qt::endl;
+            m_err << "tarnwell-post: "
+                  << tr("no accepted article %1 in the post record; nothing was cancelled.")
+                         .arg(options.cancel)
+                  << Qt::endl;
             return PostExit::Refused;
         }
         projectName = cancelled->project;
@@ -501,15 +508,17 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     // must not leave one behind.
     const QString path = projectFilePath(state.ProjectsFolder(), projectName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return usage(QStringLiteral("no project named \"%1\" in %2")
+        return usage(PostCommand::tr("no project named \"%1\" in %2")
                          .arg(projectName, state.ProjectsFolder()));
     Project project;
     EmptyProject(project);
     project.Name = projectName;
     const LoadResult loaded = LoadProject(project, state.ProjectsFolder(), [](const QString&) {});
     if (!loaded.ok || loaded.endedEarly) {
-        m_err << "tarnwell-post: cannot post project \"" << projectName
-              << "\": " << damagedProjectText(loaded) << " Nothing was posted." << Qt::endl;
+        m_err << "tarnwell-post: "
+              << tr("cannot post project \"%1\": %2 Nothing was posted.")
+                     .arg(projectName, damagedProjectText(loaded))
+              << Qt::endl;
         return PostExit::Refused;
     }
 
@@ -522,8 +531,9 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         const qint64 partBytes = qint64(options.partKiB.value_or(settings.partKiB)) * 1024;
         Result<FilePlan> plan = planFileParts(options.file, partBytes);
         if (!plan) {
-            m_err << "tarnwell-post: cannot post " << options.file << ": " << plan.error
-                  << " Nothing was posted." << Qt::endl;
+            m_err << "tarnwell-post: "
+                  << tr("cannot post %1: %2 Nothing was posted.").arg(options.file, plan.error)
+                  << Qt::endl;
             return PostExit::Refused;
         }
         request.mode = PostingMode::File;
@@ -534,7 +544,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         // A cancel's day may be a file's, which has no tab: only a message needs one.
         const DaySlot& slot = project.Days.at(day);
         if (*options.message > slot.Messages.size())
-            return usage(QStringLiteral("message %1 is out of range: %2 has %3 message(s)")
+            return usage(PostCommand::tr("message %1 is out of range: %2 has %3 message(s)")
                              .arg(*options.message)
                              .arg(state.DayNames.at(day))
                              .arg(slot.Messages.size()));
@@ -546,12 +556,12 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         request.cancelRow = *cancelled;
     }
     if (project.Config.Host.isEmpty())
-        return usage(
-            QStringLiteral("no news server host is configured in project \"%1\"").arg(projectName));
+        return usage(PostCommand::tr("no news server host is configured in project \"%1\"")
+                         .arg(projectName));
     // A cancel repeats the sender of the article it withdraws.
     if (!cancelled && !hasSenderAddress(project))
         return usage(
-            QStringLiteral("no sender address is configured in project \"%1\"").arg(projectName));
+            PostCommand::tr("no sender address is configured in project \"%1\"").arg(projectName));
 
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
@@ -565,8 +575,8 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     if (!secret.isEmpty())
         cancelLock.emplace(secret);
     if (!options.cancel.isEmpty() && !cancelLock) {
-        m_err << "tarnwell-post: without the user's secret there is no Cancel-Key; nothing was "
-                 "cancelled."
+        m_err << "tarnwell-post: "
+              << tr("without the user's secret there is no Cancel-Key; nothing was cancelled.")
               << Qt::endl;
         return PostExit::Refused;
     }
@@ -592,7 +602,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
         if (cas.isEmpty())
-            return usage(QStringLiteral("no certificate in %1").arg(options.caFile));
+            return usage(PostCommand::tr("no certificate in %1").arg(options.caFile));
         m_run->clientOptions().caCertificates = cas;
     }
     if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,8 @@ PostOptions parsePostOptions(const QStringList& arguments,
 // The command: status lines and articles go to out, the one-line usage errors to
 // err. Never writes the project file.
 class PostCommand {
+    Q_DECLARE_TR_FUNCTIONS(PostCommand)
+
 public:
     PostCommand(QTextStream& out, QTextStream& err);
     ~PostCommand();

@@ -1,5 +1,7 @@
 #include "PostCommand.h"
 
+#include "common/Translations.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -7,11 +9,16 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The help and the messages to the user follow the system's locale; the status
+    // lines, which the log keeps and scripts read, stay as they are.
+    Translations translations;
+    translations.install(QLocale::system());
     QTextStream out(stdout);
     QTextStream err(stderr);
     const PostOptions options = parsePostOptions(app.arguments().mid(1));
     if (!options.error.isEmpty()) {
-        err << "tarnwell-post: " << options.error << " (see --help)" << Qt::endl;
+        err << "tarnwell-post: " << PostCommand::tr("%1 (see --help)").arg(options.error)
+            << Qt::endl;
         return int(PostExit::Usage);
     }
     if (options.help) {

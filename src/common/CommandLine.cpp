@@ -27,9 +27,8 @@ CommandLine::CommandLine(const QString& program, const QList<QCommandLineOption>
     , m_epilogue(epilogue) {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     m_parser.addOptions(options);
-    m_parser.addOption({{QStringLiteral("h"), HelpName}, QStringLiteral("Show this help.")});
-    m_parser.addOption(
-        {{QStringLiteral("v"), VersionName}, QStringLiteral("Show the program's version.")});
+    m_parser.addOption({{QStringLiteral("h"), HelpName}, tr("Show this help.")});
+    m_parser.addOption({{QStringLiteral("v"), VersionName}, tr("Show the program's version.")});
 }
 
 CommandLine::Request CommandLine::parse(const QStringList& arguments) {
@@ -39,8 +38,7 @@ CommandLine::Request CommandLine::parse(const QStringList& arguments) {
         return Request::UsageError;
     }
     if (!m_parser.positionalArguments().isEmpty()) {
-        m_error = QStringLiteral("unexpected argument \"%1\"")
-                      .arg(m_parser.positionalArguments().constFirst());
+        m_error = tr("unexpected argument \"%1\"").arg(m_parser.positionalArguments().constFirst());
         return Request::UsageError;
     }
     if (m_parser.isSet(HelpName))
@@ -53,15 +51,14 @@ CommandLine::Request CommandLine::parse(const QStringList& arguments) {
 // The parser's own wording is a sentence for a dialog; ours is the tail of one line.
 QString CommandLine::usageError(const QStringList& arguments) const {
     if (!m_parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("unknown option %1")
-            .arg(dashed(m_parser.unknownOptionNames().constFirst()));
+        return tr("unknown option %1").arg(dashed(m_parser.unknownOptionNames().constFirst()));
     // Left: a missing value (only the last argument can lack one) or a value after a switch.
     for (const QCommandLineOption& option : m_options) {
         if (option.valueName().isEmpty())
             continue;
         for (const QString& name : option.names())
             if (!arguments.isEmpty() && arguments.constLast() == dashed(name))
-                return QStringLiteral("%1 needs a value").arg(dashed(name));
+                return tr("%1 needs a value").arg(dashed(name));
     }
     QString text = m_parser.errorText().trimmed();
     if (text.endsWith(u'.'))
@@ -80,7 +77,7 @@ QStringList CommandLine::values(const QString& name) const {
 }
 
 QString CommandLine::synopsis() const {
-    const QString lead = QStringLiteral("Usage: ") + m_program;
+    const QString lead = tr("Usage: %1").arg(m_program);
     QString text = lead;
     qsizetype lineStart = 0;
     for (const QCommandLineOption& option : m_options) {
@@ -99,12 +96,13 @@ QString CommandLine::synopsis() const {
 
 QString CommandLine::helpText() const {
     // The parser words the option list; its own first line would name the program by the
-    // path it was started with.
+    // path it was started with. The list's heading, in the language of Qt's translations,
+    // follows that line's blank one (the parser has no description to show between).
     const QString parserText = m_parser.helpText();
-    const qsizetype list = parserText.indexOf(QStringLiteral("Options:"));
+    const qsizetype list = parserText.indexOf(QStringLiteral("\n\n"));
     QString text = synopsis() + u'\n' + m_summary + u'\n';
     if (list >= 0)
-        text += u'\n' + parserText.mid(list);
+        text += u'\n' + parserText.mid(list + 2);
     if (!m_epilogue.isEmpty())
         text += u'\n' + m_epilogue + u'\n';
     return text;
@@ -119,7 +117,7 @@ QString CommandLine::error() const {
 }
 
 QString CommandLine::errorLine() const {
-    return QStringLiteral("%1: %2 (see --help)").arg(m_program, m_error);
+    return tr("%1: %2 (see --help)").arg(m_program, m_error);
 }
 
 int CommandLine::answer(Request request, QTextStream& out, QTextStream& err) const {

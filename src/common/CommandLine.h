@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 // standard output and end with status 0; a usage error is one line on standard error and
 // ends with status 2. The program's own options are added before parsing.
 class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     enum class Request { Run, Help, Version, UsageError };
     static constexpr int UsageErrorStatus = 2;

@@ -3,6 +3,7 @@
 #include "newsgroups/GroupLine.h"
 #include "nntp/NewsClient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace {
@@ -26,8 +27,10 @@ GroupDownload::GroupDownload(NewsClient& client, QObject* parent)
 }
 
 QString BoundsOutOfOrderText(const DownloadBounds& bounds) {
-    return QStringLiteral("No newsgroup has at least %1 and no more than %2 messages: make the "
-                          "first number the smaller one, then press Get Newsgroups again.")
+    return QCoreApplication::translate(
+               "GroupDownload",
+               "No newsgroup has at least %1 and no more than %2 messages: make "
+               "the first number the smaller one, then press Get Newsgroups again.")
         .arg(bounds.lower)
         .arg(bounds.upper);
 }

@@ -2,6 +2,7 @@
 
 #include "newsgroups/GroupLine.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 QStringList workGroupNamesOf(const QStringList& masterItems) {
@@ -43,8 +44,9 @@ bool isDuplicateByWalk(const QStringList& workGroups, const QString& name) {
 }
 
 QString WorkGroupsFullText(qsizetype notCopied) {
-    return QStringLiteral("The work groups are full: they hold at most %1 newsgroups.\n\n"
-                          "%2 newsgroup(s) were not copied.")
+    return QCoreApplication::translate("WorkGroupCopy",
+                                       "The work groups are full: they hold at most %1 "
+                                       "newsgroups.\n\n%2 newsgroup(s) were not copied.")
         .arg(WorkGroupLimit)
         .arg(notCopied);
 }

@@ -8,7 +8,7 @@
 // A row's day as the user knows it: a file's parts are kept under a day of their own.
 static QString dayText(int day, const QStringList& dayNames) {
     if (day == FileDay)
-        return QStringLiteral("File");
+        return PostHistoryModel::tr("File");
     return dayNames.value(day, QString::number(day));
 }
 
@@ -128,16 +128,11 @@ QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PostHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const QStringList titles{QStringLiteral("Time"),
-                                    QStringLiteral("Project"),
-                                    QStringLiteral("Day"),
-                                    QStringLiteral("Message"),
-                                    QStringLiteral("Newsgroups"),
-                                    QStringLiteral("Subject"),
-                                    QStringLiteral("Outcome"),
-                                    QStringLiteral("Message-ID"),
-                                    QStringLiteral("Server's Message-ID"),
-                                    QStringLiteral("Arrival")};
+    // Made at each call: the titles follow the translation in force.
+    const QStringList titles{tr("Time"),    tr("Project"),    tr("Day"),
+                             tr("Message"), tr("Newsgroups"), tr("Subject"),
+                             tr("Outcome"), tr("Message-ID"), tr("Server's Message-ID"),
+                             tr("Arrival")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -146,36 +141,38 @@ QVariant PostHistoryModel::headerData(int section, Qt::Orientation orientation, 
 
 QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
     QStringList lines{
-        QStringLiteral("Time: ") +
-            r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")),
-        QStringLiteral("Project: ") + r.project,
-        QStringLiteral("Day: ") + dayText(r.day, dayNames),
-        QStringLiteral("Message: ") +
-            (r.message == NoMessageNumber ? QStringLiteral("(none)") : QString::number(r.message)),
-        QStringLiteral("Newsgroups: ") + r.newsgroups,
-        QStringLiteral("Subject: ") + r.subject,
-        QStringLiteral("Outcome: ") + outcomeName(r.outcome),
-        QStringLiteral("Reply: ") + (r.code ? QString::number(r.code) + u' ' : QString()) + r.reply,
-        QStringLiteral("Message-ID: ") + r.messageId,
-        QStringLiteral("Server's Message-ID: ") + r.serverId,
-        QStringLiteral("Arrival: ") + (r.arrival == Arrival::NotChecked
-                                           ? QStringLiteral("not checked")
-                                           : arrivalName(r.arrival)),
-        QStringLiteral("From: ") + r.article.From,
-        QStringLiteral("Date: ") + r.article.Date,
+        PostHistoryModel::tr("Time: %1")
+            .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"))),
+        PostHistoryModel::tr("Project: %1").arg(r.project),
+        PostHistoryModel::tr("Day: %1").arg(dayText(r.day, dayNames)),
+        PostHistoryModel::tr("Message: %1")
+            .arg(r.message == NoMessageNumber ? PostHistoryModel::tr("(none)")
+                                              : QString::number(r.message)),
+        PostHistoryModel::tr("Newsgroups: %1").arg(r.newsgroups),
+        PostHistoryModel::tr("Subject: %1").arg(r.subject),
+        PostHistoryModel::tr("Outcome: %1").arg(outcomeName(r.outcome)),
+        PostHistoryModel::tr("Reply: %1")
+            .arg((r.code ? QString::number(r.code) + u' ' : QString()) + r.reply),
+        PostHistoryModel::tr("Message-ID: %1").arg(r.messageId),
+        PostHistoryModel::tr("Server's Message-ID: %1").arg(r.serverId),
+        PostHistoryModel::tr("Arrival: %1")
+            .arg(r.arrival == Arrival::NotChecked ? PostHistoryModel::tr("not checked")
+                                                  : arrivalName(r.arrival)),
+        PostHistoryModel::tr("From: %1").arg(r.article.From),
+        PostHistoryModel::tr("Date: %1").arg(r.article.Date),
     };
     const QString signer = signatureKeyId(r.article.ExtraHeaders);
     const bool signedArticle = std::any_of(
         r.article.ExtraHeaders.cbegin(), r.article.ExtraHeaders.cend(),
         [](const QString& header) { return header.startsWith(QLatin1String("X-PGP-Sig:")); });
-    lines << QStringLiteral("Signed: ") + (!signedArticle ? QStringLiteral("no")
-                                           : signer.isEmpty()
-                                               ? QStringLiteral("yes")
-                                               : QStringLiteral("yes, with key ") + signer);
+    lines << PostHistoryModel::tr("Signed: %1")
+                 .arg(!signedArticle     ? PostHistoryModel::tr("no")
+                      : signer.isEmpty() ? PostHistoryModel::tr("yes")
+                                         : PostHistoryModel::tr("yes, with key %1").arg(signer));
     // The signature's lines say nothing to a reader of this list: the line above does.
     for (const QString& header : r.article.ExtraHeaders)
         if (!header.startsWith(QLatin1String("X-PGP-Sig:")))
             lines << header;
-    lines << QStringLiteral("Run: %1").arg(r.run);
+    lines << PostHistoryModel::tr("Run: %1").arg(r.run);
     return lines.join(u'\n');
 }

@@ -8,6 +8,7 @@
 #include "nntp/NntpArticle.h"
 #include "nntp/NntpReplies.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -231,12 +232,18 @@ ArticleFields drawUpCancel(const PostRow& row, const CancelLock& lock, const QBy
 }
 
 QString AlreadyPostedText(const QList<PlannedPost>& posts) {
-    QString text = QStringLiteral("Already accepted by the server today:\n");
+    // A question the user reads in a message box, so in the user's language.
+    QString text =
+        QCoreApplication::translate("PostingRun", "Already accepted by the server today:") + u'\n';
     for (const PlannedPost& post : posts)
         text += QStringLiteral("    ") + post.message.Subject.toString() + u'<' +
                 post.message.Newsgroups.toString() + QStringLiteral(">\n");
-    return text + QStringLiteral("\nPost %1 again? No posts only what was not posted today.")
-                      .arg(posts.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return text + u'\n' +
+           (posts.size() == 1
+                ? QCoreApplication::translate(
+                      "PostingRun", "Post it again? No posts only what was not posted today.")
+                : QCoreApplication::translate(
+                      "PostingRun", "Post them again? No posts only what was not posted today."));
 }
 
 void addSendHeaders(ArticleFields& article, const PostingSettings& settings,

@@ -24,10 +24,6 @@ const QString WelcomeText = QStringLiteral("Welcome...");
 const QString ReadyText = QStringLiteral("Ready");
 const QString OkText = QStringLiteral("Ok...");
 
-const QString NewQuestion = QStringLiteral("Save project before New Project?");
-const QString OpenQuestion = QStringLiteral("Save project before Open Project?");
-const QString ExitQuestion = QStringLiteral("Save project before exiting?");
-
 } // namespace
 
 ProjectLife::ProjectLife(Project& project, ProgramState& state, ProjectView& view, QObject* parent)
@@ -166,7 +162,7 @@ void ProjectLife::startUpLoaded(const LoadResult& result) {
 // ---------------------------------------------------------------- commands
 
 void ProjectLife::newProjectNow() {
-    saveFirst(NewQuestion, [this](bool go) {
+    saveFirst(tr("Save project before New Project?"), [this](bool go) {
         if (go) {
             m_state.ProjectLoading = true;
             m_project.Name = NoProjectName;
@@ -186,7 +182,7 @@ void ProjectLife::openProjectNow() {
     m_view.chooseProject([this](std::optional<QString> name) {
         if (!name || m_terminating)
             return finish();
-        saveFirst(OpenQuestion, [this, chosen = *name](bool go) {
+        saveFirst(tr("Save project before Open Project?"), [this, chosen = *name](bool go) {
             if (!go)
                 return finish();
             m_state.ProjectLoading = true;
@@ -228,7 +224,7 @@ void ProjectLife::saveCommandNow() {
         return saveUnder(m_project.Name, true, done);
     m_project.Name = NoProjectName;
     // No name given: nothing to save, and nothing failed.
-    askNameAndSave(QStringLiteral("Save project"), done, [done] { done(true); });
+    askNameAndSave(tr("Save project"), done, [done] { done(true); });
 }
 
 void ProjectLife::saveAsNow() {
@@ -239,7 +235,7 @@ void ProjectLife::saveAsNow() {
         }
         finish();
     };
-    askNameAndSave(QStringLiteral("Save project as"), done, [done] { done(true); });
+    askNameAndSave(tr("Save project as"), done, [done] { done(true); });
 }
 
 void ProjectLife::askNameAndSave(const QString& caption, const Then& then,
@@ -264,7 +260,7 @@ void ProjectLife::saveFirst(const QString& question, const Then& then) {
             return finish();
         switch (choice) {
         case SaveFirstChoice::Save:
-            return askNameAndSave(QStringLiteral("Save project"), then);
+            return askNameAndSave(tr("Save project"), then);
         case SaveFirstChoice::Discard:
             return then(true);
         case SaveFirstChoice::Cancel:
@@ -307,12 +303,12 @@ void ProjectLife::closeNow() {
     m_project.Name = NoProjectName;
     if (!hasChanges())
         return end();
-    m_view.askSaveFirst(ExitQuestion, [this, done](SaveFirstChoice choice) {
+    m_view.askSaveFirst(tr("Save project before exiting?"), [this, done](SaveFirstChoice choice) {
         if (m_terminating)
             return finish();
         switch (choice) {
         case SaveFirstChoice::Save:
-            return askNameAndSave(QStringLiteral("Save project"), [this, done](bool saved) {
+            return askNameAndSave(tr("Save project"), [this, done](bool saved) {
                 if (saved)
                     return done(true);
                 finish(); // the name was not given: the program stays open
@@ -338,7 +334,7 @@ void ProjectLife::afterFailedExitSave(const QString& reason) {
         case FailedExitSaveChoice::TryAgain:
             return closeNow();
         case FailedExitSaveChoice::SaveUnderAnotherName:
-            return m_view.AskProjectName(QStringLiteral("Save project as"),
+            return m_view.AskProjectName(tr("Save project as"),
                                          [this, reason, done](std::optional<QString> name) {
                                              if (m_terminating)
                                                  return finish();

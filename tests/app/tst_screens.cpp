@@ -1,10 +1,12 @@
-// Every window on a small screen and on a screen at scale 2, for keyboard users:
-// each fits the screen's available area with nothing clipped, squeezed or
-// overlapping, every control carries a mnemonic of its own, and Escape does what
-// the window's leaving button does.
+// Every window on a small screen and on a screen at scale 2, for keyboard users,
+// in English and in German (the longest translation): each fits the screen's
+// available area with nothing clipped, squeezed or overlapping, every control
+// carries a mnemonic of its own, and Escape does what the window's leaving button
+// does. In German no text that the user reads is left in English.
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/SplashWindow.h"
+#include "common/Translations.h"
 #include "common/ui/WindowFrame.h"
 #include "editor/ui/NewsgroupPicker.h"
 #include "editor/ui/SubjectPicker.h"
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,6 +48,28 @@ namespace {
 // The two screens of the offscreen platform (see main below).
 const QString SmallScreen = QStringLiteral("small");   // 1024x600
 const QString ScaledScreen = QStringLiteral("scaled"); // 1280x1024 at scale 2: 640x512
+const QString English = QStringLiteral("en");
+const QString German = QStringLiteral("de");
+
+// The program's and Qt's texts in a language while it lives; English needs none.
+struct Language {
+    Translations translations;
+    explicit Language(const QString& name) {
+        if (name == German) {
+            translations.install(QLocale(QLocale::German, QLocale::Germany));
+            QVERIFY(translations.hasProgramTexts());
+        }
+    }
+};
+
+// Texts a German window shows as the English one does: names, and words that German
+// takes over as they are.
+const QStringList SameInGerman{
+    QStringLiteral("Tarnwell"), QStringLiteral("Tarnwell[*]"), QStringLiteral("Newsgroups"),
+    QStringLiteral("Status"),   QStringLiteral("Status:"),     QStringLiteral("&Status:"),
+    QStringLiteral("Por&t"),    QStringLiteral("&Web"),        QStringLiteral("Message-ID"),
+    QStringLiteral("default"), // the project's name, which the history offers to filter by
+};
 
 QScreen* screenNamed(const QString& name) {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -123,7 +148,9 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
           "Command1"}},
         {"Form12 project name",
          {[](World&) {
-              return std::make_unique<ProjectNameDialog>(QStringLiteral("Save project"));
+              // The caption the project's life asks with, in the language in force.
+              return std::make_unique<ProjectNameDialog>(
+                  QCoreApplication::translate("ProjectLife", "Save project"));
           },
           "Command2"}},
         {"Form13 load project",
@@ -226,16 +253,23 @@ private slots:
     }
 
     void everyWindowFits_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("window");
-        for (const QString& screen : {SmallScreen, ScaledScreen}) {
-            for (const auto& [name, windowCase] : windowCases())
-                QTest::addRow("%s %s", qPrintable(screen), qPrintable(name)) << screen << name;
+        for (const QString& language : {English, German}) {
+            for (const QString& screen : {SmallScreen, ScaledScreen}) {
+                for (const auto& [name, windowCase] : windowCases())
+                    QTest::addRow("%s %s %s", qPrintable(language), qPrintable(screen),
+                                  qPrintable(name))
+                        << language << screen << name;
+            }
         }
     }
     void everyWindowFits() {
+        QFETCH(QString, language);
         QFETCH(QString, screen);
         QFETCH(QString, window);
+        Language inLanguage(language);
         World world;
         const WindowCase* windowCase = nullptr;
         for (const auto& [name, c] : windowCases())
@@ -251,7 +285,14 @@ private slots:
             QVERIFY(shown->maximumSize() != shown->minimumSize());
     }
 
+    void helpWindowFits_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << English;
+        QTest::newRow("de") << German;
+    }
     void helpWindowFits() {
+        QFETCH(QString, language);
+        Language inLanguage(language);
         for (const QString& screen : {SmallScreen, ScaledScreen}) {
             QWidget parent;
             QVERIFY(showOn(parent, screenNamed(screen)));
@@ -269,6 +310,41 @@ private slots:
             QVERIFY(DialogHelper::modalsClosed());
             QVERIFY2(problems.isEmpty(), qPrintable(screen + u'\n' + problems.join(u'\n')));
         }
+    }
+
+    // Every text of a window that is the same in German as in English is a text that
+    // did not go through tr() (or lacks its translation), unless it is a name.
+    void germanWindowsShowNoEnglish_data() {
+        QTest::addColumn<QString>("window");
+        for (const auto& [name, windowCase] : windowCases())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void germanWindowsShowNoEnglish() {
+        QFETCH(QString, window);
+        const WindowCase* windowCase = nullptr;
+        for (const auto& [name, c] : windowCases())
+            windowCase = name == window ? &c : windowCase;
+        QVERIFY(windowCase);
+        const auto textsIn = [&](const QString& language) {
+            Language inLanguage(language);
+            World world;
+            std::unique_ptr<QWidget> made = windowCase->make(world);
+            if (!showOn(*made, screenNamed(SmallScreen)))
+                return QList<KeyboardChecks::ShownText>();
+            return KeyboardChecks::shownTexts(made.get());
+        };
+        const QList<KeyboardChecks::ShownText> english = textsIn(English);
+        const QList<KeyboardChecks::ShownText> german = textsIn(German);
+        QVERIFY(!english.isEmpty());
+        QCOMPARE(german.size(), english.size()); // the same widgets, shown alike
+        QStringList untranslated;
+        for (qsizetype i = 0; i < english.size(); ++i) {
+            const QString& text = english.at(i).text;
+            const bool words = text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));
+            if (words && german.at(i).text == text && !SameInGerman.contains(text))
+                untranslated << english.at(i).where + QStringLiteral(": ") + text;
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     }
 
     // Escape leaves a window exactly as its leaving button does, or not at all.

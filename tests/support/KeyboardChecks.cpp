@@ -8,9 +8,11 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -180,6 +182,12 @@ QStringList fitProblems(QWidget* window) {
         const QSize least = control->minimumSizeHint();
         const auto* label = qobject_cast<QLabel*>(control);
         const bool wraps = label && label->wordWrap();
+        if (wraps && control->height() < label->heightForWidth(control->width()))
+            problems << QStringLiteral("wrapped text cut off at %1x%2, needs height %3: ")
+                                .arg(control->width())
+                                .arg(control->height())
+                                .arg(label->heightForWidth(control->width())) +
+                            describe(control);
         if (least.isValid() &&
             (control->width() < least.width() || (!wraps && control->height() < least.height())))
             problems << QStringLiteral("squeezed to %1x%2 below %3x%4: ")
@@ -199,6 +207,55 @@ QStringList fitProblems(QWidget* window) {
         }
     }
     return problems;
+}
+
+QList<ShownText> shownTexts(QWidget* window) {
+    QList<ShownText> texts;
+    const auto add = [&texts](const QWidget* widget, const QString& what, const QString& text) {
+        if (!text.isEmpty())
+            texts.append({describe(widget) + u' ' + what, text});
+    };
+    const auto addMenu = [&](const QWidget* owner, const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            add(owner, QStringLiteral("menu item"), action->text());
+            if (action->menu())
+                for (const QAction* item : action->menu()->actions())
+                    add(owner, QStringLiteral("menu item"), item->text());
+        }
+    };
+    add(window, QStringLiteral("title"), window->windowTitle());
+    add(window, QStringLiteral("accessible name"), window->accessibleName());
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || widget->isWindow())
+            continue;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(widget, QStringLiteral("caption"), button->text());
+        else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            // The status bar's panels show status texts and the clock, not captions.
+            if (!qobject_cast<const QStatusBar*>(widget->parentWidget()))
+                add(widget, QStringLiteral("caption"), label->text());
+        } else if (const auto* frame = qobject_cast<const QGroupBox*>(widget))
+            add(widget, QStringLiteral("title"), frame->title());
+        else if (const auto* tabs = qobject_cast<const QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(widget, QStringLiteral("tab"), tabs->tabText(i));
+        else if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+            addMenu(widget, bar->actions());
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            add(widget, QStringLiteral("placeholder"), edit->placeholderText());
+        else if (const auto* box = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < box->count(); ++i)
+                add(widget, QStringLiteral("choice"), box->itemText(i));
+        // A list's one column has no title, only a number.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+            view && view->model() && !qobject_cast<const QListView*>(view))
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                add(widget, QStringLiteral("column title"),
+                    view->model()->headerData(c, Qt::Horizontal).toString());
+        add(widget, QStringLiteral("accessible name"), widget->accessibleName());
+        add(widget, QStringLiteral("tooltip"), widget->toolTip());
+    }
+    return texts;
 }
 
 QStringList tabOrder(QWidget* window, int limit) {

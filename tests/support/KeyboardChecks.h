@@ -24,6 +24,16 @@ QStringList mnemonicProblems(QWidget* window);
 // all is well.
 QStringList fitProblems(QWidget* window);
 
+// What the shown window gives the user to read, in the order its widgets were made:
+// its title, the captions of its labels, buttons, frames, tabs, menus and their
+// items, the column titles of its tables, and every accessible name, tooltip and
+// placeholder. Each comes with where it was found.
+struct ShownText {
+    QString where;
+    QString text;
+};
+QList<ShownText> shownTexts(QWidget* window);
+
 // The object names of the widgets that Tab visits, starting from the widget that
 // has the focus, until the focus comes back to it (at most limit steps).
 QStringList tabOrder(QWidget* window, int limit = 60);

@@ -52,7 +52,11 @@
 
 namespace {
 
-const char* const TabCaptions[DayCount] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+const char* const TabCaptions[DayCount] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Mon"), QT_TRANSLATE_NOOP("MainWindow", "Tue"),
+    QT_TRANSLATE_NOOP("MainWindow", "Wed"), QT_TRANSLATE_NOOP("MainWindow", "Thu"),
+    QT_TRANSLATE_NOOP("MainWindow", "Fri"), QT_TRANSLATE_NOOP("MainWindow", "Sat"),
+    QT_TRANSLATE_NOOP("MainWindow", "Sun")};
 
 struct ToolbarButton {
     const char* name;
@@ -62,12 +66,17 @@ struct ToolbarButton {
 // "Paste yEnc" sits beside "Paste UUE", its older sibling.
 constexpr int ToolbarCount = 11;
 const ToolbarButton ToolbarButtons[ToolbarCount] = {
-    {"Command3", "Conf&ig"},         {"Command11", "N&ewsgroups"},
-    {"Command12", "Organi&zations"}, {"Command13", "&Addresses"},
-    {"Command14", "N&otes"},         {"Command15", "Lo&g"},
-    {"Command16", "Paste &UUE"},     {"pasteYencButton", "Paste &yEnc"},
-    {"Command17", "Bul&k Post"},     {"Command18", "P&rint"},
-    {"Command19", "He&lp"},
+    {"Command3", QT_TRANSLATE_NOOP("MainWindow", "Conf&ig")},
+    {"Command11", QT_TRANSLATE_NOOP("MainWindow", "N&ewsgroups")},
+    {"Command12", QT_TRANSLATE_NOOP("MainWindow", "Organi&zations")},
+    {"Command13", QT_TRANSLATE_NOOP("MainWindow", "&Addresses")},
+    {"Command14", QT_TRANSLATE_NOOP("MainWindow", "N&otes")},
+    {"Command15", QT_TRANSLATE_NOOP("MainWindow", "Lo&g")},
+    {"Command16", QT_TRANSLATE_NOOP("MainWindow", "Paste &UUE")},
+    {"pasteYencButton", QT_TRANSLATE_NOOP("MainWindow", "Paste &yEnc")},
+    {"Command17", QT_TRANSLATE_NOOP("MainWindow", "Bul&k Post")},
+    {"Command18", QT_TRANSLATE_NOOP("MainWindow", "P&rint")},
+    {"Command19", QT_TRANSLATE_NOOP("MainWindow", "He&lp")},
 };
 
 } // namespace
@@ -87,10 +96,10 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->setAccessibleName(QStringLiteral("Days of the week"));
+    m_tabs->setAccessibleName(tr("Days of the week"));
     for (int day = 0; day < DayCount; ++day) {
         m_days[day] = new DayTab(m_project, m_state, day);
-        m_tabs->addTab(m_days[day], QLatin1String(TabCaptions[day]));
+        m_tabs->addTab(m_days[day], tr(TabCaptions[day]));
         connect(m_days[day], &DayTab::postMessageRequested, this, &MainWindow::postMessage);
         connect(m_days[day], &DayTab::postBatchRequested, this, &MainWindow::postBatch);
     }
@@ -98,12 +107,12 @@ MainWindow::MainWindow(Project& project, ProgramState& state, QWidget* parent)
 
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_progress->setAccessibleName(tr("Progress"));
     m_progress->setTextVisible(false);
     m_progress->hide();
 
-    m_stopPaste = namedButton(QStringLiteral("Stop"), QStringLiteral("uueStopButton"), this);
-    m_stopPaste->setAccessibleName(QStringLiteral("Stop the paste"));
+    m_stopPaste = namedButton(tr("Stop"), QStringLiteral("uueStopButton"), this);
+    m_stopPaste->setAccessibleName(tr("Stop the paste"));
     m_stopPaste->hide();
     const PasteControls pasteControls{this, m_progress, m_stopPaste, [this](bool on) {
                                           setWork(on ? Work::Pasting : Work::Idle);
@@ -158,39 +167,39 @@ void MainWindow::buildMenus() {
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("file"));
     // "…" marks the items that ask for something before they act.
-    addAction(file, QStringLiteral("&New Project"), "newproject",
-              QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::newProject);
-    addAction(file, QStringLiteral("&Open Project\u2026"), "openproject",
-              QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openProject);
+    addAction(file, tr("&New Project"), "newproject", QKeySequence(Qt::CTRL | Qt::Key_N),
+              &MainWindow::newProject);
+    addAction(file, tr("&Open Project…"), "openproject", QKeySequence(Qt::CTRL | Qt::Key_O),
+              &MainWindow::openProject);
     file->addSeparator();
-    addAction(file, QStringLiteral("&Save Project"), "saveproject",
-              QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveProject);
-    addAction(file, QStringLiteral("Save Project &As\u2026"), "saveprojectas",
+    addAction(file, tr("&Save Project"), "saveproject", QKeySequence(Qt::CTRL | Qt::Key_S),
+              &MainWindow::saveProject);
+    addAction(file, tr("Save Project &As…"), "saveprojectas",
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::saveProjectAs);
     file->addSeparator();
-    addAction(file, QStringLiteral("Post &History"), "posthistory", {}, &MainWindow::openHistory);
-    addAction(file, QStringLiteral("S&chedule\u2026"), "schedule", {}, &MainWindow::openSchedule);
-    m_resumeAction = addAction(file, QStringLiteral("&Resume Batch"), "resumebatch", {},
-                               &MainWindow::resumeActiveBatch);
-    addAction(file, QStringLiteral("Post &File\u2026"), "postfile", {}, &MainWindow::postFile);
+    addAction(file, tr("Post &History"), "posthistory", {}, &MainWindow::openHistory);
+    addAction(file, tr("S&chedule…"), "schedule", {}, &MainWindow::openSchedule);
+    m_resumeAction =
+        addAction(file, tr("&Resume Batch"), "resumebatch", {}, &MainWindow::resumeActiveBatch);
+    addAction(file, tr("Post &File…"), "postfile", {}, &MainWindow::postFile);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateResumeAction);
     file->addSeparator();
-    addAction(file, QStringLiteral("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+    addAction(file, tr("E&xit"), "exit", QKeySequence(Qt::CTRL | Qt::Key_Q),
               &MainWindow::exitProgram);
 
-    QMenu* web = menuBar()->addMenu(QStringLiteral("&Web"));
+    QMenu* web = menuBar()->addMenu(tr("&Web"));
     web->setObjectName(QStringLiteral("web"));
-    addAction(web, QStringLiteral("Tarnwell on the &web"), "webpage", {}, &MainWindow::openWebPage);
+    addAction(web, tr("Tarnwell on the &web"), "webpage", {}, &MainWindow::openWebPage);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("help"));
-    addAction(help, QStringLiteral("&Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
+    addAction(help, tr("&Contents"), "helpcontents", QKeySequence(Qt::Key_F1),
               &MainWindow::openHelp);
     help->addSeparator();
-    addAction(help, QStringLiteral("&About"), "about", {}, &MainWindow::about);
+    addAction(help, tr("&About"), "about", {}, &MainWindow::about);
 }
 
 QWidget* MainWindow::buildToolbar() {
@@ -206,7 +215,7 @@ QWidget* MainWindow::buildToolbar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (int i = 0; i < ToolbarCount; ++i) {
-        auto* button = new QPushButton(QLatin1String(ToolbarButtons[i].caption), row);
+        auto* button = new QPushButton(tr(ToolbarButtons[i].caption), row);
         button->setObjectName(QLatin1String(ToolbarButtons[i].name));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, handlers[i]);
@@ -227,11 +236,11 @@ void MainWindow::buildStatusBar() {
         panel->setFrameShadow(QFrame::Sunken);
         m_panels[i] = panel;
     }
-    m_panels[0]->setAccessibleName(QStringLiteral("Status"));
-    m_panels[1]->setAccessibleName(QStringLiteral("Project"));
-    m_panels[2]->setAccessibleName(QStringLiteral("Caps Lock"));
-    m_panels[3]->setAccessibleName(QStringLiteral("Date"));
-    m_panels[4]->setAccessibleName(QStringLiteral("Time"));
+    m_panels[0]->setAccessibleName(tr("Status"));
+    m_panels[1]->setAccessibleName(tr("Project"));
+    m_panels[2]->setAccessibleName(tr("Caps Lock"));
+    m_panels[3]->setAccessibleName(tr("Date"));
+    m_panels[4]->setAccessibleName(tr("Time"));
     const QFontMetrics metrics(m_panels[0]->font());
     m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral(" CAPS ")) + 8);
     m_panels[2]->setAlignment(Qt::AlignCenter);
@@ -251,8 +260,8 @@ bool MainWindow::startUp() {
     if (!folders.ok) {
         qCInfo(lifeLog) << "data folder error shown";
         tell(m_splash, QMessageBox::Critical, QStringLiteral("Tarnwell"),
-             QStringLiteral("Tarnwell cannot prepare its data folder, so it cannot start.\n\n%1"
-                            "\n\nThe folder is set under [data] path in the TWL settings file.")
+             tr("Tarnwell cannot prepare its data folder, so it cannot start.\n\n%1"
+                "\n\nThe folder is set under [data] path in the TWL settings file.")
                  .arg(folders.error),
              [this] {
                  m_splash->close();
@@ -375,15 +384,13 @@ void MainWindow::askAfterFailedExitSave(const QString& reason,
     qCInfo(lifeLog) << "asking after a failed exit save";
     auto* box = new QMessageBox(
         QMessageBox::Critical, QStringLiteral("Tarnwell"),
-        QStringLiteral("The project could not be saved, so Tarnwell has not closed.\n\n%1")
-            .arg(reason),
+        tr("The project could not be saved, so Tarnwell has not closed.\n\n%1").arg(reason),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("failedExitSave"));
-    QPushButton* again = box->addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
-    QPushButton* other = box->addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
-    QPushButton* quit =
-        box->addButton(QStringLiteral("Quit Without Saving"), QMessageBox::DestructiveRole);
-    QPushButton* stay = box->addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
+    QPushButton* again = box->addButton(tr("Try Again"), QMessageBox::AcceptRole);
+    QPushButton* other = box->addButton(tr("Save As..."), QMessageBox::ActionRole);
+    QPushButton* quit = box->addButton(tr("Quit Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton* stay = box->addButton(tr("Keep Working"), QMessageBox::RejectRole);
     box->setDefaultButton(again);
     box->setEscapeButton(stay);
     openDialog(box, [=](int) {
@@ -397,7 +404,7 @@ void MainWindow::askAfterFailedExitSave(const QString& reason,
 
 void MainWindow::showSaveError(const QString& reason) {
     tell(this, QMessageBox::Critical, QStringLiteral("Tarnwell"),
-         QStringLiteral("The project could not be saved.\n\n") + reason)
+         tr("The project could not be saved.\n\n%1").arg(reason))
         ->setObjectName(QStringLiteral("saveError"));
 }
 
@@ -727,8 +734,8 @@ void MainWindow::postAskingFirst(PostingRequest request, const QList<PlannedPost
         return;
     }
     QMessageBox* box =
-        ask(this, QMessageBox::Question, QStringLiteral("Posted Already"),
-            AlreadyPostedText(already), QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        ask(this, QMessageBox::Question, tr("Posted Already"), AlreadyPostedText(already),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
             [this, request, already](QMessageBox::StandardButton answer) mutable {
                 if (m_life.isTerminating())
                     return;

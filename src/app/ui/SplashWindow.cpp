@@ -20,13 +20,13 @@ QFont arial(qreal points, bool italic) {
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("title"));
-    setWindowTitle(QStringLiteral("Welcome!"));
+    setWindowTitle(tr("Welcome!"));
 
     auto* product = new QLabel(QStringLiteral("Tarnwell"), this);
     product->setObjectName(QStringLiteral("Label2"));
     product->setFont(arial(21.75, true));
     product->setAlignment(Qt::AlignCenter);
-    auto* wait = new QLabel(QStringLiteral("Loading please wait..."), this);
+    auto* wait = new QLabel(tr("Loading please wait..."), this);
     wait->setObjectName(QStringLiteral("Label3"));
     wait->setFont(arial(8.25, false));
     wait->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/ui/Ask.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -24,8 +25,9 @@ QString namedCharacters(const QString& characters) {
 }
 
 QString UnencodableText(const QString& characters) {
-    return QStringLiteral("Tarnwell's files cannot hold these characters: %1.\n\nPlease use "
-                          "other characters.")
+    return QCoreApplication::translate(
+               "SingleByteText", "Tarnwell's files cannot hold these characters: %1.\n\nPlease use "
+                                 "other characters.")
         .arg(namedCharacters(characters));
 }
 

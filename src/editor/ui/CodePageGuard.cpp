@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/ui/SingleByteText.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -49,8 +50,9 @@ QString addedOnly(const QString& lost, QString& known) {
 // Names the characters lost in a tip under the box when some of them are new.
 void warnOfLoss(QWidget* box, const QString& fresh, const QString& lost) {
     if (!fresh.isEmpty())
-        showTip(box, QStringLiteral("The project file cannot hold %1: it will keep \"?\" "
-                                    "in its place. Posting sends the character itself.")
+        showTip(box, QCoreApplication::translate(
+                         "CodePageGuard", "The project file cannot hold %1: it will keep \"?\" "
+                                          "in its place. Posting sends the character itself.")
                          .arg(namedCharacters(lost)));
 }
 

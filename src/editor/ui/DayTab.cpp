@@ -1,6 +1,7 @@
 #include "DayTab.h"
 
 #include "common/ui/Ask.h"
+#include "common/ui/DayNameText.h"
 #include "common/ui/WindowFrame.h"
 
 #include "editor/BodyText.h"
@@ -65,13 +66,13 @@ QLayout* DayTab::buildPaging() {
     m_scroll->setRange(0, 0);
     m_scroll->setSingleStep(1);
     m_scroll->setPageStep(1);
-    m_scroll->setAccessibleName(QStringLiteral("Message number"));
-    m_number = new QLabel(QStringLiteral("Message:1"), this);
+    m_scroll->setAccessibleName(tr("Message number"));
+    m_number = new QLabel(tr("Message:%1").arg(1), this);
     m_number->setObjectName(QStringLiteral("Label4"));
     m_number->setMinimumWidth(100);
-    m_new = namedButton(QStringLiteral("&New"), QStringLiteral("Command7"), this);
-    m_clear = namedButton(QStringLiteral("&Clear"), QStringLiteral("Command4"), this);
-    m_delete = namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
+    m_new = namedButton(tr("&New"), QStringLiteral("Command7"), this);
+    m_clear = namedButton(tr("&Clear"), QStringLiteral("Command4"), this);
+    m_delete = namedButton(tr("&Delete"), QStringLiteral("Command1"), this);
     m_delete->setEnabled(false);
 
     auto* paging = new QHBoxLayout;
@@ -94,9 +95,9 @@ QLayout* DayTab::buildFields() {
     m_body->setTabChangesFocus(true);
     m_body->setMinimumHeight(m_body->fontMetrics().lineSpacing() * 3 + 12);
     m_pickGroups = namedButton(QStringLiteral("?"), QStringLiteral("Command9"), this);
-    m_pickGroups->setAccessibleName(QStringLiteral("Choose newsgroups"));
+    m_pickGroups->setAccessibleName(tr("Choose newsgroups"));
     m_pickSubject = namedButton(QStringLiteral("?"), QStringLiteral("Command10"), this);
-    m_pickSubject->setAccessibleName(QStringLiteral("Choose a recent subject"));
+    m_pickSubject->setAccessibleName(tr("Choose a recent subject"));
     for (QPushButton* pick : {m_pickGroups, m_pickSubject}) {
         pick->setFixedWidth(32);
         pick->setToolTip(pick->accessibleName() + QStringLiteral(" (F4)"));
@@ -108,24 +109,21 @@ QLayout* DayTab::buildFields() {
                 &QShortcut::activated, pick, &QPushButton::click);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(makeLabel(QStringLiteral("Newsgroup(&s):"), "Label1", m_newsgroups, this), 0,
-                      0);
+    fields->addWidget(makeLabel(tr("Newsgroup(&s):"), "Label1", m_newsgroups, this), 0, 0);
     fields->addWidget(m_newsgroups, 0, 1);
     fields->addWidget(m_pickGroups, 0, 2);
-    fields->addWidget(makeLabel(QStringLiteral("Sub&ject:"), "Label2", m_subject, this), 1, 0);
+    fields->addWidget(makeLabel(tr("Sub&ject:"), "Label2", m_subject, this), 1, 0);
     fields->addWidget(m_subject, 1, 1);
     fields->addWidget(m_pickSubject, 1, 2);
-    fields->addWidget(makeLabel(QStringLiteral("&Message:"), "Label2", m_body, this), 2, 0,
-                      Qt::AlignTop);
+    fields->addWidget(makeLabel(tr("&Message:"), "Label2", m_body, this), 2, 0, Qt::AlignTop);
     fields->addWidget(m_body, 2, 1, 1, 2);
     fields->setRowStretch(2, 1);
     return fields;
 }
 
 QLayout* DayTab::buildPostingRow() {
-    m_post = namedButton(QStringLiteral("&Post this message"), QStringLiteral("Command8"), this);
-    m_add =
-        namedButton(QStringLiteral("Add this message &to batch"), QStringLiteral("Command2"), this);
+    m_post = namedButton(tr("&Post this message"), QStringLiteral("Command8"), this);
+    m_add = namedButton(tr("Add this message &to batch"), QStringLiteral("Command2"), this);
     auto* posting = new QHBoxLayout;
     posting->addStretch(1);
     posting->addWidget(m_post);
@@ -144,8 +142,8 @@ QWidget* DayTab::buildBatchFrame() {
     m_batch->setMinimumHeight(m_batch->fontMetrics().lineSpacing() * 3 + 8);
     m_model = new BatchListModel(m_project, m_day, this);
     m_batch->setModel(m_model);
-    m_remove = namedButton(QStringLiteral("Remo&ve"), QStringLiteral("Command5"), m_frame);
-    m_postBatch = namedButton(QStringLiteral("Post &Batch"), QStringLiteral("Command6"), m_frame);
+    m_remove = namedButton(tr("Remo&ve"), QStringLiteral("Command5"), m_frame);
+    m_postBatch = namedButton(tr("Post &Batch"), QStringLiteral("Command6"), m_frame);
     updateFrameCaption();
 
     auto* batchButtons = new QVBoxLayout;
@@ -198,11 +196,11 @@ Message& DayTab::current() const {
 }
 
 void DayTab::updateFrameCaption() {
-    const QString name = m_state.DayNames.value(m_day);
-    m_frame->setTitle(QStringLiteral("Message batch for ") + name +
-                      QStringLiteral(" (These messages will be posted on ") + name +
-                      QStringLiteral(")"));
-    m_batch->setAccessibleName(QStringLiteral("Message batch for ") + name);
+    // The day's name in the user's language; the program's own DayNames stay as the
+    // files and the log spell them.
+    const QString name = DayNameText(m_day);
+    m_frame->setTitle(tr("Message batch for %1 (These messages will be posted on %1)").arg(name));
+    m_batch->setAccessibleName(tr("Message batch for %1").arg(name));
 }
 
 void DayTab::fill() {
@@ -214,7 +212,7 @@ void DayTab::fill() {
         m_scroll->setValue(0);
     m_scroll->setMaximum(slot().LastIndex());
     fillBoxes(0);
-    m_number->setText(QStringLiteral("Message:1"));
+    m_number->setText(tr("Message:%1").arg(1));
     m_model->reload();
 }
 
@@ -246,7 +244,7 @@ void DayTab::showMessage() {
     // the position too, and the box still holds the deleted message's subject.
     rememberSubject(m_deletingLast ? SubjectLeft::DeletingLast : SubjectLeft::Paging);
     fillBoxes(p);
-    m_number->setText(QStringLiteral("Message:") + QString::number(p + 1));
+    m_number->setText(tr("Message:%1").arg(p + 1));
 }
 
 void DayTab::refreshEntries() {

@@ -18,25 +18,25 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
     , m_project(project)
     , m_target(newsgroupsBox) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Post message to which newsgroup(s)?"));
+    setWindowTitle(tr("Post message to which newsgroup(s)?"));
     makeSecondaryWindow(this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAccessibleName(QStringLiteral("Work groups"));
+    m_list->setAccessibleName(tr("Work groups"));
     m_list->setMinimumSize(160, 80);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Label1"));
-    auto* paste = namedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
-    auto* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    auto* paste = namedButton(tr("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
 
-    auto* frame = new QGroupBox(QStringLiteral("Add newsgroup"), this);
+    auto* frame = new QGroupBox(tr("Add newsgroup"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("Text1"));
-    m_name->setAccessibleName(QStringLiteral("Add newsgroup"));
-    auto* add = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), frame);
+    m_name->setAccessibleName(tr("Add newsgroup"));
+    auto* add = namedButton(tr("&Add"), QStringLiteral("Command3"), frame);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->addWidget(m_name, 1);
     frameLayout->addWidget(add);
@@ -68,7 +68,7 @@ NewsgroupPicker::NewsgroupPicker(Project& project, QLineEdit* newsgroupsBox, QWi
 }
 
 void NewsgroupPicker::showCount() {
-    m_count->setText(QString::number(m_list->count()) + QStringLiteral(" Group(s)"));
+    m_count->setText(tr("%1 Group(s)").arg(m_list->count()));
 }
 
 void NewsgroupPicker::pasteGroup() {

@@ -12,16 +12,16 @@ SubjectPicker::SubjectPicker(const RecentSubjects& recent, QLineEdit* subjectBox
     : QDialog(parent)
     , m_target(subjectBox) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Recently used subjects:"));
+    setWindowTitle(tr("Recently used subjects:"));
     makeSecondaryWindow(this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAccessibleName(QStringLiteral("Recently used subjects"));
+    m_list->setAccessibleName(tr("Recently used subjects"));
     m_list->setMinimumSize(160, 80);
-    auto* paste = namedButton(QStringLiteral("&Paste"), QStringLiteral("Command1"), this);
-    auto* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    auto* paste = namedButton(tr("&Paste"), QStringLiteral("Command1"), this);
+    auto* exit = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

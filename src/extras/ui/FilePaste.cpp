@@ -20,7 +20,7 @@
 #include <climits>
 
 QString pasteFilterPairs() {
-    return QStringLiteral(
+    return FilePaste::tr(
         "All Files (*.*)|*.*|Executable Files (*.exe)|*.exe|Batch Files (*.bat)|*.bat|Text Files "
         "(*.txt, *.doc)|*.txt; *.doc|Picture Files (*.bmp,*.jpg,*.gif,*.tif,*.mic)|*.jpg; *.gif; "
         "*.bmp; *.tif; *.mic|Audio Files (*.wav,*.mid,*.rmi)|*.wav; *.mid; *.rmi|Movie Files "
@@ -136,8 +136,7 @@ void FilePaste::pasteChosen(const PasteTarget& target, const QString& path) {
     QWidget* window = m_controls.window;
     if (path.isEmpty() || !FileExists(path)) {
         if (path.size() > 2)
-            tell(window, QMessageBox::NoIcon, QStringLiteral("Hmm..."),
-                 QStringLiteral("File not found!"));
+            tell(window, QMessageBox::NoIcon, tr("Hmm..."), tr("File not found!"));
         return;
     }
     // The name travels in the body, which the project file keeps one byte a
@@ -156,10 +155,10 @@ void FilePaste::pasteChosen(const PasteTarget& target, const QString& path) {
 // Opened, not waited for: the answer goes on with the paste, or hands the file to
 // Post File, or ends it.
 void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars) {
-    const QString size = (m_encoding.lengthIsEstimate ? QStringLiteral("about ") : QString()) +
-                         megabytes(chars) + QStringLiteral(" MB");
-    QString text = QStringLiteral("The encoded file is %1 long. Most news servers refuse "
-                                  "articles of that size.\n\n")
+    const QString size = m_encoding.lengthIsEstimate ? tr("about %1 MB").arg(megabytes(chars))
+                                                     : tr("%1 MB").arg(megabytes(chars));
+    QString text = tr("The encoded file is %1 long. Most news servers refuse "
+                      "articles of that size.\n\n")
                        .arg(size);
     auto* box = new QMessageBox(QMessageBox::Question, m_encoding.title, QString(),
                                 QMessageBox::Yes | QMessageBox::No, m_controls.window);
@@ -167,14 +166,14 @@ void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path
     box->setDefaultButton(QMessageBox::No);
     QAbstractButton* postFile = nullptr;
     if (m_postFile) {
-        text += QStringLiteral("Post it as a file in parts instead?");
-        postFile = box->addButton(QStringLiteral("&Post File\u2026"), QMessageBox::AcceptRole);
+        text += tr("Post it as a file in parts instead?");
+        postFile = box->addButton(tr("&Post File…"), QMessageBox::AcceptRole);
         postFile->setObjectName(QStringLiteral("postFileButton"));
-        box->button(QMessageBox::Yes)->setText(QStringLiteral("P&aste Anyway"));
-        box->button(QMessageBox::No)->setText(QStringLiteral("Cancel"));
+        box->button(QMessageBox::Yes)->setText(tr("P&aste Anyway"));
+        box->button(QMessageBox::No)->setText(tr("Cancel"));
         box->setDefaultButton(qobject_cast<QPushButton*>(postFile));
     } else {
-        text += QStringLiteral("Paste it anyway?");
+        text += tr("Paste it anyway?");
     }
     box->setText(text);
     m_question = box;

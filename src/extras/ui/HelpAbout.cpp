@@ -4,6 +4,7 @@
 #include "common/ui/WindowFrame.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QGuiApplication>
@@ -27,13 +28,13 @@ QUrl helpPageUrl() {
 void showHelpContents(QWidget* parent) {
     auto* window = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window->setObjectName(QStringLiteral("helpWindow"));
-    window->setWindowTitle(QStringLiteral("Tarnwell Help"));
+    window->setWindowTitle(QCoreApplication::translate("HelpAbout", "Tarnwell Help"));
     auto* browser = new QTextBrowser(window);
     browser->setObjectName(QStringLiteral("helpText"));
-    browser->setAccessibleName(QStringLiteral("Help text"));
+    browser->setAccessibleName(QCoreApplication::translate("HelpAbout", "Help text"));
     browser->setOpenExternalLinks(true);
     browser->setSource(helpPageUrl());
-    auto* close = new QPushButton(QStringLiteral("&Close"), window);
+    auto* close = new QPushButton(QCoreApplication::translate("HelpAbout", "&Close"), window);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setDefault(true);
     leaveOnEscape(*window, close);
@@ -49,15 +50,16 @@ void showHelpContents(QWidget* parent) {
 }
 
 QString AboutText() {
-    return QStringLiteral("<p><b>Tarnwell</b></p><p>Version %1</p>"
-                          "<p>Weekly posting to Usenet newsgroups.</p>"
-                          "<p>Licence: %2</p>")
+    return QCoreApplication::translate("HelpAbout", "<p><b>Tarnwell</b></p><p>Version %1</p>"
+                                                    "<p>Weekly posting to Usenet newsgroups.</p>"
+                                                    "<p>Licence: %2</p>")
         .arg(QStringLiteral(TARNWELL_VERSION), QString::fromLatin1(TarnwellLicence));
 }
 
 void showAbout(QWidget* parent) {
     QMessageBox* box =
-        tell(parent, QMessageBox::Information, QStringLiteral("About Tarnwell"), AboutText());
+        tell(parent, QMessageBox::Information,
+             QCoreApplication::translate("HelpAbout", "About Tarnwell"), AboutText());
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setTextFormat(Qt::RichText);
 }
@@ -74,8 +76,9 @@ bool openMakerWebPage() {
 }
 
 QString NoBrowserText(const QUrl& page) {
-    return QStringLiteral("No web browser could be opened. The address of Tarnwell's web page "
-                          "is:\n\n%1\n\nCopy it into a browser to visit the page.")
+    return QCoreApplication::translate(
+               "HelpAbout", "No web browser could be opened. The address of Tarnwell's web page "
+                            "is:\n\n%1\n\nCopy it into a browser to visit the page.")
         .arg(page.toString());
 }
 
@@ -83,11 +86,13 @@ void showMakerWebPage(QWidget* parent) {
     if (openMakerWebPage())
         return;
     const QUrl page = makerWebPage();
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tarnwell on the web"),
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                QCoreApplication::translate("HelpAbout", "Tarnwell on the web"),
                                 NoBrowserText(page), QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("noBrowserBox"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* copy = box->addButton(QStringLiteral("&Copy Address"), QMessageBox::ActionRole);
+    QPushButton* copy = box->addButton(QCoreApplication::translate("HelpAbout", "&Copy Address"),
+                                       QMessageBox::ActionRole);
     copy->setObjectName(QStringLiteral("copyAddress"));
     openDialog(box, [box, copy, page](int) {
         if (box->clickedButton() == copy)

@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include "common/ui/Ask.h"
+#include "common/ui/DayNameText.h"
 
 #include "common/ui/WindowFrame.h"
 
@@ -37,41 +38,41 @@ PrintDialog::PrintDialog(const Project& project, const QStringList& dayNames, in
     , m_dayNames(dayNames)
     , m_printers(std::move(printers)) {
     setObjectName(QStringLiteral("Form14"));
-    setWindowTitle(QStringLiteral("Print Data"));
+    setWindowTitle(tr("Print Data"));
     setModal(true);
 
-    auto* dayFrame =
-        new QGroupBox(QStringLiteral("What day of the week would you like to print?"), this);
+    auto* dayFrame = new QGroupBox(tr("What day of the week would you like to print?"), this);
     dayFrame->setObjectName(QStringLiteral("Frame2"));
     auto* dayGrid = new QGridLayout(dayFrame);
-    static const char* const shortNames[DayCount] = {"&Mon", "&Tue", "&Wed", "T&hu",
-                                                     "&Fri", "&Sat", "S&un"};
+    static const char* const shortNames[DayCount] = {
+        QT_TRANSLATE_NOOP("PrintDialog", "&Mon"), QT_TRANSLATE_NOOP("PrintDialog", "&Tue"),
+        QT_TRANSLATE_NOOP("PrintDialog", "&Wed"), QT_TRANSLATE_NOOP("PrintDialog", "T&hu"),
+        QT_TRANSLATE_NOOP("PrintDialog", "&Fri"), QT_TRANSLATE_NOOP("PrintDialog", "&Sat"),
+        QT_TRANSLATE_NOOP("PrintDialog", "S&un")};
     for (int d = 0; d < DayCount; ++d) {
-        m_dayOptions[d] =
-            makeOption(QStringLiteral("Option%1").arg(3 + d), QString::fromLatin1(shortNames[d]),
-                       dayFrame, m_dayNames.value(d));
+        m_dayOptions[d] = makeOption(QStringLiteral("Option%1").arg(3 + d), tr(shortNames[d]),
+                                     dayFrame, DayNameText(d));
         dayGrid->addWidget(m_dayOptions[d], 0, d);
     }
-    m_everyDay = makeOption(QStringLiteral("Option10"),
-                            QStringLiteral("Print data for &every day of the week"), dayFrame);
+    m_everyDay = makeOption(QStringLiteral("Option10"), tr("Print data for &every day of the week"),
+                            dayFrame);
     dayGrid->addWidget(m_everyDay, 1, 0, 1, DayCount);
 
-    auto* kindFrame = new QGroupBox(QStringLiteral("What would you like to print?"), this);
+    auto* kindFrame = new QGroupBox(tr("What would you like to print?"), this);
     kindFrame->setObjectName(QStringLiteral("Frame1"));
     auto* kindColumn = new QVBoxLayout(kindFrame);
-    m_batchOption =
-        makeOption(QStringLiteral("Option1"), QStringLiteral("Print &batch data only"), kindFrame);
-    m_messageOption = makeOption(QStringLiteral("Option2"),
-                                 QStringLiteral("Print message data &only"), kindFrame);
+    m_batchOption = makeOption(QStringLiteral("Option1"), tr("Print &batch data only"), kindFrame);
+    m_messageOption =
+        makeOption(QStringLiteral("Option2"), tr("Print message data &only"), kindFrame);
     kindColumn->addWidget(m_batchOption);
     kindColumn->addWidget(m_messageOption);
 
-    auto* printButton = new QPushButton(QStringLiteral("&Print"), this);
+    auto* printButton = new QPushButton(tr("&Print"), this);
     printButton->setObjectName(QStringLiteral("Command1"));
     printButton->setDefault(true);
-    auto* previewButton = new QPushButton(QStringLiteral("Pre&view"), this);
+    auto* previewButton = new QPushButton(tr("Pre&view"), this);
     previewButton->setObjectName(QStringLiteral("previewButton"));
-    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto* cancelButton = new QPushButton(tr("&Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Command2"));
     connect(printButton, &QPushButton::clicked, this, &PrintDialog::printReport);
     connect(previewButton, &QPushButton::clicked, this, &PrintDialog::previewReport);
@@ -130,7 +131,7 @@ void PrintDialog::printOn(QPrinter& printer) {
     const PrintResult result = printReportLines(reportLines(), printer);
     QApplication::restoreOverrideCursor();
     if (!result.ok)
-        tell(this, QMessageBox::Warning, QStringLiteral("Print Error!"), result.error);
+        tell(this, QMessageBox::Warning, tr("Print Error!"), result.error);
 }
 
 void PrintDialog::previewReport() {

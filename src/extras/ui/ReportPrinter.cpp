@@ -2,6 +2,7 @@
 
 #include "extras/ReportLines.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -24,7 +25,9 @@ std::unique_ptr<QPrinter> defaultReportPrinter() {
 namespace {
 
 PrintResult failure(PrintErrorCode code, const QString& description) {
-    return {false, QStringLiteral("Error %1: %2.").arg(int(code)).arg(description)};
+    return {false, QCoreApplication::translate("ReportPrinter", "Error %1: %2.")
+                       .arg(int(code))
+                       .arg(description)};
 }
 
 PrintResult abortPrint(QPrinter& printer, QPainter& painter, const PrintResult& failure) {
@@ -52,7 +55,8 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return failure(PrintErrorCode::DocumentNotStarted,
-                       QStringLiteral("The printer \"%1\" could not start the document")
+                       QCoreApplication::translate(
+                           "ReportPrinter", "The printer \"%1\" could not start the document")
                            .arg(printerLabel(printer)));
 
     const QFont font = reportFont();
@@ -74,7 +78,8 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
         return true;
     };
     const PrintResult pageFailure = failure(
-        PrintErrorCode::PageNotStarted, QStringLiteral("The printer could not start a new page"));
+        PrintErrorCode::PageNotStarted,
+        QCoreApplication::translate("ReportPrinter", "The printer could not start a new page"));
 
     for (const QString& text : lines) {
         if (text.isEmpty()) {
@@ -103,7 +108,8 @@ PrintResult printReportLines(const QStringList& lines, QPrinter& printer) {
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return failure(PrintErrorCode::DocumentNotFinished,
-                       QStringLiteral("The printer \"%1\" could not finish the document")
+                       QCoreApplication::translate(
+                           "ReportPrinter", "The printer \"%1\" could not finish the document")
                            .arg(printerLabel(printer)));
     return PrintResult::success();
 }

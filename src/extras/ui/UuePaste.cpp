@@ -4,7 +4,7 @@
 
 PasteEncoding uuePasteEncoding() {
     PasteEncoding encoding;
-    encoding.title = QStringLiteral("Paste UUE");
+    encoding.title = UuePaste::tr("Paste UUE");
     encoding.name = uuencodeName;
     encoding.length = uuencodedLength;
     encoding.append = [](const MessageText& body, const QString& path,

@@ -4,7 +4,7 @@
 
 PasteEncoding yencPasteEncoding() {
     PasteEncoding encoding;
-    encoding.title = QStringLiteral("Paste yEnc");
+    encoding.title = YencPaste::tr("Paste yEnc");
     encoding.name = yencName;
     encoding.length = yencEstimatedLength;
     encoding.lengthIsEstimate = true;

@@ -4,6 +4,7 @@
 
 #include "common/ui/WindowFrame.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -35,7 +36,8 @@ QListView* sortedListBox(QAbstractItemModel* model, const QString& objectName,
 
 void tellNothingSelected(QWidget* window) {
     tell(window, QMessageBox::Information, window->windowTitle(),
-         QStringLiteral("No newsgroup is selected. Select the newsgroups to copy first."))
+         QCoreApplication::translate(
+             "ListWindowSupport", "No newsgroup is selected. Select the newsgroups to copy first."))
         ->setObjectName(QStringLiteral("nothingSelectedBox"));
 }
 

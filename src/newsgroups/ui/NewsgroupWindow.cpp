@@ -43,7 +43,7 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, Ho
         m_requireHost = [this](std::function<void(bool)> then) {
             then(!m_project.Config.Host.isEmpty());
         };
-    listwindow::makeSecondaryWindow(this, QStringLiteral("Newsgroups"), QStringLiteral("Form8"));
+    listwindow::makeSecondaryWindow(this, tr("Newsgroups"), QStringLiteral("Form8"));
 
     m_master = new SortedTextModel(this);
     m_work = new SortedTextModel(this);
@@ -91,27 +91,23 @@ void NewsgroupWindow::buildControls() {
 }
 
 QLayout* NewsgroupWindow::buildListArea() {
-    QLabel* label1 = namedLabel(QStringLiteral("&Master list of all newsgroups"),
-                                QStringLiteral("Label1"), this);
-    QLabel* label2 = namedLabel(QStringLiteral("Wo&rk Groups (Used during message editing)"),
+    QLabel* label1 =
+        namedLabel(tr("&Master list of all newsgroups"), QStringLiteral("Label1"), this);
+    QLabel* label2 = namedLabel(tr("Wo&rk Groups (Used during message editing)"),
                                 QStringLiteral("Label2"), this);
     m_list1 = listwindow::sortedListBox(m_master, QStringLiteral("List1"),
-                                        QStringLiteral("Master list of all newsgroups"), this);
+                                        tr("Master list of all newsgroups"), this);
     m_list2 = listwindow::sortedListBox(m_work, QStringLiteral("List2"),
-                                        QStringLiteral("Work Groups (Used during message editing)"),
-                                        this);
+                                        tr("Work Groups (Used during message editing)"), this);
     label1->setBuddy(m_list1);
     label2->setBuddy(m_list2);
 
-    m_deleteMaster =
-        namedButton(QStringLiteral("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
-    m_searchButton = namedButton(QStringLiteral("&Search"), QStringLiteral("Command6"), this);
-    m_copyButton =
-        namedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command4"), this);
-    m_deleteAllWork =
-        namedButton(QStringLiteral("Delete &all work groups"), QStringLiteral("Command8"), this);
-    m_deleteWork = namedButton(QStringLiteral("Delete se&lected work groups"),
-                               QStringLiteral("Command7"), this);
+    m_deleteMaster = namedButton(tr("&Delete newsgroup(s)"), QStringLiteral("Command5"), this);
+    m_searchButton = namedButton(tr("&Search"), QStringLiteral("Command6"), this);
+    m_copyButton = namedButton(tr("&Copy to work groups"), QStringLiteral("Command4"), this);
+    m_deleteAllWork = namedButton(tr("Delete &all work groups"), QStringLiteral("Command8"), this);
+    m_deleteWork =
+        namedButton(tr("Delete se&lected work groups"), QStringLiteral("Command7"), this);
 
     auto* lists = new QGridLayout;
     lists->addWidget(label1, 0, 0);
@@ -134,11 +130,10 @@ QLayout* NewsgroupWindow::buildListArea() {
 
 QLayout* NewsgroupWindow::buildBoundsRow() {
     QLabel* label3 =
-        namedLabel(QStringLiteral("&When getting newsgroups, get newsgroups that contain at least"),
+        namedLabel(tr("&When getting newsgroups, get newsgroups that contain at least"),
                    QStringLiteral("Label3"), this);
-    QLabel* label4 =
-        namedLabel(QStringLiteral("message(s) and &no more than"), QStringLiteral("Label4"), this);
-    QLabel* label5 = namedLabel(QStringLiteral("message(s)."), QStringLiteral("Label5"), this);
+    QLabel* label4 = namedLabel(tr("message(s) and &no more than"), QStringLiteral("Label4"), this);
+    QLabel* label5 = namedLabel(tr("message(s)."), QStringLiteral("Label5"), this);
     m_text1 = new QLineEdit(QStringLiteral("0"), this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text2 = new QLineEdit(QStringLiteral("0"), this);
@@ -150,9 +145,8 @@ QLayout* NewsgroupWindow::buildBoundsRow() {
     label3->setWordWrap(true);
     label3->setBuddy(m_text1);
     label4->setBuddy(m_text2);
-    m_text1->setAccessibleName(
-        QStringLiteral("When getting newsgroups, get newsgroups that contain at least"));
-    m_text2->setAccessibleName(QStringLiteral("message(s) and no more than"));
+    m_text1->setAccessibleName(tr("When getting newsgroups, get newsgroups that contain at least"));
+    m_text2->setAccessibleName(tr("message(s) and no more than"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(label3);
@@ -165,9 +159,9 @@ QLayout* NewsgroupWindow::buildBoundsRow() {
 }
 
 QLayout* NewsgroupWindow::buildCommandRow() {
-    m_getButton = namedButton(QStringLiteral("&Get Newsgroups"), QStringLiteral("Command1"), this);
-    m_stopButton = namedButton(QStringLiteral("S&top"), QStringLiteral("Command3"), this);
-    m_exitButton = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    m_getButton = namedButton(tr("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_stopButton = namedButton(tr("S&top"), QStringLiteral("Command3"), this);
+    m_exitButton = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(m_getButton);
     row->addWidget(m_stopButton);
@@ -177,7 +171,7 @@ QLayout* NewsgroupWindow::buildCommandRow() {
 }
 
 QLayout* NewsgroupWindow::buildStatusRow() {
-    QLabel* label7 = namedLabel(QStringLiteral("Status:"), QStringLiteral("Label7"), this);
+    QLabel* label7 = namedLabel(tr("Status:"), QStringLiteral("Label7"), this);
     m_status = namedLabel(QString(), QStringLiteral("status"), this);
     m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setAccessibleName(label7->text());
@@ -270,7 +264,7 @@ void NewsgroupWindow::LeaveGroupWindow() {
                      [this](const SafeWriteResult& written) {
                          if (!written.ok)
                              tell(parentWidget(), QMessageBox::Warning, windowTitle(),
-                                  QStringLiteral("The master list could not be saved to %1: %2")
+                                  tr("The master list could not be saved to %1: %2")
                                       .arg(MasterListFileName, written.error));
                          m_leaving = true;
                          accept();

@@ -20,14 +20,12 @@ SearchResultsWindow::SearchResultsWindow(const QStringList& results, SortedTextM
                                          QWidget* parent)
     : QDialog(parent)
     , m_workGroups(workGroups) {
-    listwindow::makeSecondaryWindow(this, QStringLiteral("Search Results"),
-                                    QStringLiteral("Form15"));
+    listwindow::makeSecondaryWindow(this, tr("Search Results"), QStringLiteral("Form15"));
     m_results = new SortedTextModel(this);
     m_results->setItems(results);
     m_list1 = listwindow::sortedListBox(m_results, QStringLiteral("List1"), windowTitle(), this);
-    QPushButton* copy =
-        namedButton(QStringLiteral("&Copy to work groups"), QStringLiteral("Command2"), this);
-    QPushButton* cancel = namedButton(QStringLiteral("C&ancel"), QStringLiteral("Command1"), this);
+    QPushButton* copy = namedButton(tr("&Copy to work groups"), QStringLiteral("Command2"), this);
+    QPushButton* cancel = namedButton(tr("C&ancel"), QStringLiteral("Command1"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copy);
     buttons->addWidget(cancel);

@@ -20,16 +20,15 @@ SearchWindow::SearchWindow(const SortedTextModel& master, SortedTextModel& workG
     : QDialog(parent)
     , m_master(master)
     , m_workGroups(workGroups) {
-    listwindow::makeSecondaryWindow(this, QStringLiteral("Search Newsgroups"),
-                                    QStringLiteral("Form9"));
-    auto* frame = new QGroupBox(QStringLiteral("Enter string to search newsgroups on"), this);
+    listwindow::makeSecondaryWindow(this, tr("Search Newsgroups"), QStringLiteral("Form9"));
+    auto* frame = new QGroupBox(tr("Enter string to search newsgroups on"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     m_text1 = new QLineEdit(frame);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(frame->title());
     m_text1->setMinimumWidth(280);
-    QPushButton* search = namedButton(QStringLiteral("&Search"), QStringLiteral("Command1"), frame);
-    QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("Command3"), frame);
+    QPushButton* search = namedButton(tr("&Search"), QStringLiteral("Command1"), frame);
+    QPushButton* exit = namedButton(tr("E&xit"), QStringLiteral("Command3"), frame);
 
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(m_text1);

@@ -22,7 +22,7 @@ QLabel* valueLabel(const QString& text, QWidget* parent, bool wrap = true) {
 
 QString dateText(const QDateTime& date) {
     return date.isValid() ? QLocale::c().toString(date.toUTC(), "yyyy-MM-dd HH:mm 'UTC'")
-                          : QStringLiteral("(not given)");
+                          : CertificateDialog::tr("(not given)");
 }
 
 } // namespace
@@ -31,47 +31,45 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_problem(problem) {
     setObjectName(QStringLiteral("CertificateDialog"));
-    setWindowTitle(problem.certificateChanged() ? QStringLiteral("Certificate changed")
-                                                : QStringLiteral("Certificate not trusted"));
+    setWindowTitle(problem.certificateChanged() ? tr("Certificate changed")
+                                                : tr("Certificate not trusted"));
 
     auto* layout = new QVBoxLayout(this);
     const QString heading =
         problem.certificateChanged()
-            ? QStringLiteral("The server %1 presented a different certificate from the one "
-                             "you trusted for it. Someone may be in the way of the "
-                             "connection; trust the new one only if the server's owner says "
-                             "the certificate was replaced.")
-            : QStringLiteral("The certificate of the server %1 could not be verified, so the "
-                             "connection was refused. Trust it only if you know it is your "
-                             "server's certificate, for example because its fingerprint "
-                             "matches the one your provider gave you.");
+            ? tr("The server %1 presented a different certificate from the one "
+                 "you trusted for it. Someone may be in the way of the "
+                 "connection; trust the new one only if the server's owner says "
+                 "the certificate was replaced.")
+            : tr("The certificate of the server %1 could not be verified, so the "
+                 "connection was refused. Trust it only if you know it is your "
+                 "server's certificate, for example because its fingerprint "
+                 "matches the one your provider gave you.");
     auto* intro = new QLabel(heading.arg(problem.hostName), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Subject:"), valueLabel(problem.subject, this));
-    form->addRow(QStringLiteral("Issuer:"), valueLabel(problem.issuer, this));
-    form->addRow(QStringLiteral("Valid:"),
-                 valueLabel(QStringLiteral("%1 to %2")
-                                .arg(dateText(problem.validFrom), dateText(problem.validUntil)),
-                            this));
+    form->addRow(tr("Subject:"), valueLabel(problem.subject, this));
+    form->addRow(tr("Issuer:"), valueLabel(problem.issuer, this));
+    form->addRow(
+        tr("Valid:"),
+        valueLabel(tr("%1 to %2").arg(dateText(problem.validFrom), dateText(problem.validUntil)),
+                   this));
     // A fingerprint is compared at a glance only when it stays on one line.
     auto* fingerprint = valueLabel(problem.fingerprint, this, false);
     fingerprint->setObjectName(QStringLiteral("fingerprint"));
-    form->addRow(QStringLiteral("SHA-256 fingerprint:"), fingerprint);
+    form->addRow(tr("SHA-256 fingerprint:"), fingerprint);
     if (problem.certificateChanged())
-        form->addRow(QStringLiteral("Trusted before:"),
-                     valueLabel(problem.trustedFingerprint, this, false));
+        form->addRow(tr("Trusted before:"), valueLabel(problem.trustedFingerprint, this, false));
     auto* reason = valueLabel(problem.reason, this);
     reason->setObjectName(QStringLiteral("reason"));
-    form->addRow(QStringLiteral("Reason:"), reason);
+    form->addRow(tr("Reason:"), reason);
     layout->addLayout(form);
 
-    auto* trust = namedButton(QStringLiteral("Trust this certificate for this server"),
+    auto* trust = namedButton(tr("Trust this certificate for this server"),
                               QStringLiteral("trustButton"), this);
-    auto* close =
-        namedButton(QStringLiteral("Do not trust it"), QStringLiteral("closeButton"), this);
+    auto* close = namedButton(tr("Do not trust it"), QStringLiteral("closeButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(trust);
@@ -83,7 +81,7 @@ CertificateDialog::CertificateDialog(const CertificateProblem& problem, QWidget*
         const Result<> trusted = trustCertificate(m_problem.hostName, m_problem.fingerprint);
         if (!trusted) { // a retry would meet the same certificate refused
             tell(parentWidget(), QMessageBox::Warning, windowTitle(),
-                 QStringLiteral("The certificate is not trusted: %1").arg(trusted.error));
+                 tr("The certificate is not trusted: %1").arg(trusted.error));
             return reject();
         }
         accept();

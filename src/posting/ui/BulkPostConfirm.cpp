@@ -4,6 +4,7 @@
 
 #include "posting/SpamIndex.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,24 +29,37 @@ void prepare(QMessageBox& box) {
 
 } // namespace
 
+QString BulkPostTitleText() {
+    return QCoreApplication::translate("BulkPostConfirm", "Warning! Bulk Post to Work Newsgroups");
+}
+
 QString BulkPostWarningText(qsizetype workGroupCount, double recentIndex) {
     QStringList lines{
-        QStringLiteral("You have selected the Bulk Post Option!"),
-        QStringLiteral("This will attempt to post the currently selected message to all of "
-                       "your current Work Newsgroups!"),
-        QStringLiteral("Are you sure this is what you want to do?"), QStringLiteral(" "),
-        QStringLiteral("Number of work newsgroups=") + QString::number(workGroupCount),
-        QStringLiteral("Breidbart index of this post: ") + indexText(double(workGroupCount)),
-        QStringLiteral("Index of this message over the last 45 days: ") + indexText(recentIndex),
+        QCoreApplication::translate("BulkPostConfirm", "You have selected the Bulk Post Option!"),
+        QCoreApplication::translate(
+            "BulkPostConfirm", "This will attempt to post the currently selected message to all of "
+                               "your current Work Newsgroups!"),
+        QCoreApplication::translate("BulkPostConfirm", "Are you sure this is what you want to do?"),
+        QStringLiteral(" "),
+        QCoreApplication::translate("BulkPostConfirm", "Number of work newsgroups=%1")
+            .arg(workGroupCount),
+        QCoreApplication::translate("BulkPostConfirm", "Breidbart index of this post: %1")
+            .arg(indexText(double(workGroupCount))),
+        QCoreApplication::translate("BulkPostConfirm",
+                                    "Index of this message over the last 45 days: %1")
+            .arg(indexText(recentIndex)),
         // The sum is what the limit is held against: shown, so the user can see why.
-        QStringLiteral("Both together: %1 (the limit is %2)")
+        QCoreApplication::translate("BulkPostConfirm", "Both together: %1 (the limit is %2)")
             .arg(indexText(double(workGroupCount) + recentIndex), indexText(SpamIndexThreshold))};
     if (aboveThreshold(workGroupCount, recentIndex))
         lines << QStringLiteral(" ")
-              << QStringLiteral("Posts whose Breidbart index exceeds 20 are commonly cancelled "
-                                "as spam.")
-              << QStringLiteral("\"Cross-post\" sends one article to all the work groups "
-                                "instead, with follow-ups to the first (index %1).")
+              << QCoreApplication::translate(
+                     "BulkPostConfirm",
+                     "Posts whose Breidbart index exceeds 20 are commonly cancelled "
+                     "as spam.")
+              << QCoreApplication::translate(
+                     "BulkPostConfirm", "\"Cross-post\" sends one article to all the work groups "
+                                        "instead, with follow-ups to the first (index %1).")
                      .arg(indexText(std::sqrt(double(workGroupCount))));
     return lines.join(u'\n');
 }
@@ -54,11 +68,12 @@ void confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentInd
                      std::function<void(BulkChoice)> answer) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No;
     auto* warning =
-        new QMessageBox(QMessageBox::Warning, BulkPostTitle,
+        new QMessageBox(QMessageBox::Warning, BulkPostTitleText(),
                         BulkPostWarningText(workGroupCount, recentIndex), buttons, parent);
     QPushButton* crossPost = nullptr;
     if (aboveThreshold(workGroupCount, recentIndex) && workGroupCount > 1) {
-        crossPost = warning->addButton(QStringLiteral("&Cross-post"), QMessageBox::AcceptRole);
+        crossPost = warning->addButton(
+            QCoreApplication::translate("BulkPostConfirm", "&Cross-post"), QMessageBox::AcceptRole);
         crossPost->setObjectName(QStringLiteral("crossPostButton"));
     }
     prepare(*warning);
@@ -71,9 +86,9 @@ void confirmBulkPost(QWidget* parent, qsizetype workGroupCount, double recentInd
         if (choice == BulkChoice::Cancel)
             return answer(BulkChoice::Cancel);
         QMessageBox* finalCheck =
-            ask(parent, QMessageBox::Warning, BulkPostTitle,
-                QStringLiteral("Final check: Are you sure?"), buttons, QMessageBox::No,
-                [=](QMessageBox::StandardButton pressed) {
+            ask(parent, QMessageBox::Warning, BulkPostTitleText(),
+                QCoreApplication::translate("BulkPostConfirm", "Final check: Are you sure?"),
+                buttons, QMessageBox::No, [=](QMessageBox::StandardButton pressed) {
                     answer(pressed == QMessageBox::Yes ? choice : BulkChoice::Cancel);
                 });
         finalCheck->setEscapeButton(QMessageBox::No);

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-inline const QString BulkPostTitle = QStringLiteral("Warning! Bulk Post to Work Newsgroups");
+// The caption of both questions.
+QString BulkPostTitleText();
 
 // The first warning before a bulk post, naming how many work groups it reaches, the
 // Breidbart index it adds and the index of the same body over the last 45 days;

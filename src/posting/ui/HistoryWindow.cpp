@@ -1,6 +1,7 @@
 #include "HistoryWindow.h"
 
 #include "common/ui/Ask.h"
+#include "common/ui/DayNameText.h"
 #include "common/ui/WindowFrame.h"
 #include "posting/PostingRun.h"
 
@@ -17,17 +18,16 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     : QDialog(parent)
     , m_project(project)
     , m_recordPath(PostRecord::pathIn(state.DataDirectory))
-    , m_dayNames(state.DayNames)
-    , m_model(new PostHistoryModel(state.DayNames, this))
+    , m_dayNames(DayNameTexts())
+    , m_model(new PostHistoryModel(m_dayNames, this))
     , m_projectFilter(new QComboBox(this))
     , m_dayFilter(new QComboBox(this))
     , m_table(new QTableView(this))
-    , m_resume(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
-    , m_cancel(namedButton(QStringLiteral("&Cancel Article"), QStringLiteral("cancelArticleButton"),
-                           this)) {
+    , m_resume(namedButton(tr("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_cancel(namedButton(tr("&Cancel Article"), QStringLiteral("cancelArticleButton"), this)) {
     m_reader.setMaxThreadCount(1);
     setObjectName(QStringLiteral("HistoryWindow"));
-    setWindowTitle(QStringLiteral("Post History"));
+    setWindowTitle(tr("Post History"));
     makeSecondaryWindow(this);
 
     m_projectFilter->setObjectName(QStringLiteral("projectFilter"));
@@ -36,14 +36,14 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
 
     // The current project is chosen first, even before it has posted anything; the
     // others come from the record.
-    m_projectFilter->addItem(QStringLiteral("All projects"), QString());
+    m_projectFilter->addItem(tr("All projects"), QString());
     if (!project.Name.isEmpty())
         m_projectFilter->addItem(project.Name, project.Name);
     m_projectFilter->setCurrentIndex(m_projectFilter->count() - 1);
-    m_dayFilter->addItem(QStringLiteral("All days"), -1);
+    m_dayFilter->addItem(tr("All days"), -1);
     for (int day = 0; day < m_dayNames.size(); ++day)
         m_dayFilter->addItem(m_dayNames.at(day), day);
-    m_dayFilter->addItem(QStringLiteral("Files"), FileDay);
+    m_dayFilter->addItem(tr("Files"), FileDay);
 
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,9 +54,9 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
 
-    auto* projectLabel = new QLabel(QStringLiteral("&Project:"), this);
+    auto* projectLabel = new QLabel(tr("&Project:"), this);
     projectLabel->setBuddy(m_projectFilter);
-    auto* dayLabel = new QLabel(QStringLiteral("&Day:"), this);
+    auto* dayLabel = new QLabel(tr("&Day:"), this);
     dayLabel->setBuddy(m_dayFilter);
     auto* filters = new QHBoxLayout;
     filters->addWidget(projectLabel);
@@ -64,9 +64,8 @@ HistoryWindow::HistoryWindow(const ProgramState& state, const Project& project, 
     filters->addWidget(dayLabel);
     filters->addWidget(m_dayFilter);
 
-    QPushButton* details =
-        namedButton(QStringLiteral("De&tails"), QStringLiteral("detailsButton"), this);
-    QPushButton* exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("exitButton"), this);
+    QPushButton* details = namedButton(tr("De&tails"), QStringLiteral("detailsButton"), this);
+    QPushButton* exit = namedButton(tr("E&xit"), QStringLiteral("exitButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -140,7 +139,7 @@ void HistoryWindow::showProjects(QStringList projects) {
     // The list changes under the choice, which stays.
     const QSignalBlocker quiet(m_projectFilter);
     m_projectFilter->clear();
-    m_projectFilter->addItem(QStringLiteral("All projects"), QString());
+    m_projectFilter->addItem(tr("All projects"), QString());
     for (const QString& name : std::as_const(projects))
         m_projectFilter->addItem(name, name);
     m_projectFilter->setCurrentIndex(std::max(0, m_projectFilter->findData(chosen)));
@@ -172,10 +171,10 @@ void HistoryWindow::askToCancel() {
     if (!index.isValid())
         return;
     const PostRow row = m_model->row(index.row());
-    ask(this, QMessageBox::Question, QStringLiteral("Cancel Article"),
-        QStringLiteral("Withdraw \"%1\" (%2) from the server?\n\nA cancel with this article's "
-                       "Cancel-Key goes to %3; readers who already have the article may keep "
-                       "it.")
+    ask(this, QMessageBox::Question, tr("Cancel Article"),
+        tr("Withdraw \"%1\" (%2) from the server?\n\nA cancel with this article's "
+           "Cancel-Key goes to %3; readers who already have the article may keep "
+           "it.")
             .arg(row.subject, row.postedId(), m_project.Config.Host),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
         [this, row](QMessageBox::StandardButton answer) {
@@ -193,8 +192,8 @@ void HistoryWindow::showDetails(const QModelIndex& index) {
         [this](const std::optional<PostRow>& row) {
             if (!row)
                 return;
-            QMessageBox* box = tell(this, QMessageBox::Information, QStringLiteral("Post"),
-                                    postRowDetails(*row, m_dayNames));
+            QMessageBox* box =
+                tell(this, QMessageBox::Information, tr("Post"), postRowDetails(*row, m_dayNames));
             box->setObjectName(QStringLiteral("postDetails"));
             box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         });

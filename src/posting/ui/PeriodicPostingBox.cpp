@@ -11,13 +11,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* parent)
-    : QGroupBox(QStringLiteral("Periodic posting (this project, this user)"), parent)
+    : QGroupBox(tr("Periodic posting (this project, this user)"), parent)
     , m_projectName(projectName)
-    , m_supersede(
-          new QCheckBox(QStringLiteral("Replace the last accepted &copy (Supersedes)"), this))
+    , m_supersede(new QCheckBox(tr("Replace the last accepted &copy (Supersedes)"), this))
     , m_expires(new QSpinBox(this))
-    , m_checkArrival(new QCheckBox(
-          QStringLiteral("After posting, chec&k that each accepted article arrived"), this))
+    , m_checkArrival(
+          new QCheckBox(tr("After posting, chec&k that each accepted article arrived"), this))
     , m_signWith(new QComboBox(this))
     , m_partKiB(new QSpinBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
@@ -28,8 +27,8 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_partKiB->setRange(MinPartKiB, MaxPartKiB);
     m_partKiB->setSuffix(QStringLiteral(" KiB"));
     m_expires->setRange(0, MaxExpiresDays);
-    m_expires->setSpecialValueText(QStringLiteral("never"));
-    m_expires->setSuffix(QStringLiteral(" days"));
+    m_expires->setSpecialValueText(tr("never"));
+    m_expires->setSuffix(tr(" days"));
 
     const PostingSettings s = loadPostingSettings(projectName);
     m_supersede->setChecked(s.supersede);
@@ -40,7 +39,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_signWith->setObjectName(QStringLiteral("signingKey"));
     m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_signWith->setMinimumContentsLength(12); // the box fits a small screen at scale 2
-    m_signWith->addItem(QStringLiteral("nothing: post unsigned"), QString());
+    m_signWith->addItem(tr("nothing: post unsigned"), QString());
     if (!m_signingKey.isEmpty()) {
         m_signWith->addItem(m_signingKey, m_signingKey);
         m_signWith->setCurrentIndex(1);
@@ -50,14 +49,14 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_keys.setFuture(QtConcurrent::run([] { return ArticleSigner::secretKeys(); }));
 
     // Two rows, not three: the configuration window must fit a small screen at scale 2.
-    auto* expiresLabel = new QLabel(QStringLiteral("E&xpire after:"), this);
+    auto* expiresLabel = new QLabel(tr("E&xpire after:"), this);
     expiresLabel->setBuddy(m_expires);
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(m_supersede);
     firstRow->addStretch();
     firstRow->addWidget(expiresLabel);
     firstRow->addWidget(m_expires);
-    auto* signLabel = new QLabel(QStringLiteral("S&ign with:"), this);
+    auto* signLabel = new QLabel(tr("S&ign with:"), this);
     signLabel->setBuddy(m_signWith);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(m_checkArrival);
@@ -97,12 +96,11 @@ void PeriodicPostingBox::showKeys(const Result<QList<SigningKey>>& keys) {
             }
         }
     } else {
-        m_signWith->setToolTip(QStringLiteral("The keyring's keys cannot be listed: ") +
-                               keys.error);
+        m_signWith->setToolTip(tr("The keyring's keys cannot be listed: %1").arg(keys.error));
     }
     if (!found) {
         // Kept as chosen: a key gone from the keyring makes the run say so.
-        m_signWith->addItem(chosen + QStringLiteral(" (not in the keyring)"), chosen);
+        m_signWith->addItem(tr("%1 (not in the keyring)").arg(chosen), chosen);
         m_signWith->setCurrentIndex(m_signWith->count() - 1);
     }
     emit keysListed();
@@ -118,5 +116,5 @@ void PeriodicPostingBox::store() {
     const Result<> saved = savePostingSettings(m_projectName, settings());
     if (!saved)
         tell(window()->parentWidget(), QMessageBox::Warning, window()->windowTitle(),
-             QStringLiteral("The periodic posting choices were not kept: %1").arg(saved.error));
+             tr("The periodic posting choices were not kept: %1").arg(saved.error));
 }

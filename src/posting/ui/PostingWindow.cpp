@@ -30,21 +30,21 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     , m_requireHost(std::move(requireHostConfigured))
     , m_run(nullptr)
     , m_list(new QListWidget(this))
-    , m_stopButton(namedButton(QStringLiteral("S&top"), QStringLiteral("Command1"), this))
-    , m_exitButton(namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this))
-    , m_resumeButton(namedButton(QStringLiteral("&Resume"), QStringLiteral("resumeButton"), this))
+    , m_stopButton(namedButton(tr("S&top"), QStringLiteral("Command1"), this))
+    , m_exitButton(namedButton(tr("E&xit"), QStringLiteral("Command2"), this))
+    , m_resumeButton(namedButton(tr("&Resume"), QStringLiteral("resumeButton"), this))
     , m_fileProgress(new QProgressBar(this))
     , m_fileBytes(nullptr) {
     setObjectName(QStringLiteral("Form10"));
-    setWindowTitle(QStringLiteral("Newgroup Posting Status:"));
+    setWindowTitle(tr("Newgroup Posting Status:"));
     setModal(true);
     m_resumeButton->hide();
 
-    auto* label = new QLabel(QStringLiteral("&Status:"), this);
+    auto* label = new QLabel(tr("&Status:"), this);
     label->setBuddy(m_list);
     m_fileBytes = new QLabel(this); // after the window's first label, its caption
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setAccessibleName(QStringLiteral("Status:"));
+    m_list->setAccessibleName(tr("Status:"));
     m_list->setUniformItemSizes(true);
     QFont bold = m_list->font();
     bold.setBold(true);
@@ -153,9 +153,9 @@ void PostingWindow::offerResume() {
 
 void PostingWindow::askToPostWithoutRecord(const QString& reason) {
     ask(this, QMessageBox::Warning, windowTitle(),
-        RecordRefusedText(reason) +
-            QStringLiteral("\n\nPost without a record? Nothing is then looked up, resumed or "
-                           "superseded, and a run that breaks off cannot be resumed."),
+        RecordRefusedText(reason) + u'\n' + u'\n' +
+            tr("Post without a record? Nothing is then looked up, resumed or "
+               "superseded, and a run that breaks off cannot be resumed."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
         [this](QMessageBox::StandardButton answer) {
             if (answer == QMessageBox::Yes)

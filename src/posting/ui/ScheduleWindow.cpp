@@ -1,5 +1,7 @@
 #include "ScheduleWindow.h"
 
+#include "common/ui/DayNameText.h"
+
 #include "common/ui/WindowFrame.h"
 #include "posting/PostRecord.h"
 
@@ -16,8 +18,13 @@
 namespace {
 
 // The day names with a mnemonic each: no two share a letter.
-const char* const DayCaptions[DayCount] = {"&Monday", "&Tuesday",  "&Wednesday", "T&hursday",
-                                           "&Friday", "&Saturday", "S&unday"};
+const char* const DayCaptions[DayCount] = {QT_TRANSLATE_NOOP("ScheduleWindow", "&Monday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "&Tuesday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "&Wednesday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "T&hursday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "&Friday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "&Saturday"),
+                                           QT_TRANSLATE_NOOP("ScheduleWindow", "S&unday")};
 const QTime DefaultTime(9, 0);
 
 } // namespace
@@ -31,13 +38,13 @@ ScheduleWindow::ScheduleWindow(const Project& project, const ProgramState& state
     , m_system(std::move(system))
     , m_calls(new SystemctlCalls(m_system.systemctl, this)) {
     setObjectName(QStringLiteral("scheduleWindow"));
-    setWindowTitle(QStringLiteral("Schedule"));
+    setWindowTitle(tr("Schedule"));
     makeSecondaryWindow(this);
 
-    auto* intro = new QLabel(QStringLiteral("The days of project %1 that have a batch. The system "
-                                            "posts each chosen day's batch at its time, even "
-                                            "while Tarnwell is closed; a run missed while the "
-                                            "computer was off follows at its next start.")
+    auto* intro = new QLabel(tr("The days of project %1 that have a batch. The system "
+                                "posts each chosen day's batch at its time, even "
+                                "while Tarnwell is closed; a run missed while the "
+                                "computer was off follows at its next start.")
                                  .arg(project.Name),
                              this);
     intro->setWordWrap(true);
@@ -45,16 +52,15 @@ ScheduleWindow::ScheduleWindow(const Project& project, const ProgramState& state
     auto* days = new QGridLayout;
     for (int day = 0; day < DayCount; ++day) {
         const bool hasBatch = !project.Days[day].Batch.isEmpty();
-        m_dayChecks[day] = new QCheckBox(QLatin1String(DayCaptions[day]), this);
+        m_dayChecks[day] = new QCheckBox(tr(DayCaptions[day]), this);
         m_dayChecks[day]->setObjectName(QStringLiteral("scheduleDay%1").arg(day));
         m_dayChecks[day]->setEnabled(hasBatch);
         m_times[day] = new QTimeEdit(DefaultTime, this);
         m_times[day]->setObjectName(QStringLiteral("scheduleTime%1").arg(day));
         m_times[day]->setDisplayFormat(QStringLiteral("HH:mm"));
-        m_times[day]->setAccessibleName(
-            QStringLiteral("Time on %1").arg(state.DayNames.value(day)));
+        m_times[day]->setAccessibleName(tr("Time on %1").arg(DayNameText(day)));
         m_times[day]->setEnabled(false);
-        m_lastRuns[day] = new QLabel(hasBatch ? QString() : QStringLiteral("(no batch)"), this);
+        m_lastRuns[day] = new QLabel(hasBatch ? QString() : tr("(no batch)"), this);
         m_lastRuns[day]->setObjectName(QStringLiteral("lastRun%1").arg(day));
         connect(m_dayChecks[day], &QCheckBox::toggled, m_times[day], &QWidget::setEnabled);
         days->addWidget(m_dayChecks[day], day, 0);
@@ -72,16 +78,16 @@ ScheduleWindow::ScheduleWindow(const Project& project, const ProgramState& state
     m_crontab->setReadOnly(true);
     m_crontab->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_crontab->setMaximumHeight(m_crontab->fontMetrics().lineSpacing() * 5);
-    m_crontabLabel = new QLabel(QStringLiteral("No systemd user manager runs here. To post on "
-                                               "schedule, add these &lines with crontab -e:"),
+    m_crontabLabel = new QLabel(tr("No systemd user manager runs here. To post on "
+                                   "schedule, add these &lines with crontab -e:"),
                                 this);
     m_crontabLabel->setWordWrap(true);
     m_crontabLabel->setBuddy(m_crontab);
-    m_crontab->setAccessibleName(QStringLiteral("Lines for crontab -e"));
+    m_crontab->setAccessibleName(tr("Lines for crontab -e"));
 
-    m_applyButton = namedButton(QStringLiteral("&Apply"), QStringLiteral("applyButton"), this);
-    m_removeButton = namedButton(QStringLiteral("&Remove"), QStringLiteral("removeButton"), this);
-    m_closeButton = namedButton(QStringLiteral("&Close"), QStringLiteral("closeButton"), this);
+    m_applyButton = namedButton(tr("&Apply"), QStringLiteral("applyButton"), this);
+    m_removeButton = namedButton(tr("&Remove"), QStringLiteral("removeButton"), this);
+    m_closeButton = namedButton(tr("&Close"), QStringLiteral("closeButton"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_applyButton);
     buttons->addWidget(m_removeButton);
@@ -137,12 +143,12 @@ void ScheduleWindow::showLastRuns(const Schedule& installed) {
         return;
     for (const DayRunStatus& day : scheduleStatus(installed, record)) {
         QString text = day.lastRun
-                           ? QStringLiteral("Last run %1: %2")
+                           ? tr("Last run %1: %2")
                                  .arg(day.lastRun->toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                                       lastRunOutcomeName(day.outcome))
-                           : QStringLiteral("Never run");
+                           : tr("Never run");
         if (day.overdue)
-            text += QStringLiteral(" \u2014 overdue since %1")
+            text += tr(" — overdue since %1")
                         .arg(day.lastDue.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         m_lastRuns[day.scheduled.day]->setText(text);
         m_lastRuns[day.scheduled.day]->setProperty("overdue", day.overdue);
@@ -159,7 +165,7 @@ void ScheduleWindow::apply() {
         return remove();
     if (!m_system.hasUserManager()) {
         showCrontab(schedule);
-        m_status->setText(QStringLiteral("Copy the lines below into your crontab."));
+        m_status->setText(tr("Copy the lines below into your crontab."));
         emit changeEnded(true);
         return;
     }
@@ -168,7 +174,7 @@ void ScheduleWindow::apply() {
         return endChange(written, {});
     setBusy(true);
     m_calls->run(enableScheduleCalls(schedule.project), [this](const Result<void>& result) {
-        endChange(result, QStringLiteral("The schedule is set."));
+        endChange(result, tr("The schedule is set."));
     });
 }
 
@@ -177,9 +183,9 @@ void ScheduleWindow::remove() {
     const auto removeFiles = [this, project] {
         const Result<void> removed = removeScheduleUnits(m_system, project);
         if (!removed || !m_system.hasUserManager())
-            return endChange(removed, QStringLiteral("The schedule is removed."));
+            return endChange(removed, tr("The schedule is removed."));
         m_calls->run({reloadScheduleCall()}, [this](const Result<void>& result) {
-            endChange(result, QStringLiteral("The schedule is removed."));
+            endChange(result, tr("The schedule is removed."));
         });
     };
     if (!m_system.hasUserManager())

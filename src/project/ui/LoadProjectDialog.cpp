@@ -11,20 +11,20 @@
 LoadProjectDialog::LoadProjectDialog(const QString& projectsFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form13"));
-    setWindowTitle(QStringLiteral("Load Project"));
+    setWindowTitle(tr("Load Project"));
     setModal(true);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setAccessibleName(QStringLiteral("Projects"));
+    m_list->setAccessibleName(tr("Projects"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
 
-    m_okButton = namedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
+    m_okButton = namedButton(tr("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = namedButton(tr("&Cancel"), QStringLiteral("Command2"), this);
 
-    auto* label = new QLabel(QStringLiteral("&Projects:"), this);
+    auto* label = new QLabel(tr("&Projects:"), this);
     label->setObjectName(QStringLiteral("projectsLabel"));
     label->setBuddy(m_list);
 

@@ -17,20 +17,20 @@ ProjectNameDialog::ProjectNameDialog(const QString& caption, QWidget* parent)
     setWindowTitle(caption);
     setModal(true);
 
-    auto* prompt = new QLabel(QStringLiteral("&Please enter a project name:"), this);
+    auto* prompt = new QLabel(tr("&Please enter a project name:"), this);
     prompt->setObjectName(QStringLiteral("Label1"));
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(QStringLiteral("Text1"));
     prompt->setBuddy(m_nameBox);
-    m_nameBox->setAccessibleName(QStringLiteral("Project name"));
+    m_nameBox->setAccessibleName(tr("Project name"));
     m_nameBox->installEventFilter(this);
 
-    m_okButton = namedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
+    m_okButton = namedButton(tr("&Ok"), QStringLiteral("Command1"), this);
     m_okButton->setEnabled(false);
-    auto* cancelButton = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
+    auto* cancelButton = namedButton(tr("&Cancel"), QStringLiteral("Command2"), this);
 
-    auto* note = new QLabel(QStringLiteral("By naming the project (default) it will be loaded "
-                                           "automatically when the program is run."),
+    auto* note = new QLabel(tr("By naming the project (default) it will be loaded "
+                               "automatically when the program is run."),
                             this);
     note->setObjectName(QStringLiteral("Label2"));
     note->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -67,7 +67,7 @@ void ProjectNameDialog::confirm() {
         return;
     }
     tell(this, QMessageBox::Warning, windowTitle(),
-         QStringLiteral("This name cannot be used for a project.\n\n") + reason,
+         tr("This name cannot be used for a project.\n\n%1").arg(reason),
          [box = m_nameBox] { box->setFocus(); });
 }
 

@@ -22,10 +22,11 @@ struct SecurityChoice {
     const char* text;
 };
 constexpr SecurityChoice SecurityChoices[] = {
-    {ServerSecurity::TlsFromStart, "TLS from the start"},
-    {ServerSecurity::StartTlsWhenOffered, "STARTTLS when offered"},
-    {ServerSecurity::StartTlsRequired, "STARTTLS required"},
-    {ServerSecurity::None, "None"},
+    {ServerSecurity::TlsFromStart, QT_TRANSLATE_NOOP("ConfigWindow", "TLS from the start")},
+    {ServerSecurity::StartTlsWhenOffered,
+     QT_TRANSLATE_NOOP("ConfigWindow", "STARTTLS when offered")},
+    {ServerSecurity::StartTlsRequired, QT_TRANSLATE_NOOP("ConfigWindow", "STARTTLS required")},
+    {ServerSecurity::None, QT_TRANSLATE_NOOP("ConfigWindow", "None")},
 };
 
 QLineEdit* addLabelledBox(QWidget* window, QVBoxLayout* layout, const QString& name,
@@ -47,7 +48,7 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     : SecondaryWindow(parent)
     , m_project(project) {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Configure Options"));
+    setWindowTitle(tr("Configure Options"));
     const PostingConfig& config = project.Config;
 
     auto* layout = new QVBoxLayout(this);
@@ -59,22 +60,22 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     m_shownHost = split ? server.address.name : config.Host;
     m_shownPort = server.address.valid ? server.address.port : NntpPort;
     m_shownSecurity = server.security;
-    m_host = addLabelledBox(this, layout, QStringLiteral("Text1"),
-                            QStringLiteral("Newsgroup &Host"), m_shownHost);
+    m_host =
+        addLabelledBox(this, layout, QStringLiteral("Text1"), tr("Newsgroup &Host"), m_shownHost);
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("portBox"));
     m_port->setRange(1, 65535);
     m_port->setValue(m_shownPort);
-    auto* portLabel = new QLabel(QStringLiteral("Por&t"), this);
+    auto* portLabel = new QLabel(tr("Por&t"), this);
     portLabel->setBuddy(m_port);
     m_security = new QComboBox(this);
     m_security->setObjectName(QStringLiteral("securityChoice"));
     for (const SecurityChoice& choice : SecurityChoices)
-        m_security->addItem(QLatin1String(choice.text));
+        m_security->addItem(tr(choice.text));
     setSecurity(m_shownSecurity);
-    auto* securityLabel = new QLabel(QStringLiteral("&Security"), this);
+    auto* securityLabel = new QLabel(tr("&Security"), this);
     securityLabel->setBuddy(m_security);
-    m_plainLogOn = new QCheckBox(QStringLiteral("Allow &log-on without encryption"), this);
+    m_plainLogOn = new QCheckBox(tr("Allow &log-on without encryption"), this);
     m_plainLogOn->setObjectName(QStringLiteral("plainLogOnCheck"));
     m_plainLogOn->setChecked(server.allowPlainLogin);
     // One row for how the connection is made: the window must fit a small screen at
@@ -90,30 +91,26 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     layout->addLayout(serverRow);
     connect(m_host, &QLineEdit::editingFinished, this, &ConfigWindow::splitHostBox);
     connect(m_security, &QComboBox::activated, this, &ConfigWindow::onSecurityChosen);
-    m_userName = addLabelledBox(this, layout, QStringLiteral("Text2"),
-                                QStringLiteral("&User Name (Some servers require a user name)"),
-                                config.UserName);
+    m_userName =
+        addLabelledBox(this, layout, QStringLiteral("Text2"),
+                       tr("&User Name (Some servers require a user name)"), config.UserName);
     m_password = addLabelledBox(this, layout, QStringLiteral("Text3"),
-                                QStringLiteral("&Password (Some servers require a password)"),
-                                config.Password);
+                                tr("&Password (Some servers require a password)"), config.Password);
     m_password->setEchoMode(QLineEdit::Password);
-    m_senderAddress =
-        addLabelledBox(this, layout, QStringLiteral("Text4"),
-                       QStringLiteral("&Email Address (Used when not using random email lists)"),
-                       config.SenderAddress);
+    m_senderAddress = addLabelledBox(this, layout, QStringLiteral("Text4"),
+                                     tr("&Email Address (Used when not using random email lists)"),
+                                     config.SenderAddress);
     m_organization = addLabelledBox(
         this, layout, QStringLiteral("Text5"),
-        QStringLiteral("Or&ganization (Used when not using random organization lists)"),
-        config.Organization);
+        tr("Or&ganization (Used when not using random organization lists)"), config.Organization);
     for (QLineEdit* box : {m_host, m_userName, m_password, m_senderAddress, m_organization})
         box->setMinimumWidth(380);
 
-    m_randomCharacters = new QCheckBox(
-        QStringLiteral("&Add random characters to the end of each message posted"), this);
+    m_randomCharacters =
+        new QCheckBox(tr("&Add random characters to the end of each message posted"), this);
     m_randomCharacters->setObjectName(QStringLiteral("Check1"));
     m_randomCharacters->setChecked(isFlagOn(config.AddRandomCharacters));
-    m_randomLists =
-        new QCheckBox(QStringLiteral("Use &random email && organization lists when posting"), this);
+    m_randomLists = new QCheckBox(tr("Use &random email && organization lists when posting"), this);
     m_randomLists->setObjectName(QStringLiteral("Check2"));
     m_randomLists->setChecked(isFlagOn(config.UseRandomLists));
     layout->addWidget(m_randomCharacters);
@@ -122,9 +119,9 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     layout->addWidget(periodic);
     connect(this, &QDialog::accepted, periodic, &PeriodicPostingBox::store);
 
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    auto* ok = new QPushButton(tr("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
-    auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
+    auto* cancel = new QPushButton(tr("Ca&ncel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -181,7 +178,7 @@ void ConfigWindow::store() {
     const Result<> written = writeServerChoices(config.Host, security(), m_plainLogOn->isChecked());
     if (!written)
         tell(parentWidget(), QMessageBox::Warning, windowTitle(),
-             QStringLiteral("The server's security choices were not kept: %1").arg(written.error));
+             tr("The server's security choices were not kept: %1").arg(written.error));
     config.UserName = m_userName->text();
     config.Password = m_password->text();
     config.SenderAddress = m_senderAddress->text();

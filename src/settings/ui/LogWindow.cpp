@@ -21,21 +21,21 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
     : SecondaryWindow(parent)
     , m_path(dataDirectory + LogFileName) {
     setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Log"));
+    setWindowTitle(tr("Log"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        QStringLiteral("This is the action log. Each time any actions are taken with the news "
-                       "server it will be recorded in this log. You can manually add or delete "
-                       "entries if desired."),
-        this);
+    auto* label =
+        new QLabel(tr("This is the action log. Each time any actions are taken with the news "
+                      "server it will be recorded in this log. You can manually add or delete "
+                      "entries if desired."),
+                   this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
     layout->addWidget(label);
 
     m_entries = new QListWidget(this);
     m_entries->setObjectName(QStringLiteral("List1"));
-    m_entries->setAccessibleName(QStringLiteral("Log entries"));
+    m_entries->setAccessibleName(tr("Log entries"));
     m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
     m_entries->setUniformItemSizes(true);
     m_entries->setMinimumSize(200, 80);
@@ -43,19 +43,16 @@ LogWindow::LogWindow(const QString& dataDirectory, QWidget* parent)
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
-    m_entry->setAccessibleName(QStringLiteral("New log entry"));
-    QPushButton* addButton = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
+    m_entry->setAccessibleName(tr("New log entry"));
+    QPushButton* addButton = namedButton(tr("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
-    QPushButton* resetButton =
-        namedButton(QStringLiteral("&Reset Log"), QStringLiteral("Command5"), this);
-    QPushButton* deleteButton =
-        namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
-    QPushButton* exitButton =
-        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    QPushButton* resetButton = namedButton(tr("&Reset Log"), QStringLiteral("Command5"), this);
+    QPushButton* deleteButton = namedButton(tr("&Delete"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(resetButton);
     buttonRow->addWidget(deleteButton);
@@ -141,7 +138,7 @@ void LogWindow::exit() {
     if (!written.ok) {
         // The window stays open, so the entries are still there to try again.
         tell(this, QMessageBox::Warning, windowTitle(),
-             QStringLiteral("The log could not be saved to \"%1\".\n\n%2")
+             tr("The log could not be saved to \"%1\".\n\n%2")
                  .arg(QDir::toNativeSeparators(m_path), written.error));
         return;
     }

@@ -22,13 +22,13 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     : SecondaryWindow(parent)
     , m_path(dataDirectory + NotepadFileName) {
     setObjectName(QStringLiteral("Form11"));
-    setWindowTitle(QStringLiteral("Note Pad"));
+    setWindowTitle(tr("Note Pad"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(makeTools());
     m_editor = new QTextEdit(this);
     m_editor->setObjectName(QStringLiteral("RichTextBox1"));
-    m_editor->setAccessibleName(QStringLiteral("Notes"));
+    m_editor->setAccessibleName(tr("Notes"));
     // Pasted text comes in plain: the file keeps only the formatting offered here.
     m_editor->setAcceptRichText(false);
     m_editor->setTabChangesFocus(false);
@@ -36,12 +36,10 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
     layout->addWidget(m_editor, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* label =
-        new QLabel(QStringLiteral(" Use this as a quick source for important notes."), this);
+    auto* label = new QLabel(tr(" Use this as a quick source for important notes."), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QPushButton* exitButton =
-        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton = namedButton(tr("E&xit"), QStringLiteral("Command1"), this);
     bottom->addWidget(label, 1);
     bottom->addWidget(exitButton);
     layout->addLayout(bottom);
@@ -58,11 +56,10 @@ NotepadWindow::NotepadWindow(const QString& dataDirectory, QWidget* parent)
 
 QHBoxLayout* NotepadWindow::makeTools() {
     auto* tools = new QHBoxLayout;
-    m_bold = formatAction(QStringLiteral("BoldButton"), QStringLiteral("Bold"), QKeySequence::Bold);
-    m_italic = formatAction(QStringLiteral("ItalicButton"), QStringLiteral("Italic"),
-                            QKeySequence::Italic);
-    m_underline = formatAction(QStringLiteral("UnderlineButton"), QStringLiteral("Underline"),
-                               QKeySequence::Underline);
+    m_bold = formatAction(QStringLiteral("BoldButton"), tr("Bold"), QKeySequence::Bold);
+    m_italic = formatAction(QStringLiteral("ItalicButton"), tr("Italic"), QKeySequence::Italic);
+    m_underline =
+        formatAction(QStringLiteral("UnderlineButton"), tr("Underline"), QKeySequence::Underline);
     for (QAction* action : {m_bold, m_italic, m_underline}) {
         auto* toolButton = new QToolButton(this);
         toolButton->setObjectName(action->objectName());
@@ -70,7 +67,7 @@ QHBoxLayout* NotepadWindow::makeTools() {
         toolButton->setFocusPolicy(Qt::TabFocus);
         tools->addWidget(toolButton);
     }
-    auto* sizeLabel = new QLabel(QStringLiteral("Font &size"), this);
+    auto* sizeLabel = new QLabel(tr("Font &size"), this);
     m_size = new QSpinBox(this);
     m_size->setObjectName(QStringLiteral("FontSize"));
     m_size->setRange(6, 72);
@@ -142,7 +139,7 @@ void NotepadWindow::exit() {
     const SafeWriteResult saved = saveNotepad(m_path, toRichDocument(*m_editor->document()));
     if (!saved.ok) {
         tell(this, QMessageBox::Warning, windowTitle(),
-             QStringLiteral("The notes could not be saved to \"%1\".\n\n%2")
+             tr("The notes could not be saved to \"%1\".\n\n%2")
                  .arg(QDir::toNativeSeparators(m_path), saved.error));
         return;
     }

@@ -62,16 +62,14 @@ UserListWindow::UserListWindow(QStringList& list, const Texts& texts, QWidget* p
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("Text1"));
     m_entry->setAccessibleName(texts.boxName);
-    QPushButton* addButton = namedButton(QStringLiteral("&Add"), QStringLiteral("Command3"), this);
+    QPushButton* addButton = namedButton(tr("&Add"), QStringLiteral("Command3"), this);
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(addButton);
     layout->addLayout(entryRow);
 
-    QPushButton* deleteButton =
-        namedButton(QStringLiteral("&Delete"), QStringLiteral("Command1"), this);
-    QPushButton* exitButton =
-        namedButton(QStringLiteral("E&xit"), QStringLiteral("Command2"), this);
+    QPushButton* deleteButton = namedButton(tr("&Delete"), QStringLiteral("Command1"), this);
+    QPushButton* exitButton = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(deleteButton);
     buttonRow->addStretch();
@@ -112,13 +110,11 @@ void UserListWindow::add() {
         m_entry->setFocus();
         return;
     case ListEntryVerdict::Duplicate:
-        tell(QStringLiteral("\u201C%1\u201D is already in the list.")
-                 .arg(present.at(duplicateIndex(present, text))));
+        tell(tr("“%1” is already in the list.").arg(present.at(duplicateIndex(present, text))));
         m_entry->setFocus();
         return;
     case ListEntryVerdict::ListFull:
-        tell(QStringLiteral("The list holds %1 entries, as many as a project can keep.")
-                 .arg(present.size()));
+        tell(tr("The list holds %1 entries, as many as a project can keep.").arg(present.size()));
         return;
     case ListEntryVerdict::Accepted:
         break;
@@ -152,42 +148,39 @@ void UserListWindow::store() {
 }
 
 QString AddressesWindow::FormatText() {
-    return QStringLiteral("FORMAT: ") + ExampleAddress + QString(34, QLatin1Char(' ')) +
-           QStringLiteral("Failure to format an address as shown could cause server errors "
-                          "and possible message cancellation.");
+    return tr("FORMAT: %1").arg(ExampleAddress) + QString(34, QLatin1Char(' ')) +
+           tr("Failure to format an address as shown could cause server errors "
+              "and possible message cancellation.");
 }
 
 AddressesWindow::AddressesWindow(Project& project, QWidget* parent)
     : UserListWindow(project.Senders,
-                     {QStringLiteral("Form4"), QStringLiteral("Email Addresses"),
-                      QStringLiteral("When a message is posted a random email address will be "
-                                     "used as the sender of the post."),
-                      FormatText(), QStringLiteral("Email addresses"),
-                      QStringLiteral("New email address")},
+                     {QStringLiteral("Form4"), tr("Email Addresses"),
+                      tr("When a message is posted a random email address will be "
+                         "used as the sender of the post."),
+                      FormatText(), tr("Email addresses"), tr("New email address")},
                      parent) {}
 
 OrganizationsWindow::OrganizationsWindow(Project& project, QWidget* parent)
     : UserListWindow(project.Organizations,
-                     {QStringLiteral("Form5"), QStringLiteral("Organizations"),
-                      QStringLiteral("When a message is posted a random organization will be "
-                                     "added in the message headers."),
-                      QString(), QStringLiteral("Organizations"),
-                      QStringLiteral("New organization")},
+                     {QStringLiteral("Form5"), tr("Organizations"),
+                      tr("When a message is posted a random organization will be "
+                         "added in the message headers."),
+                      QString(), tr("Organizations"), tr("New organization")},
                      parent) {}
 
 void AddressesWindow::confirmEntry(const QString& address, std::function<void(bool)> confirmed) {
     if (looksLikeAddress(address))
         return confirmed(true);
-    QMessageBox* box =
-        ask(this, QMessageBox::Warning, windowTitle(),
-            QStringLiteral("\u201C%1\u201D does not look like an email address (name@domain). "
-                           "Addresses in another form can cause server errors and message "
-                           "cancellation.\n\nAdd it anyway?")
-                .arg(address),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-            [confirmed = std::move(confirmed)](QMessageBox::StandardButton answer) {
-                confirmed(answer == QMessageBox::Yes);
-            });
+    QMessageBox* box = ask(this, QMessageBox::Warning, windowTitle(),
+                           tr("“%1” does not look like an email address (name@domain). "
+                              "Addresses in another form can cause server errors and message "
+                              "cancellation.\n\nAdd it anyway?")
+                               .arg(address),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                           [confirmed = std::move(confirmed)](QMessageBox::StandardButton answer) {
+                               confirmed(answer == QMessageBox::Yes);
+                           });
     box->setObjectName(QStringLiteral("addressWarning"));
     box->setEscapeButton(QMessageBox::No);
 }
