@@ -165,12 +165,14 @@ struct NewsClient::Private {
     // waits for our ACK of the first, which the kernel holds back some 40 ms after we
     // have sent a request, hoping to carry it with our next data: four such waits made
     // a log-on take 0.2 s instead of 0.05 s. The kernel drops quick ACKs again by
-    // itself, so they are asked for after every command of the log-on. Not for the
-    // rest: an article's replies are one line, and a newsgroup list streaming in
-    // full segments needs no help.
+    // itself, so they are asked for after every command of the log-on, and for
+    // NEWGROUPS, whose short list (often just its status line and the end) came a
+    // wait later and made a refresh of the groups take 0.11 s instead of 0.03 s. Not
+    // for the rest: an article's replies are one line, and a newsgroup list
+    // streaming in full segments needs no help.
     void askForQuickAcks() {
 #ifdef Q_OS_LINUX
-        if (request != Request::Connect)
+        if (request != Request::Connect && request != Request::NewGroups)
             return;
         const int on = 1;
         if (const qintptr fd = socket->socketDescriptor(); fd >= 0)
