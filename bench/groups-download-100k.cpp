@@ -44,7 +44,8 @@ bool newsServer(const QString& command) {
     return script.waitForFinished(600000) && script.exitCode() == 0;
 }
 
-// The peer: greeting, LIST ACTIVE, and every byte up to the closing line.
+// The peer: greeting, the list in the form the window asks for (LIST COUNTS, which
+// the server offers), and every byte up to the closing line.
 qint64 rawList(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -54,7 +55,7 @@ qint64 rawList(quint16 port) {
         if (!socket.waitForReadyRead(5000))
             return -1;
     socket.readLine();
-    socket.write("LIST ACTIVE\r\n");
+    socket.write("LIST COUNTS\r\n");
     QByteArray data;
     while (!data.endsWith("\r\n.\r\n")) {
         if (!socket.waitForReadyRead(10000))

@@ -4,6 +4,7 @@
 
 DownloadWorker::DownloadWorker(QObject* parent)
     : QObject(parent) {
+    qRegisterMetaType<DownloadEnd>();
     connect(&m_thread, &ClientThread::certificateRefused, this,
             &DownloadWorker::certificateRefused);
 }
@@ -22,10 +23,10 @@ GroupDownload& DownloadWorker::downloadOn(NewsClient& client) {
                 Qt::DirectConnection);
         connect(
             m_download, &GroupDownload::finished, this,
-            [this] {
+            [this](const DownloadEnd& end) {
                 QMetaObject::invokeMethod(
                     this, [this] { m_running = false; }, Qt::QueuedConnection);
-                emit finished();
+                emit finished(end);
             },
             Qt::DirectConnection);
     }
@@ -40,6 +41,18 @@ void DownloadWorker::start(const PostingConfig& config, bool hostSet, DownloadBo
         GroupDownload& download = downloadOn(client);
         download.setBounds(bounds);
         download.DownloadNewsgroups(config, hostSet);
+    });
+}
+
+void DownloadWorker::startRefresh(const PostingConfig& config, bool hostSet, DownloadBounds bounds,
+                                  const QDateTime& since) {
+    if (m_running)
+        return;
+    m_running = true;
+    m_thread.post([this, config, hostSet, bounds, since](NewsClient& client) {
+        GroupDownload& download = downloadOn(client);
+        download.setBounds(bounds);
+        download.RefreshNewsgroups(config, hostSet, since);
     });
 }
 

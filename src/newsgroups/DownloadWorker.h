@@ -20,6 +20,9 @@ public:
 
     // Starts a download; hostSet tells whether the host check found a host.
     void start(const PostingConfig& config, bool hostSet, DownloadBounds bounds);
+    // Starts a refresh: the groups created since the time (GroupDownload).
+    void startRefresh(const PostingConfig& config, bool hostSet, DownloadBounds bounds,
+                      const QDateTime& since);
     // Bounds for the next run of the line handler.
     void setBounds(DownloadBounds bounds);
     // Ends the running wait as if it had succeeded.
@@ -35,7 +38,7 @@ signals:
     void masterListCleared();
     void groupsArrived(const SortedTextModel::SortedItems& items);
     // The download has ended: its last status text has been sent.
-    void finished();
+    void finished(const DownloadEnd& end);
 
 private:
     GroupDownload& downloadOn(NewsClient& client);

@@ -86,24 +86,43 @@ double textValue(QStringView text) {
     return text.mid(start, i - start).toDouble();
 }
 
-std::optional<GroupLine> ParseGroupLine(QStringView line) {
-    qsizetype blanks[3];
+namespace {
+
+// The places of the line's blanks, when it has exactly N of them, a name before
+// the first and no control character; otherwise false.
+template <int N> bool findBlanks(QStringView line, qsizetype (&blanks)[N]) {
     int found = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] != u' ')
             continue;
-        if (found == 3)
-            return std::nullopt;
+        if (found == N)
+            return false;
         blanks[found++] = i;
     }
     // A line that starts with a blank names no group: an item without a name could
     // only be posted to as nothing.
-    if (found != 3 || blanks[0] == 0 || hasControlCharacter(line))
+    return found == N && blanks[0] != 0 && !hasControlCharacter(line);
+}
+
+} // namespace
+
+std::optional<GroupLine> ParseGroupLine(QStringView line) {
+    qsizetype blanks[3];
+    if (!findBlanks(line, blanks))
         return std::nullopt;
     const std::int64_t high =
         wholeNumberValue64(line.mid(blanks[0] + 1, blanks[1] - blanks[0] - 1));
     const std::int64_t low = wholeNumberValue64(line.mid(blanks[1] + 1));
     return GroupLine{line.left(blanks[0]).toString(), clampTo32(high + 1 - low)};
+}
+
+std::optional<GroupLine> ParseCountsLine(QStringView line) {
+    qsizetype blanks[4];
+    if (!findBlanks(line, blanks))
+        return std::nullopt;
+    const std::int64_t count =
+        wholeNumberValue64(line.mid(blanks[2] + 1, blanks[3] - blanks[2] - 1));
+    return GroupLine{line.left(blanks[0]).toString(), clampTo32(count)};
 }
 
 QString FormatMasterItem(const QString& name, std::int32_t count) {

@@ -26,6 +26,10 @@ double textValue(QStringView text);
 // worked out in 64 bits and then clamped to 32; zero and negative counts stand.
 std::optional<GroupLine> ParseGroupLine(QStringView line);
 
+// A line of LIST COUNTS, "name high low count flag": the same rules with exactly
+// four blanks; the count is the server's own (the fourth field), clamped to 32 bits.
+std::optional<GroupLine> ParseCountsLine(QStringView line);
+
 // "name <count>", the text of a master list item.
 QString FormatMasterItem(const QString& name, std::int32_t count);
 

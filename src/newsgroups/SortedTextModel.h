@@ -17,6 +17,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const QStringList& items() const { return m_items; }
+    // The case-folded items the order follows, row for row.
+    const QStringList& keys() const { return m_keys; }
     qsizetype size() const { return m_items.size(); }
 
     void setItems(QStringList items);

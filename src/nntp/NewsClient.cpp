@@ -4,6 +4,7 @@
 #include "nntp/NntpReplies.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class Request { None, Connect, Disconnect, List, Post, Stat };
+enum class Request { None, Connect, Disconnect, List, NewGroups, Post, Stat, Date };
 
 // What the client waits for next.
 enum class Step {
@@ -35,6 +36,7 @@ enum class Step {
     AuthPass,
     ListCommand,
     ListLines,
+    DateReply,
     PostCommand,
     PostArticle,
     StatReply,
@@ -46,6 +48,8 @@ enum ReplyCode {
     NoPosting = 201,
     ConnectionClosing = 205,
     ListFollows = 215,
+    NewGroupsFollow = 231,
+    ServerDate = 111,
     CapabilityList = 101,
     ArticleExists = 223,
     ArticleReceived = 240,
@@ -121,9 +125,14 @@ struct NewsClient::Private {
     QByteArray listData;
     std::vector<qsizetype> listEnds;
 
+    // The list request asked for LIST COUNTS: each line carries the exact count.
+    bool listCounts = false;
+    QByteArray newGroupsSince; // "yyyymmdd hhmmss"
+
     QByteArray article;
     QByteArray statId;
     bool statFound = false;
+    QDateTime serverDate;
 
     explicit Private(NewsClient* owner)
         : q(owner) {
@@ -156,12 +165,14 @@ struct NewsClient::Private {
     // waits for our ACK of the first, which the kernel holds back some 40 ms after we
     // have sent a request, hoping to carry it with our next data: four such waits made
     // a log-on take 0.2 s instead of 0.05 s. The kernel drops quick ACKs again by
-    // itself, so they are asked for after every command of the log-on. Not for the
-    // rest: an article's replies are one line, and a newsgroup list streaming in
-    // full segments needs no help.
+    // itself, so they are asked for after every command of the log-on, and for
+    // NEWGROUPS, whose short list (often just its status line and the end) came a
+    // wait later and made a refresh of the groups take 0.11 s instead of 0.03 s. Not
+    // for the rest: an article's replies are one line, and a newsgroup list
+    // streaming in full segments needs no help.
     void askForQuickAcks() {
 #ifdef Q_OS_LINUX
-        if (request != Request::Connect)
+        if (request != Request::Connect && request != Request::NewGroups)
             return;
         const int on = 1;
         if (const qintptr fd = socket->socketDescriptor(); fd >= 0)
@@ -293,10 +304,14 @@ struct NewsClient::Private {
     void onStartTls(int code, const QString& line);
     void onAuthReply(int code, const QString& line);
     void onListReply(int code, const QString& line);
+    void onDateReply(int code, const QString& line);
     void onPostReply(int code, const QString& line);
     void onArticleReply(int code, const QString& line);
 
     void requestCapabilities();
+    void startList(Request list);
+    // False, with the failure reported later, when no session is ready for it.
+    bool startRequest(Request next);
     bool wantsTls() const;
     void continueSession();
     void sendRequestCommand();
@@ -567,6 +582,9 @@ void NewsClient::Private::handleLine(const char* data, qsizetype size) {
     case Step::PostArticle:
         onArticleReply(code, line);
         break;
+    case Step::DateReply:
+        onDateReply(code, line);
+        break;
     case Step::StatReply:
         status(line);
         if (code == ArticleExists || code == NoSuchArticle) {
@@ -651,11 +669,30 @@ void NewsClient::Private::onAuthReply(int code, const QString& line) {
 }
 
 void NewsClient::Private::onListReply(int code, const QString& line) {
-    if (code == ListFollows) {
+    if (code == (request == Request::NewGroups ? NewGroupsFollow : ListFollows)) {
         status(line);
         step = Step::ListLines;
         expectReply();
         expectLines();
+    } else if (code == AuthRequired) {
+        authRequired(code, line);
+    } else {
+        failReply(code, line);
+    }
+}
+
+void NewsClient::Private::onDateReply(int code, const QString& line) {
+    if (code == ServerDate) {
+        // "111 yyyymmddhhmmss", the server's time in UTC.
+        QDateTime date = QDateTime::fromString(line.mid(4, 14), QStringLiteral("yyyyMMddHHmmss"));
+        if (line.size() < 18 || !date.isValid()) {
+            failReply(code, line);
+            return;
+        }
+        date.setTimeSpec(Qt::UTC);
+        serverDate = date;
+        status(line);
+        finish(false);
     } else if (code == AuthRequired) {
         authRequired(code, line);
     } else {
@@ -761,7 +798,17 @@ void NewsClient::Private::continueSession() {
 void NewsClient::Private::sendRequestCommand() {
     if (request == Request::List) {
         step = Step::ListCommand;
-        send("LIST ACTIVE");
+        // The exact count of every group where the server can give it; otherwise
+        // the article numbers' span stands in for it.
+        listCounts = hasCapability("LIST", "COUNTS");
+        send(listCounts ? "LIST COUNTS" : "LIST ACTIVE");
+    } else if (request == Request::NewGroups) {
+        step = Step::ListCommand;
+        listCounts = false;
+        send("NEWGROUPS " + newGroupsSince + " GMT");
+    } else if (request == Request::Date) {
+        step = Step::DateReply;
+        send("DATE");
     } else if (request == Request::Post) {
         step = Step::PostCommand;
         send("POST");
@@ -892,17 +939,7 @@ void NewsClient::setAction(Action action) {
         d->replyTimer.start(std::min(d->timeoutMs, QuitWaitMs));
         break;
     case ListGroups:
-        d->listData.clear();
-        d->listEnds.clear();
-        d->listEnds.shrink_to_fit();
-        if (!d->connected || d->request != Request::None) {
-            d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
-                                              : QStringLiteral("Not connected to a news server."));
-            return;
-        }
-        d->listData.reserve(1 << 16);
-        d->request = Request::List;
-        d->sendRequestCommand();
+        d->startList(Request::List);
         break;
     default:
         d->finishLater(true, QStringLiteral("Unknown action %1.").arg(action));
@@ -911,13 +948,9 @@ void NewsClient::setAction(Action action) {
 }
 
 void NewsClient::post() {
-    if (!d->connected || d->request != Request::None) {
-        d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
-                                          : QStringLiteral("Not connected to a news server."));
+    if (!d->startRequest(Request::Post))
         return;
-    }
     d->article.clear();
-    d->request = Request::Post;
     d->sendRequestCommand();
     // Built while POST travels: the server's go-ahead is read only after this returns.
     // (A request that ended at once, and one that a slot started in its place, have
@@ -928,16 +961,52 @@ void NewsClient::post() {
 
 void NewsClient::stat(const QString& messageId) {
     d->statFound = false;
-    if (!d->connected || d->request != Request::None) {
-        d->finishLater(true, d->connected ? QStringLiteral("Another request is still running.")
-                                          : QStringLiteral("Not connected to a news server."));
+    if (!d->startRequest(Request::Stat))
         return;
-    }
     d->statId = NntpArticle::bracketMessageId(NntpArticle::sanitizeHeaderValue(messageId))
                     .remove(u' ')
                     .toUtf8();
-    d->request = Request::Stat;
     d->sendRequestCommand();
+}
+
+void NewsClient::Private::startList(Request list) {
+    listData.clear();
+    listEnds.clear();
+    listEnds.shrink_to_fit();
+    listCounts = false;
+    if (!startRequest(list))
+        return;
+    listData.reserve(1 << 16);
+    sendRequestCommand();
+}
+
+bool NewsClient::Private::startRequest(Request next) {
+    if (!connected || request != Request::None) {
+        finishLater(true, connected ? QStringLiteral("Another request is still running.")
+                                    : QStringLiteral("Not connected to a news server."));
+        return false;
+    }
+    request = next;
+    return true;
+}
+
+void NewsClient::newGroups(const QDateTime& since) {
+    d->newGroupsSince = since.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")).toLatin1();
+    d->startList(Request::NewGroups);
+}
+
+bool NewsClient::listHasCounts() const {
+    return d->listCounts;
+}
+
+void NewsClient::date() {
+    d->serverDate = QDateTime();
+    if (d->startRequest(Request::Date))
+        d->sendRequestCommand();
+}
+
+QDateTime NewsClient::serverDate() const {
+    return d->serverDate;
 }
 
 bool NewsClient::statFound() const {

@@ -4,6 +4,7 @@
 #include "nntp/CertificateProblem.h"
 #include "nntp/ServerSettings.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
@@ -74,6 +75,17 @@ public:
     // it answered either way (statFound() tells which), like a post otherwise.
     void stat(const QString& messageId);
     bool statFound() const;
+
+    // DATE: the server's clock, which NEWGROUPS counts by. Ends like stat();
+    // serverDate() is then the time it said (UTC), invalid after a failure.
+    void date();
+    QDateTime serverDate() const;
+    // NEWGROUPS: the groups created since the time, in the lines of the list
+    // (GroupCount, GroupLine), in the form LIST ACTIVE gives; ends like a list.
+    void newGroups(const QDateTime& since);
+    // The lines of the last list request carry the exact count (LIST COUNTS: name
+    // high low count flag), which the list asks for when the server offers it.
+    bool listHasCounts() const;
 
     qsizetype GroupCount() const;
     // True while the client waits for a reply: only then can a time-out still end a

@@ -10,7 +10,15 @@
 // The shared flags through which the news client's events reach the sequence that
 // waits for them (posting run, newsgroup download). One set per sequence.
 enum class OperationState { Pending = 0, Done = 1, Failed = 2 };
-enum class OperationKind { None = 0, Connect = 1, Disconnect = 2, Post = 3, ListGroups = 4 };
+// Date is ours: the server's time before a newsgroup list.
+enum class OperationKind {
+    None = 0,
+    Connect = 1,
+    Disconnect = 2,
+    Post = 3,
+    ListGroups = 4,
+    Date = 5
+};
 
 class OperationFlags : public QObject {
     Q_OBJECT

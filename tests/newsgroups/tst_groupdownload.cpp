@@ -3,14 +3,17 @@
 #include "newsgroups/SortedTextModel.h"
 #include "newsgroups/ui/NewsgroupWindow.h"
 #include "support/DialogHelper.h"
+#include "support/FakeNewsServer.h"
 #include "support/TestServer.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -114,19 +117,28 @@ QStringList countGroups(NewsgroupWindow& window) {
     return masterItems(window).filter(QStringLiteral("local.count."));
 }
 
+// The test server offers LIST COUNTS: these groups hold no article, however far
+// apart the marks in their active lines (100, 1000, 0 and 20,000 articles).
+const QStringList EmptyCountGroups{"local.count.a <0>", "local.count.b <0>", "local.count.c <0>",
+                                   "local.count.d <0>"};
+
 // The status after a download that added what the master list now holds.
 QString doneText(NewsgroupWindow& window) {
     return QStringLiteral("Done! %1 newsgroups added.").arg(masterItems(window).size());
 }
 
-// Runs "Get Newsgroups" to its end: the download runs on its own thread, and the
-// window unlocks its buttons when it hears of the end.
-void getNewsgroups(NewsgroupWindow* window) {
+// Runs "Get Newsgroups" (or another button that downloads) to its end: the download
+// runs on its own thread, and the window unlocks its buttons when it hears of the end.
+void getNewsgroups(NewsgroupWindow* window, const char* button = "Command1") {
     QTRY_VERIFY(window->isMasterListReady());
-    auto* get = find<QPushButton>(window, "Command1");
+    auto* get = find<QPushButton>(window, button);
+    auto* other =
+        find<QPushButton>(window, qstrcmp(button, "Command1") ? "Command1" : "newGroupsButton");
     QTest::mouseClick(get, Qt::LeftButton);
     QVERIFY(!get->isEnabled());
+    QVERIFY(!other->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(get->isEnabled(), 30000);
+    QVERIFY(other->isEnabled());
 }
 
 } // namespace
@@ -176,26 +188,116 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.show();
 
-        // Both bounds are inclusive: local.count.a holds 100, local.count.b 1000.
-        setBounds(&window, "100", "1000");
+        // The counts are the server's exact ones (LIST COUNTS), and both bounds are
+        // inclusive.
+        setBounds(&window, "0", "0");
         getNewsgroups(&window);
         QCOMPARE(statusOf(&window), doneText(window));
-        QCOMPARE(countGroups(window), (QStringList{"local.count.a <100>", "local.count.b <1000>"}));
-        for (const char* name :
-             {"Command1", "Command2", "Command4", "Command5", "Command6", "Command7"})
+        QCOMPARE(countGroups(window), EmptyCountGroups);
+        for (const char* name : {"Command1", "Command2", "Command4", "Command5", "Command6",
+                                 "Command7", "newGroupsButton"})
             QVERIFY2(find<QPushButton>(&window, name)->isEnabled(), name);
+        // The master list now has the server's time of this download.
+        QVERIFY(window.lastFetch().isValid());
+        QVERIFY(qAbs(window.lastFetch().secsTo(QDateTime::currentDateTimeUtc())) < 600);
 
         // A second download counts only its own groups.
-        setBounds(&window, "20000", "20000");
+        setBounds(&window, "100", "20000");
         getNewsgroups(&window);
         QCOMPARE(statusOf(&window), doneText(window));
-        QCOMPARE(countGroups(window), QStringList{"local.count.d <20000>"});
+        QCOMPARE(countGroups(window), QStringList());
+    }
 
-        // Groups of count 0 pass only with bounds around 0 (local.count.c is 4 5).
-        setBounds(&window, "-5", "0");
+    // Where the server offers no LIST COUNTS, a group's count is the span of its
+    // article numbers, high - low + 1.
+    void countsFollowTheListForm_data() {
+        QTest::addColumn<QByteArray>("capabilities");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("LIST COUNTS") << QByteArray("VERSION 2\r\nREADER\r\nLIST ACTIVE COUNTS\r\n")
+                                     << QStringList{"b.g <100>", "c.g <500>"};
+        QTest::newRow("LIST ACTIVE") << QByteArray("VERSION 2\r\nREADER\r\nLIST ACTIVE\r\n")
+                                     << QStringList{"a.g <100>", "b.g <1000>"};
+    }
+    void countsFollowTheListForm() {
+        QFETCH(QByteArray, capabilities);
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.setCapabilities(capabilities);
+        server.on("LIST COUNTS", {.text = "215 counts\r\na.g 150 51 1001 y\r\nb.g 1000 1 100 "
+                                          "y\r\nc.g 20000 1 500 m\r\n.\r\n"});
+        server.on("LIST ACTIVE", {.text = "215 list\r\na.g 150 51 y\r\nb.g 1000 1 y\r\nc.g "
+                                          "20000 1 m\r\n.\r\n"});
+        m_project.Config.Host = server.host();
+        NewsgroupWindow window(m_project, m_state);
+        window.show();
+        setBounds(&window, "100", "1000");
         getNewsgroups(&window);
-        QVERIFY(masterItems(window).contains("local.count.c <0>"));
-        QVERIFY(!masterItems(window).contains("local.count.a <100>"));
+        QTEST(masterItems(window), "items");
+        QCOMPARE(statusOf(&window), doneText(window));
+        // A server that does not tell its time leaves the list without one.
+        QVERIFY(!window.lastFetch().isValid());
+    }
+
+    // "Get New Groups" after the server's operator made groups: only those are
+    // fetched, filtered as a download is, each listed once; the time travels with
+    // the list through "newslist.dat".
+    void getNewGroupsAfterNewgroup() {
+        QString why;
+        QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
+        useTestServer();
+        const QString path = m_state.dataFile(MasterListFileName);
+        auto window = std::make_unique<NewsgroupWindow>(m_project, m_state);
+        trustTestServer(*window);
+        window->show();
+        setBounds(window.get(), "0", "0");
+        QTRY_VERIFY(window->isMasterListReady());
+
+        // A list without the time of its fetch (as every older file is) cannot say
+        // which groups are new.
+        auto* newGroups = find<QPushButton>(window.get(), "newGroupsButton");
+        QTest::mouseClick(newGroups, Qt::LeftButton);
+        QCOMPARE(statusOf(window.get()), FullDownloadFirstText());
+        QCOMPARE(masterItems(*window), QStringList{"old.group <5>"});
+        QVERIFY(newGroups->isEnabled());
+
+        getNewsgroups(window.get());
+        const QDateTime fetched = window->lastFetch();
+        QVERIFY(fetched.isValid());
+        const qsizetype listed = masterItems(*window).size();
+        const QStringList made = TestServer::uniqueGroupNames(QStringLiteral("window"), 2);
+        TestServer::createGroups(made);
+        const auto cleanup = qScopeGuard([&] { TestServer::removeGroups(made); });
+
+        getNewsgroups(window.get(), "newGroupsButton");
+        QCOMPARE(statusOf(window.get()), NewGroupsAddedText(2));
+        QCOMPARE(masterItems(*window).size(), listed + 2);
+        for (const QString& name : made)
+            QVERIFY2(masterItems(*window).contains(name + " <0>"), qPrintable(name));
+        QVERIFY(window->lastFetch() >= fetched);
+
+        // Asked again (the time has a margin): nothing is listed twice.
+        getNewsgroups(window.get(), "newGroupsButton");
+        QCOMPARE(statusOf(window.get()), NewGroupsAddedText(0));
+        QCOMPARE(masterItems(*window).size(), listed + 2);
+
+        // The bounds apply to new groups too.
+        const QStringList more = TestServer::uniqueGroupNames(QStringLiteral("window"), 1);
+        TestServer::createGroups(more);
+        const auto cleanupMore = qScopeGuard([&] { TestServer::removeGroups(more); });
+        setBounds(window.get(), "1", "10");
+        getNewsgroups(window.get(), "newGroupsButton");
+        QCOMPARE(statusOf(window.get()), NewGroupsAddedText(0));
+        QVERIFY(!masterItems(*window).contains(more.first() + " <0>"));
+
+        // "Exit" keeps the time with the list.
+        const QDateTime last = window->lastFetch();
+        QTest::mouseClick(find<QPushButton>(window.get(), "Command2"), Qt::LeftButton);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(readMasterListFile(path).lastFetch, last);
+        NewsgroupWindow reopened(m_project, m_state);
+        QTRY_VERIFY(reopened.isMasterListReady());
+        QCOMPARE(reopened.lastFetch(), last);
+        QCOMPARE(reopened.masterModel().size(), listed + 2);
     }
 
     // The download talks to the server on a thread of its own: it runs to its end
@@ -207,7 +309,7 @@ private slots:
         NewsgroupWindow window(m_project, m_state);
         trustTestServer(window);
         window.show();
-        setBounds(&window, "100", "1000");
+        setBounds(&window, "0", "0");
         QSemaphore ended;
         connect(
             &window.download(), &DownloadWorker::finished, &window.download(),
@@ -223,7 +325,7 @@ private slots:
 
         QTRY_VERIFY(get->isEnabled());
         QCOMPARE(statusOf(&window), doneText(window));
-        QCOMPARE(countGroups(window), (QStringList{"local.count.a <100>", "local.count.b <1000>"}));
+        QCOMPARE(countGroups(window), EmptyCountGroups);
     }
 
     void hostIsRequiredBeforeConnecting() {
@@ -241,12 +343,12 @@ private slots:
         get = find<QPushButton>(&window, "Command1");
         trustTestServer(window);
         window.show();
-        setBounds(&window, "1000", "1000");
+        setBounds(&window, "0", "0");
         getNewsgroups(&window);
         QCOMPARE(asked, 1);
         QVERIFY(lockedWhenAsked);
         QCOMPARE(statusOf(&window), doneText(window));
-        QCOMPARE(countGroups(window), QStringList{"local.count.b <1000>"});
+        QCOMPARE(countGroups(window), EmptyCountGroups);
 
         // No host at all: the download ends as a failed connection.
         NewsgroupWindow noHost(m_project, m_state,
@@ -291,6 +393,7 @@ private slots:
         const qsizetype added = masterItems(*window).size();
         QVERIFY(added >= 3 && added < 500);
         QCOMPARE(statusOf(window.get()), QStringLiteral("Done! %1 newsgroups added.").arg(added));
+        QVERIFY(!window->lastFetch().isValid()); // a list cut short has no time
         // Lines still on their way are no part of the ended download.
         const int sent = server.linesSent();
         QTRY_VERIFY(server.linesSent() >= sent + 3);

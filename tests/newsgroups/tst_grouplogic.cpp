@@ -4,9 +4,11 @@
 #include "newsgroups/WorkGroupCopy.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -80,6 +82,31 @@ private slots:
         }
     }
 
+    // LIST COUNTS lines: the server's own count, the same rules for the rest.
+    void parseCountsLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("count");
+        QTest::newRow("exact count, not the span") << "local.count.d 20000 1 0 y" << true << 0;
+        QTest::newRow("count below the span") << "a.b 0000000150 0000000051 42 m" << true << 42;
+        QTest::newRow("count clamped")
+            << "a.b 1 1 99999999999 y" << true << std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("a LIST ACTIVE line") << "a.b 10 1 y" << false << 0;
+        QTest::newRow("five blanks") << "a.b 10 1 5 y x" << false << 0;
+        QTest::newRow("no name") << " 10 1 5 y" << false << 0;
+        QTest::newRow("control character") << "a.b 10 1 5 \x1by" << false << 0;
+    }
+    void parseCountsLine() {
+        QFETCH(QString, line);
+        QFETCH(bool, accepted);
+        const std::optional<GroupLine> group = ParseCountsLine(line);
+        QCOMPARE(group.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(group->name, line.left(line.indexOf(u' ')));
+            QTEST(int(group->count), "count");
+        }
+    }
+
     void wholeNumberValue_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
@@ -142,6 +169,46 @@ private slots:
         QVERIFY(writeMasterList(path, {}).ok);
         QCOMPARE(readAll(path), QByteArray("0\r\n"));
         QCOMPARE(readMasterList(path), QStringList());
+    }
+
+    // The time of the last fetch rides after the items, where a reader that takes
+    // only the counted items never looks; a file without it (an older one) has none.
+    void masterListLastFetch() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(MasterListFileName);
+        const QDateTime fetched(QDate(2026, 12, 18), QTime(6, 45, 37), Qt::UTC);
+        QVERIFY(writeMasterList(path, {"alt.test <100>"},
+                                fetched.toTimeZone(QTimeZone("Europe/Berlin")))
+                    .ok);
+        QCOMPARE(readAll(path),
+                 QByteArray("1\r\nalt.test <100>\r\nlast fetch: 20261218064537\r\n"));
+        const MasterListFile file = readMasterListFile(path);
+        QCOMPARE(file.items, QStringList{"alt.test <100>"});
+        QCOMPARE(file.lastFetch, fetched);
+        QCOMPARE(readMasterList(path), QStringList{"alt.test <100>"});
+
+        for (const QByteArray& bytes :
+             {QByteArray("1\r\nalt.test <100>\r\n"),                      // older file
+              QByteArray("3\r\na <1>\r\nlast fetch: 20261218064537\r\n"), // short: an item
+              QByteArray("1\r\na <1>\r\nlast fetch: tomorrow\r\n")}) {
+            writeBytes(path, bytes);
+            QVERIFY2(!readMasterListFile(path).lastFetch.isValid(), bytes.constData());
+        }
+    }
+
+    // A refresh adds a group once: not when the list holds it (whatever its count),
+    // nor twice from one batch; a name that only starts the same is another group.
+    void unlistedGroupsOnly() {
+        SortedTextModel master;
+        master.setItems({"alt.test <100>", "Alt.Test <7>", "alt.test.sub <3>", "comp.a <1>"});
+        const SortedTextModel::SortedItems fresh = unlistedGroups(
+            master, SortedTextModel::sortedItems({"alt.test <0>", "alt.tes <0>", "alt.TEST <0>",
+                                                  "alt.test.sub2 <0>", "new.g <0>", "new.g <5>",
+                                                  "comp.a <9>"}));
+        QCOMPARE(fresh.items,
+                 (QStringList{"alt.tes <0>", "alt.TEST <0>", "alt.test.sub2 <0>", "new.g <0>"}));
+        QCOMPARE(fresh.keys.size(), fresh.items.size());
+        QCOMPARE(fresh.keys.first(), QStringLiteral("alt.tes <0>"));
     }
 
     void masterListReading_data() {

@@ -86,7 +86,8 @@ private slots:
     void postWithoutLogOnFails();
     void slotWaitsForTheNextPost_data();
     void slotWaitsForTheNextPost();
-    void listActive();
+    void listCounts();
+    void newGroupsSinceTheServersTime();
     void disconnectEndsTheSession();
     void trustByFingerprint_data();
     void trustByFingerprint();
@@ -335,7 +336,9 @@ void TestNewsClient::postWithoutLogOnFails() {
     QCOMPARE(rec.completions, QList<bool>{true});
 }
 
-void TestNewsClient::listActive() {
+// INN offers LIST COUNTS: the client asks for it, and every line carries the group's
+// exact count beside the article numbers (which LIST ACTIVE alone would give).
+void TestNewsClient::listCounts() {
     NewsClient client;
     configure(client, TestServer::plainHost(), QString(), QString());
     ClientRecorder rec(client);
@@ -343,22 +346,65 @@ void TestNewsClient::listActive() {
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
     QCOMPARE(rec.completions, QList<bool>{false});
     QVERIFY(rec.dataArrived >= 1);
+    QVERIFY(client.listHasCounts());
 
     QStringList lines;
     for (qsizetype i = 0; i < client.GroupCount(); ++i)
         lines << client.GroupLine(i);
+    // The marks of local.count.d span 20,000 articles; the group holds none.
     for (const QString& group : TestServer::testGroups()) {
-        if (!group.startsWith(QLatin1String("local.test"))) // posts move the marks of these
-            QVERIFY2(lines.contains(group), qPrintable(group));
+        const QString name = group.section(u' ', 0, 0);
+        const QString flag = group.section(u' ', 3, 3);
+        const QRegularExpression form(
+            QStringLiteral("^%1 \\d+ \\d+ \\d+ %2$").arg(QRegularExpression::escape(name), flag));
+        QVERIFY2(lines.filter(form).size() == 1, qPrintable(group));
     }
-    QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^local\\.test \\d+ \\d+ y$"))).size() ==
-            1);
+    QVERIFY(
+        lines.contains(QRegularExpression(QStringLiteral("^local\\.count\\.d \\d+ \\d+ 0 y$"))));
     QCOMPARE(client.GroupLine(client.GroupCount()), QString());
 
     // Lines stay readable until the next list request, which starts afresh.
     const qsizetype count = client.GroupCount();
     QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
     QCOMPARE(client.GroupCount(), count);
+}
+
+// DATE gives the server's clock; NEWGROUPS from it lists the groups its operator
+// made since, in the form of LIST ACTIVE, and none made before.
+void TestNewsClient::newGroupsSinceTheServersTime() {
+    NewsClient client;
+    configure(client, TestServer::plainHost(), QString(), QString());
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    const QStringList before = TestServer::uniqueGroupNames(QStringLiteral("client"), 1);
+    TestServer::createGroups(before);
+    const auto serverTime = [&] {
+        return rec.run([&] { client.date(); }) ? client.serverDate() : QDateTime();
+    };
+    const QDateTime since = serverTime();
+    QVERIFY(since.isValid());
+    QCOMPARE(since.timeSpec(), Qt::UTC);
+    QVERIFY(qAbs(since.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+
+    // The server counts a group made in the very second asked for as new: the time
+    // asked for is a second on the server's clock after the first group was made.
+    QDateTime later;
+    QTRY_VERIFY_WITH_TIMEOUT((later = serverTime()) > since, 5000);
+    const QStringList made = TestServer::uniqueGroupNames(QStringLiteral("client"), 2);
+    TestServer::createGroups(made);
+    QVERIFY(rec.run([&] { client.newGroups(later); }));
+    QCOMPARE(rec.completions.last(), false);
+    QVERIFY(!client.listHasCounts());
+    QStringList lines;
+    for (qsizetype i = 0; i < client.GroupCount(); ++i)
+        lines << client.GroupLine(i);
+    TestServer::removeGroups(before + made);
+    QCOMPARE(lines.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^%1 \\d+ \\d+ y$")
+                                                     .arg(QRegularExpression::escape(made[i]))))
+                         .size() == 1,
+                 qPrintable(lines.join(u'|')));
 }
 
 void TestNewsClient::disconnectEndsTheSession() {

@@ -6,8 +6,10 @@
 #include "support/FakeNewsServer.h"
 #include "support/QuotedPrintable.h"
 
+#include <QDateTime>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimeZone>
 
 using Reply = FakeNewsServer::Reply;
 using Rules = QList<QPair<QByteArray, Reply>>;
@@ -58,6 +60,10 @@ private slots:
     void listFaults_data();
     void listFaults();
     void hundredThousandGroups();
+    void listAsksForCountsWhenOffered_data();
+    void listAsksForCountsWhenOffered();
+    void dateReplies_data();
+    void dateReplies();
     void postFaults_data();
     void postFaults();
     void disconnect_data();
@@ -306,6 +312,84 @@ void TestNewsClientFaults::listFaults() {
     QVERIFY2(rec.lastStatus().contains(lastText), qPrintable(rec.lastStatus()));
     if (!lines.isEmpty())
         QVERIFY(rec.dataArrived >= 1);
+}
+
+void TestNewsClientFaults::listAsksForCountsWhenOffered_data() {
+    QTest::addColumn<QByteArray>("capabilities");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("COUNTS offered") << QByteArray("VERSION 2\r\nREADER\r\nLIST ACTIVE "
+                                                  "NEWSGROUPS counts\r\n")
+                                    << true;
+    QTest::newRow("not offered") << QByteArray("VERSION 2\r\nREADER\r\nLIST ACTIVE NEWSGROUPS\r\n")
+                                 << false;
+    QTest::newRow("COUNTS of another keyword")
+        << QByteArray("VERSION 2\r\nREADER\r\nLIST ACTIVE\r\nXLIST COUNTS\r\n") << false;
+    QTest::newRow("no CAPABILITIES") << QByteArray() << false;
+}
+
+void TestNewsClientFaults::listAsksForCountsWhenOffered() {
+    QFETCH(QByteArray, capabilities);
+    QFETCH(bool, counts);
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    if (capabilities.isEmpty())
+        server.on("CAPABILITIES", Reply{.text = "500 What?\r\n"});
+    else
+        server.setCapabilities(capabilities);
+    server.on("LIST COUNTS", Reply{.text = "215 counts follow\r\nalt.a 20 1 3 y\r\n.\r\n"});
+    server.on("LIST ACTIVE", Reply{.text = "215 list follows\r\nalt.a 20 1 y\r\n.\r\n"});
+    NewsClient client;
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::ListGroups); }));
+    QCOMPARE(rec.completions, QList<bool>{false});
+    QCOMPARE(server.commands.last(),
+             counts ? QByteArray("LIST COUNTS") : QByteArray("LIST ACTIVE"));
+    QCOMPARE(client.listHasCounts(), counts);
+    QCOMPARE(client.GroupLine(0),
+             counts ? QStringLiteral("alt.a 20 1 3 y") : QStringLiteral("alt.a 20 1 y"));
+}
+
+void TestNewsClientFaults::dateReplies_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("server's time")
+        << QByteArray("111 20261218064537\r\n")
+        << QDateTime(QDate(2026, 12, 18), QTime(6, 45, 37), Qt::UTC) << 0;
+    QTest::newRow("no DATE") << QByteArray("500 What?\r\n") << QDateTime() << 500;
+    QTest::newRow("no time in it") << QByteArray("111 2026121806\r\n") << QDateTime() << 111;
+    QTest::newRow("not a time") << QByteArray("111 20261318064537\r\n") << QDateTime() << 111;
+}
+
+// Whatever DATE gives, the session goes on: NEWGROUPS is asked from the time in the
+// protocol's form, GMT.
+void TestNewsClientFaults::dateReplies() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QDateTime, date);
+    QFETCH(int, errorCode);
+    FakeNewsServer server;
+    QVERIFY(server.listen());
+    server.on("DATE", Reply{.text = reply});
+    server.on("NEWGROUPS", Reply{.text = "231 new groups follow\r\nalt.new 0 1 y\r\n.\r\n"});
+    NewsClient client;
+    connectTo(client, server);
+    ClientRecorder rec(client);
+    QVERIFY(rec.run([&] { client.setAction(NewsClient::Connect); }));
+    QVERIFY(rec.run([&] { client.date(); }));
+    QCOMPARE(rec.completions.last(), errorCode != 0);
+    QCOMPARE(client.serverDate(), date);
+    QCOMPARE(rec.errors.size(), errorCode ? 1 : 0);
+    if (errorCode)
+        QCOMPARE(rec.errors.first().first, errorCode);
+
+    const QDateTime since(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone("Europe/Berlin"));
+    QVERIFY(rec.run([&] { client.newGroups(since); }));
+    QCOMPARE(rec.completions.last(), false);
+    QCOMPARE(server.commands.last(), QByteArray("NEWGROUPS 20260102 020405 GMT"));
+    QCOMPARE(client.GroupCount(), 1);
+    QCOMPARE(client.GroupLine(0), QStringLiteral("alt.new 0 1 y"));
 }
 
 void TestNewsClientFaults::hundredThousandGroups() {

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 namespace TestServer {
@@ -39,6 +41,53 @@ int portBase() {
 QString innRoot() {
     const QString root = qEnvironmentVariable("INN_ROOT");
     return root.isEmpty() ? QStringLiteral("/tmp/tarnwell-inn-%1").arg(portBase()) : root;
+}
+
+namespace {
+
+bool ctlinnd(const QStringList& arguments) {
+    QProcess process;
+    process.start(
+        QStringLiteral("runuser"),
+        QStringList{QStringLiteral("-u"), QStringLiteral("news"), QStringLiteral("--"),
+                    QStringLiteral("env"),
+                    QStringLiteral("INNCONF=") + innRoot() + QStringLiteral("/etc/inn.conf"),
+                    QStringLiteral("/usr/lib/news/bin/ctlinnd"), QStringLiteral("-t"),
+                    QStringLiteral("30")} +
+            arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("ctlinnd %s: %s %s", qPrintable(arguments.join(u' ')),
+                 process.readAllStandardOutput().constData(),
+                 process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void createGroups(const QStringList& names) {
+    for (const QString& name : names)
+        QVERIFY2(ctlinnd({QStringLiteral("newgroup"), name, QStringLiteral("y"),
+                          QStringLiteral("tarnwell-test")}),
+                 qPrintable(name));
+}
+
+void removeGroups(const QStringList& names) {
+    for (const QString& name : names)
+        QVERIFY2(ctlinnd({QStringLiteral("rmgroup"), name}), qPrintable(name));
+}
+
+QStringList uniqueGroupNames(const QString& tag, int count) {
+    const QString stem = QStringLiteral("local.new.%1.%2%3")
+                             .arg(tag)
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(QRandomGenerator::global()->bounded(1000000));
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << stem + u'.' + QString::number(i);
+    return names;
 }
 
 quint16 inndPort() {

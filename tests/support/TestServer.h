@@ -34,6 +34,14 @@ QList<QSslCertificate> caCertificates();
 // local.test, local.test2 and local.test3 take posts; local.noposting has flag n.
 QStringList testGroups();
 
+// Creates groups on the server with "ctlinnd newgroup" (flag y), as its operator
+// would: they show in NEWGROUPS from now on. Fails the test when ctlinnd fails.
+// removeGroups takes them away again ("ctlinnd rmgroup").
+void createGroups(const QStringList& names);
+void removeGroups(const QStringList& names);
+// Group names no earlier run used: "local.new.<tag>.<time><random>.<i>".
+QStringList uniqueGroupNames(const QString& tag, int count);
+
 // True when the plain reader answers with a greeting; otherwise why not.
 bool isRunning(QString* why = nullptr);
 

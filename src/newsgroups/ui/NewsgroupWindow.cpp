@@ -53,10 +53,11 @@ NewsgroupWindow::NewsgroupWindow(Project& project, const ProgramState& state, Ho
     connect(m_download, &DownloadWorker::statusChanged, this,
             [this](const QString& text) { m_status->setText(text); });
     connect(m_download, &DownloadWorker::masterListCleared, this, [this] {
+        m_masterCleared = true;
         m_background.run([items = m_master->takeItems()]() mutable { items = {}; });
     });
-    connect(m_download, &DownloadWorker::groupsArrived, m_master, &SortedTextModel::mergeSorted);
-    connect(m_download, &DownloadWorker::finished, this, [this] { EnableGroupButtons(true); });
+    connect(m_download, &DownloadWorker::groupsArrived, this, &NewsgroupWindow::groupsArrived);
+    connect(m_download, &DownloadWorker::finished, this, &NewsgroupWindow::downloadEnded);
     connect(
         m_download, &DownloadWorker::certificateRefused, this,
         [this](const CertificateProblem& problem) { showCertificateProblem(this, problem); },
@@ -160,10 +161,12 @@ QLayout* NewsgroupWindow::buildBoundsRow() {
 
 QLayout* NewsgroupWindow::buildCommandRow() {
     m_getButton = namedButton(tr("&Get Newsgroups"), QStringLiteral("Command1"), this);
+    m_newGroupsButton = namedButton(tr("Get N&ew Groups"), QStringLiteral("newGroupsButton"), this);
     m_stopButton = namedButton(tr("S&top"), QStringLiteral("Command3"), this);
     m_exitButton = namedButton(tr("E&xit"), QStringLiteral("Command2"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(m_getButton);
+    row->addWidget(m_newGroupsButton);
     row->addWidget(m_stopButton);
     row->addStretch();
     row->addWidget(m_exitButton);
@@ -193,7 +196,8 @@ void NewsgroupWindow::setTabOrderOfControls() {
     setTabOrder(m_deleteWork, m_text1);
     setTabOrder(m_text1, m_text2);
     setTabOrder(m_text2, m_getButton);
-    setTabOrder(m_getButton, m_stopButton);
+    setTabOrder(m_getButton, m_newGroupsButton);
+    setTabOrder(m_newGroupsButton, m_stopButton);
     setTabOrder(m_stopButton, m_exitButton);
 }
 
@@ -203,6 +207,7 @@ void NewsgroupWindow::connectControls() {
     connect(m_text1, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
     connect(m_text2, &QLineEdit::textChanged, this, &NewsgroupWindow::passBoundsOn);
     connect(m_getButton, &QPushButton::clicked, this, &NewsgroupWindow::DownloadNewsgroups);
+    connect(m_newGroupsButton, &QPushButton::clicked, this, &NewsgroupWindow::getNewGroups);
     connect(m_stopButton, &QPushButton::clicked, m_download, &DownloadWorker::stop);
     connect(m_exitButton, &QPushButton::clicked, this, &NewsgroupWindow::LeaveGroupWindow);
     connect(m_copyButton, &QPushButton::clicked, this, &NewsgroupWindow::CopyToWorkGroups);
@@ -229,13 +234,22 @@ void NewsgroupWindow::OpenGroupWindow() {
     // happens on a worker thread, while the window shows and the buttons wait.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    m_background.run([path] { return SortedTextModel::sortedItems(readMasterList(path)); },
-                     [this](SortedTextModel::SortedItems sorted) {
-                         m_master->setSortedItems(std::move(sorted));
-                         m_masterReady = true;
-                         EnableAllGroupButtons(true);
-                         emit masterListReady();
-                     });
+    struct Read {
+        SortedTextModel::SortedItems sorted;
+        QDateTime lastFetch;
+    };
+    m_background.run(
+        [path] {
+            MasterListFile file = readMasterListFile(path);
+            return Read{SortedTextModel::sortedItems(std::move(file.items)), file.lastFetch};
+        },
+        [this](Read read) {
+            m_master->setSortedItems(std::move(read.sorted));
+            m_lastFetch = read.lastFetch;
+            m_masterReady = true;
+            EnableAllGroupButtons(true);
+            emit masterListReady();
+        });
 }
 
 void NewsgroupWindow::storeBoundsAndWorkGroups() {
@@ -260,7 +274,8 @@ void NewsgroupWindow::LeaveGroupWindow() {
     // The file is written on a worker thread; the window closes when it is done.
     EnableAllGroupButtons(false);
     const QString path = m_state.dataFile(MasterListFileName);
-    m_background.run([path, items = m_master->items()] { return writeMasterList(path, items); },
+    m_background.run([path, items = m_master->items(),
+                      lastFetch = m_lastFetch] { return writeMasterList(path, items, lastFetch); },
                      [this](const SafeWriteResult& written) {
                          if (!written.ok)
                              tell(parentWidget(), QMessageBox::Warning, windowTitle(),
@@ -285,14 +300,15 @@ void NewsgroupWindow::SetGroupStatus(const QString& text) {
 }
 
 void NewsgroupWindow::EnableGroupButtons(bool enabled) {
-    for (QPushButton* b :
-         {m_getButton, m_exitButton, m_deleteMaster, m_copyButton, m_deleteWork, m_searchButton})
+    for (QPushButton* b : {m_getButton, m_newGroupsButton, m_exitButton, m_deleteMaster,
+                           m_copyButton, m_deleteWork, m_searchButton})
         b->setEnabled(enabled);
 }
 
 void NewsgroupWindow::EnableAllGroupButtons(bool enabled) {
-    for (QPushButton* b : {m_getButton, m_exitButton, m_stopButton, m_deleteMaster, m_copyButton,
-                           m_deleteWork, m_searchButton, m_deleteAllWork})
+    for (QPushButton* b :
+         {m_getButton, m_newGroupsButton, m_exitButton, m_stopButton, m_deleteMaster, m_copyButton,
+          m_deleteWork, m_searchButton, m_deleteAllWork})
         b->setEnabled(enabled);
 }
 
@@ -312,23 +328,77 @@ void NewsgroupWindow::passBoundsOn() {
         m_download->setBounds(bounds);
 }
 
-void NewsgroupWindow::DownloadNewsgroups() {
+std::optional<DownloadBounds> NewsgroupWindow::boundsForDownload() {
     const DownloadBounds bounds = boundsOf(m_text1, m_text2);
-    if (!boundsInOrder(bounds)) {
-        tell(this, QMessageBox::Warning, windowTitle(), BoundsOutOfOrderText(bounds),
-             [box = QPointer(m_text1)] {
-                 if (box)
-                     box->setFocus();
-             })
-            ->setObjectName(QStringLiteral("boundsOutOfOrder"));
+    if (boundsInOrder(bounds))
+        return bounds;
+    tell(this, QMessageBox::Warning, windowTitle(), BoundsOutOfOrderText(bounds),
+         [box = QPointer(m_text1)] {
+             if (box)
+                 box->setFocus();
+         })
+        ->setObjectName(QStringLiteral("boundsOutOfOrder"));
+    return std::nullopt;
+}
+
+void NewsgroupWindow::DownloadNewsgroups() {
+    if (!boundsForDownload())
         return;
-    }
     EnableGroupButtons(false);
+    m_refreshing = false;
+    m_masterCleared = false;
     m_requireHost([window = QPointer(this)](bool hostSet) {
         if (window)
             window->m_download->start(window->m_project.Config, hostSet,
                                       boundsOf(window->m_text1, window->m_text2));
     });
+}
+
+void NewsgroupWindow::getNewGroups() {
+    // Without the time of the last fetch there is no telling which groups are new.
+    if (!m_lastFetch.isValid()) {
+        SetGroupStatus(FullDownloadFirstText());
+        return;
+    }
+    if (!boundsForDownload())
+        return;
+    EnableGroupButtons(false);
+    m_refreshing = true;
+    m_masterCleared = false;
+    m_refreshAdded = 0;
+    m_requireHost([window = QPointer(this), since = m_lastFetch](bool hostSet) {
+        if (window)
+            window->m_download->startRefresh(window->m_project.Config, hostSet,
+                                             boundsOf(window->m_text1, window->m_text2), since);
+    });
+}
+
+void NewsgroupWindow::groupsArrived(SortedTextModel::SortedItems items) {
+    if (!m_refreshing) {
+        m_master->mergeSorted(std::move(items));
+        return;
+    }
+    // A refresh brings groups the list may hold already (listed since, or asked for
+    // with a margin): each group is listed once.
+    SortedTextModel::SortedItems fresh = unlistedGroups(*m_master, std::move(items));
+    m_refreshAdded += fresh.items.size();
+    m_master->mergeSorted(std::move(fresh));
+}
+
+void NewsgroupWindow::downloadEnded(const DownloadEnd& end) {
+    if (end.newGroupsOnly) {
+        if (end.outcome == DownloadOutcome::Done)
+            SetGroupStatus(NewGroupsAddedText(m_refreshAdded));
+        // A refresh cut short leaves the time as it was: the next one asks again
+        // from there, and what this one added is not added twice.
+        if (end.complete && end.serverTime.isValid())
+            m_lastFetch = end.serverTime;
+    } else if (m_masterCleared) {
+        // The list was emptied: its time is that of this download, when it came whole.
+        m_lastFetch = end.complete ? end.serverTime : QDateTime();
+    }
+    m_refreshing = false;
+    EnableGroupButtons(true);
 }
 
 void NewsgroupWindow::CopyToWorkGroups() {

@@ -2,12 +2,17 @@
 
 #include "common/BackgroundWork.h"
 #include "common/ui/KeepsEdits.h"
+#include "newsgroups/GroupDownload.h"
+#include "newsgroups/SortedTextModel.h"
 #include "project/ProgramState.h"
 #include "project/Project.h"
 
 #include <QDialog>
 
+#include <QDateTime>
+
 #include <functional>
+#include <optional>
 
 class DownloadWorker;
 class QLabel;
@@ -15,7 +20,6 @@ class QLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class SortedTextModel;
 
 // Form8, "Newsgroups": downloads the server's newsgroup list into the master list
 // and builds the work groups from it. Modal; left only through "Exit", which
@@ -38,6 +42,8 @@ public:
 
     // Starts a download; the buttons unlock when it has ended.
     void DownloadNewsgroups();
+    // "Get New Groups": adds the groups created since the master list's last fetch.
+    void getNewGroups();
     void CopyToWorkGroups();
     void LeaveGroupWindow();
     // The program ends: a download stops, and the window leaves as "Exit" does (a
@@ -47,6 +53,8 @@ public:
     // The master list is read on a worker thread when the window opens; until it is
     // in, the buttons are locked.
     bool isMasterListReady() const { return m_masterReady; }
+    // The server's time of the master list's last complete fetch; invalid: none.
+    QDateTime lastFetch() const { return m_lastFetch; }
 
 signals:
     void masterListReady();
@@ -71,6 +79,10 @@ private:
     void EnableGroupButtons(bool enabled);
     void EnableAllGroupButtons(bool enabled);
     void passBoundsOn();
+    // The bounds, or none after telling the user that they are out of order.
+    std::optional<DownloadBounds> boundsForDownload();
+    void downloadEnded(const DownloadEnd& end);
+    void groupsArrived(SortedTextModel::SortedItems items);
     void tellWorkGroupsFull(qsizetype notCopied);
     void deleteSelected(QListView* list, SortedTextModel& model);
     void openSearch();
@@ -83,6 +95,10 @@ private:
     SortedTextModel* m_work = nullptr;
     bool m_leaving = false;
     bool m_masterReady = false;
+    QDateTime m_lastFetch;
+    bool m_refreshing = false;    // the running download is "Get New Groups"
+    bool m_masterCleared = false; // the running download emptied the master list
+    qsizetype m_refreshAdded = 0;
     // Reads and writes the master list, and frees a replaced one, off this thread.
     BackgroundWork m_background{this};
 
@@ -91,7 +107,8 @@ private:
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QLabel* m_status = nullptr;
-    QPushButton* m_getButton = nullptr;     // Command1
+    QPushButton* m_getButton = nullptr; // Command1
+    QPushButton* m_newGroupsButton = nullptr;
     QPushButton* m_exitButton = nullptr;    // Command2
     QPushButton* m_stopButton = nullptr;    // Command3
     QPushButton* m_copyButton = nullptr;    // Command4
