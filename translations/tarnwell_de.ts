@@ -216,7 +216,7 @@ Trotzdem hinzufügen?</translation>
     </message>
     <message>
         <source>Allow &amp;log-on without encryption</source>
-        <translation>Anme&amp;ldung ohne Verschlüsselung erlauben</translation>
+        <translation>Unverschlüsselt anme&amp;lden</translation>
     </message>
     <message>
         <source>&amp;Email Address (Used when not using random email lists)</source>
@@ -516,6 +516,10 @@ Ein Cancel mit dem Cancel-Key dieses Artikels geht an %3; Leser, die den Artikel
         <source>Post</source>
         <translation>Senden</translation>
     </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
 </context>
 <context>
     <name>ListWindowSupport</name>
@@ -804,6 +808,10 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <source>Posted Already</source>
         <translation>Schon gesendet</translation>
     </message>
+    <message>
+        <source>Post &amp;File…</source>
+        <translation>Datei &amp;posten …</translation>
+    </message>
 </context>
 <context>
     <name>NewsgroupPicker</name>
@@ -918,6 +926,10 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <source>message(s).</source>
         <translation>Nachricht(en).</translation>
     </message>
+    <message>
+        <source>Get N&amp;ew Groups</source>
+        <translation>Neue Gruppen &amp;holen</translation>
+    </message>
 </context>
 <context>
     <name>NotepadWindow</name>
@@ -1023,6 +1035,14 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <source>The periodic posting choices were not kept: %1</source>
         <translation>Die Einstellungen zum regelmäßigen Senden wurden nicht gespeichert: %1</translation>
     </message>
+    <message>
+        <source> KiB</source>
+        <translation> KiB</translation>
+    </message>
+    <message>
+        <source>Post File parts o&amp;f:</source>
+        <translation>Teilgröße für &amp;Dateien:</translation>
+    </message>
 </context>
 <context>
     <name>PostCommand</name>
@@ -1127,18 +1147,6 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <translation>Sendet den Stapel eines Tages eines Projekts an dessen News-Server, wie es „Stapel senden“ tut.</translation>
     </message>
     <message>
-        <source>Every article sent is kept in the post record, posts.sqlite in the data folder.
-
-Exit status: 0 every article accepted, 1 an article refused or left unknown,
-the connection failed, an article did not arrive, the run was stopped, the
-record or the project could not be read, 2 a usage error.</source>
-        <translation>Jeder gesendete Artikel wird im Sendeverlauf festgehalten, posts.sqlite im Datenordner.
-
-Rückgabewert: 0 jeder Artikel angenommen, 1 ein Artikel abgelehnt oder unbekannt,
-die Verbindung scheiterte, ein Artikel kam nicht an, der Lauf wurde angehalten,
-der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
-    </message>
-    <message>
         <source>--resume posts a day&apos;s batch, not --message</source>
         <translation>--resume sendet den Stapel eines Tages, nicht --message</translation>
     </message>
@@ -1193,6 +1201,145 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     <message>
         <source>no certificate in %1</source>
         <translation>kein Zertifikat in %1</translation>
+    </message>
+    <message>
+        <source>Post FILE in yEnc parts, one article each, with the subject TEXT &quot;name&quot; yEnc (p/N), in place of a day&apos;s batch; with --resume, only the parts that the latest run of this file did not get accepted. Needs --subject and --newsgroups.</source>
+        <translation>DATEI in yEnc-Teilen senden, je einen Artikel, mit dem Betreff TEXT &quot;name&quot; yEnc (p/N), anstelle des Stapels eines Tages; mit --resume nur die Teile, die der letzte Lauf dieser Datei nicht angenommen bekam. Braucht --subject und --newsgroups.</translation>
+    </message>
+    <message>
+        <source>--file needs a file</source>
+        <translation>--file braucht eine Datei</translation>
+    </message>
+    <message>
+        <source>With --file: the text that leads each part&apos;s subject.</source>
+        <translation>Mit --file: der Text am Anfang des Betreffs jedes Teils.</translation>
+    </message>
+    <message>
+        <source>With --file: the newsgroups, separated by commas.</source>
+        <translation>Mit --file: die Newsgroups, durch Kommas getrennt.</translation>
+    </message>
+    <message>
+        <source>With --file: KIB kibibytes of the file in each part (default: the project&apos;s choice, 700).</source>
+        <translation>Mit --file: KIB Kibibyte der Datei in jedem Teil (Vorgabe: die Wahl des Projekts, 700).</translation>
+    </message>
+    <message>
+        <source>bad part size &quot;%1&quot;: give %2 to %3 KiB</source>
+        <translation>ungültige Teilgröße „%1“: %2 bis %3 KiB angeben</translation>
+    </message>
+    <message>
+        <source>With --file: write the NZB index of the accepted parts to PATH (default: beside the file, its name and .nzb).</source>
+        <translation>Mit --file: den NZB-Index der angenommenen Teile nach PFAD schreiben (Vorgabe: neben die Datei, ihr Name mit .nzb).</translation>
+    </message>
+    <message>
+        <source>--nzb needs a path</source>
+        <translation>--nzb braucht einen Pfad</translation>
+    </message>
+    <message>
+        <source>With --file, posts a file in yEnc parts and writes their NZB index.
+
+Every article sent is kept in the post record, posts.sqlite in the data folder.
+
+Exit status: 0 every article accepted, 1 an article refused or left unknown,
+the connection failed, an article did not arrive, the run was stopped, the
+record or the project could not be read, 2 a usage error.</source>
+        <translation>Mit --file wird eine Datei in yEnc-Teilen gesendet und ihr NZB-Index geschrieben.
+
+Jeder gesendete Artikel wird im Sendeverlauf festgehalten, posts.sqlite im Datenordner.
+
+Rückgabewert: 0 jeder Artikel angenommen, 1 ein Artikel abgelehnt oder unbekannt,
+die Verbindung scheiterte, ein Artikel kam nicht an, der Lauf wurde angehalten,
+der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
+    </message>
+    <message>
+        <source>--subject, --newsgroups, --part-size and --nzb go with --file</source>
+        <translation>--subject, --newsgroups, --part-size und --nzb gehören zu --file</translation>
+    </message>
+    <message>
+        <source>--file posts a file, not a day&apos;s --day or --message</source>
+        <translation>--file sendet eine Datei, nicht --day oder --message eines Tages</translation>
+    </message>
+    <message>
+        <source>--file posts a file, not with --cancel</source>
+        <translation>--file sendet eine Datei, nicht zusammen mit --cancel</translation>
+    </message>
+    <message>
+        <source>--dry-run shows a day&apos;s batch, not --file</source>
+        <translation>--dry-run zeigt den Stapel eines Tages, nicht --file</translation>
+    </message>
+    <message>
+        <source>--file needs --newsgroups</source>
+        <translation>--file braucht --newsgroups</translation>
+    </message>
+    <message>
+        <source>--file needs --subject</source>
+        <translation>--file braucht --subject</translation>
+    </message>
+    <message>
+        <source>cannot post %1: %2 Nothing was posted.</source>
+        <translation>%1 kann nicht gesendet werden: %2 Es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>PostFileWindow</name>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Wählen …</translation>
+    </message>
+    <message>
+        <source>&amp;Post</source>
+        <translation>&amp;Senden</translation>
+    </message>
+    <message>
+        <source>Post File</source>
+        <translation>Datei posten</translation>
+    </message>
+    <message>
+        <source>beside the file</source>
+        <translation>neben der Datei</translation>
+    </message>
+    <message>
+        <source>Reading the file</source>
+        <translation>Die Datei wird gelesen</translation>
+    </message>
+    <message>
+        <source>In yEnc parts of %1 KiB (Config), subject TEXT &quot;name&quot; yEnc (p/N).</source>
+        <translation>In yEnc-Teilen zu %1 KiB (Konfiguration), Betreff TEXT &quot;name&quot; yEnc (p/N).</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>&amp;Datei:</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>&amp;Newsgroups:</source>
+        <translation>&amp;Gruppen:</translation>
+    </message>
+    <message>
+        <source>N&amp;ZB index:</source>
+        <translation>N&amp;ZB-Index:</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>Reading %1…</source>
+        <translation>%1 wird gelesen …</translation>
+    </message>
+    <message>
+        <source>The file cannot be posted: %1</source>
+        <translation>Die Datei kann nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes in %2 part(s).</source>
+        <translation>%1 Byte in %2 Teil(en).</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbre&amp;chen</translation>
     </message>
 </context>
 <context>
@@ -1317,6 +1464,10 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
         <source>Run: %1</source>
         <translation>Lauf: %1</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
 </context>
 <context>
     <name>PostingRun</name>
@@ -1362,6 +1513,14 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     <message>
         <source>Post without a record? Nothing is then looked up, resumed or superseded, and a run that breaks off cannot be resumed.</source>
         <translation>Ohne Sendeverlauf senden? Dann wird nichts nachgeschlagen, fortgesetzt oder ersetzt, und ein abgebrochener Lauf lässt sich nicht fortsetzen.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s bytes posted</source>
+        <translation>Gesendete Bytes der Datei</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3/s</source>
+        <translation>%1 von %2, %3/s</translation>
     </message>
 </context>
 <context>

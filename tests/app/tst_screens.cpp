@@ -17,6 +17,7 @@
 #include "newsgroups/ui/SearchResultsWindow.h"
 #include "newsgroups/ui/SearchWindow.h"
 #include "posting/ui/HistoryWindow.h"
+#include "posting/ui/PostFileWindow.h"
 #include "posting/ui/PostingWindow.h"
 #include "posting/ui/ScheduleWindow.h"
 #include "project/ui/LoadProjectDialog.h"
@@ -176,6 +177,12 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
         {"post history",
          {[](World& w) { return std::make_unique<HistoryWindow>(w.state, w.project); },
           "exitButton"}},
+        {"post file",
+         {[](World&) {
+              return std::make_unique<PostFileWindow>(QStringLiteral("/tmp/schedule.pdf"),
+                                                      QStringLiteral("alt.test"), 700);
+          },
+          "cancelButton"}},
         {"splash", {[](World&) { return std::make_unique<SplashWindow>(); }, {}}},
     };
     return cases;

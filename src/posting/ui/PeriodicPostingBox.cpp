@@ -25,7 +25,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_checkArrival->setObjectName(QStringLiteral("arrivalCheck"));
     m_partKiB->setObjectName(QStringLiteral("partSizeKiB"));
     m_partKiB->setRange(MinPartKiB, MaxPartKiB);
-    m_partKiB->setSuffix(QStringLiteral(" KiB"));
+    m_partKiB->setSuffix(tr(" KiB"));
     m_expires->setRange(0, MaxExpiresDays);
     m_expires->setSpecialValueText(tr("never"));
     m_expires->setSuffix(tr(" days"));
@@ -66,7 +66,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
     layout->addLayout(secondRow);
-    auto* partLabel = new QLabel(QStringLiteral("Post File parts o&f:"), this);
+    auto* partLabel = new QLabel(tr("Post File parts o&f:"), this);
     partLabel->setBuddy(m_partKiB);
     auto* thirdRow = new QHBoxLayout;
     thirdRow->addWidget(partLabel);

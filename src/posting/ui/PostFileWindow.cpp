@@ -32,37 +32,35 @@ PostFileWindow::PostFileWindow(const QString& path, const QString& newsgroups, i
     , m_partsLabel(new QLabel(this))
     , m_message(new QLabel(this))
     , m_progress(new QProgressBar(this))
-    , m_browseButton(
-          namedButton(QStringLiteral("&Browse\u2026"), QStringLiteral("browseButton"), this))
-    , m_postButton(namedButton(QStringLiteral("&Post"), QStringLiteral("postButton"), this))
-    , m_cancelButton(namedButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), this)) {
+    , m_browseButton(namedButton(tr("&Browse…"), QStringLiteral("browseButton"), this))
+    , m_postButton(namedButton(tr("&Post"), QStringLiteral("postButton"), this))
+    , m_cancelButton(namedButton(tr("&Cancel"), QStringLiteral("cancelButton"), this)) {
     setObjectName(QStringLiteral("postFileWindow"));
-    setWindowTitle(QStringLiteral("Post File"));
+    setWindowTitle(tr("Post File"));
     setModal(true);
     m_fileBox->setObjectName(QStringLiteral("fileBox"));
     m_subjectBox->setObjectName(QStringLiteral("subjectBox"));
     m_newsgroupsBox->setObjectName(QStringLiteral("newsgroupsBox"));
     m_nzbBox->setObjectName(QStringLiteral("nzbBox"));
-    m_nzbBox->setPlaceholderText(QStringLiteral("beside the file"));
+    m_nzbBox->setPlaceholderText(tr("beside the file"));
     m_message->setObjectName(QStringLiteral("messageLabel"));
     m_message->setWordWrap(true);
     m_progress->setObjectName(QStringLiteral("readProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Reading the file"));
+    m_progress->setAccessibleName(tr("Reading the file"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->hide();
     m_partsLabel->setText(
-        QStringLiteral("In yEnc parts of %1 KiB (Config), subject TEXT \"name\" yEnc (p/N).")
-            .arg(m_partKiB));
+        tr("In yEnc parts of %1 KiB (Config), subject TEXT \"name\" yEnc (p/N).").arg(m_partKiB));
     m_partsLabel->setWordWrap(true);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_fileBox, 1);
     fileRow->addWidget(m_browseButton);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&File:"), fileRow);
-    form->addRow(QStringLiteral("&Subject:"), m_subjectBox);
-    form->addRow(QStringLiteral("&Newsgroups:"), m_newsgroupsBox);
-    form->addRow(QStringLiteral("N&ZB index:"), m_nzbBox);
+    form->addRow(tr("&File:"), fileRow);
+    form->addRow(tr("&Subject:"), m_subjectBox);
+    form->addRow(tr("&Newsgroups:"), m_newsgroupsBox);
+    form->addRow(tr("N&ZB index:"), m_nzbBox);
     qobject_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(m_fileBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -117,7 +115,7 @@ void PostFileWindow::setReading(bool reading) {
         input->setEnabled(!reading);
     m_progress->setVisible(reading);
     m_progress->setValue(0);
-    m_cancelButton->setText(reading ? QStringLiteral("S&top") : QStringLiteral("Cancel"));
+    m_cancelButton->setText(reading ? tr("S&top") : tr("&Cancel"));
     updatePostButton();
 }
 
@@ -126,7 +124,7 @@ void PostFileWindow::post() {
         return;
     const QString path = m_fileBox->text().trimmed();
     const qint64 partBytes = qint64(m_partKiB) * 1024;
-    m_message->setText(QStringLiteral("Reading %1\u2026").arg(QFileInfo(path).fileName()));
+    m_message->setText(tr("Reading %1…").arg(QFileInfo(path).fileName()));
     m_stop = false;
     QPointer<QProgressBar> bar(m_progress);
     m_reading.run(
@@ -150,9 +148,8 @@ void PostFileWindow::planned(Result<FilePlan> plan) {
     setReading(false);
     if (!plan) {
         // An empty reason: Stop ended the reading.
-        m_message->setText(plan.error.isEmpty()
-                               ? QString()
-                               : QStringLiteral("The file cannot be posted: ") + plan.error);
+        m_message->setText(
+            plan.error.isEmpty() ? QString() : tr("The file cannot be posted: %1").arg(plan.error));
         return;
     }
     m_request = PostingRequest{};
@@ -160,7 +157,7 @@ void PostFileWindow::planned(Result<FilePlan> plan) {
     m_request.message = Message{m_newsgroupsBox->text().trimmed(), m_subjectBox->text(), {}};
     m_request.file = std::move(plan.value);
     m_request.nzbPath = m_nzbBox->text().trimmed();
-    m_message->setText(QStringLiteral("%1 bytes in %2 part(s).")
+    m_message->setText(tr("%1 bytes in %2 part(s).")
                            .arg(QLocale::system().toString(m_request.file.size))
                            .arg(m_request.file.partCount()));
     accept();

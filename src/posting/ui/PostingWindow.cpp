@@ -51,7 +51,7 @@ PostingWindow::PostingWindow(Project& project, const ProgramState& state, Postin
     m_list->setFont(bold);
 
     m_fileProgress->setObjectName(QStringLiteral("fileProgress"));
-    m_fileProgress->setAccessibleName(QStringLiteral("The file's bytes posted"));
+    m_fileProgress->setAccessibleName(tr("The file's bytes posted"));
     m_fileProgress->setRange(0, 1000);
     m_fileProgress->setTextVisible(false);
     m_fileBytes->setObjectName(QStringLiteral("fileBytes"));
@@ -215,7 +215,7 @@ void PostingWindow::showFileProgress(qint64 bytesDone, qint64 bytesTotal) {
     const QLocale locale = QLocale::system();
     const qint64 ms = m_sinceFileStart.elapsed();
     const qint64 perSecond = ms > 0 ? (bytesDone - m_fileBytesAtStart) * 1000 / ms : 0;
-    m_fileBytes->setText(QStringLiteral("%1 of %2, %3/s")
+    m_fileBytes->setText(tr("%1 of %2, %3/s")
                              .arg(locale.formattedDataSize(bytesDone),
                                   locale.formattedDataSize(bytesTotal),
                                   locale.formattedDataSize(perSecond)));
