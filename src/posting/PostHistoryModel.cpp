@@ -84,8 +84,40 @@ std::optional<PostRow> readPostRow(const QString& recordPath, qint64 id) {
                         [id](PostRecord& record) { return record.post(id); });
 }
 
+// The names the window shows; the record, the log and tarnwell-post keep the
+// English ones (outcomeName, arrivalName).
+static QString shownOutcome(PostOutcome outcome) {
+    switch (outcome) {
+    case PostOutcome::Accepted:
+        return PostHistoryModel::tr("accepted");
+    case PostOutcome::Refused:
+        return PostHistoryModel::tr("refused");
+    case PostOutcome::Failed:
+        return PostHistoryModel::tr("failed");
+    case PostOutcome::Planned:
+        return PostHistoryModel::tr("planned");
+    case PostOutcome::Cancelled:
+        return PostHistoryModel::tr("cancelled");
+    case PostOutcome::Unknown:
+        break;
+    }
+    return PostHistoryModel::tr("unknown");
+}
+
+static QString shownArrival(Arrival arrival) {
+    switch (arrival) {
+    case Arrival::Arrived:
+        return PostHistoryModel::tr("arrived");
+    case Arrival::Missing:
+        return PostHistoryModel::tr("missing");
+    case Arrival::NotChecked:
+        break;
+    }
+    return QString();
+}
+
 QString OutcomeText(const PostRow& row) {
-    QString text = outcomeName(row.outcome);
+    QString text = shownOutcome(row.outcome);
     if ((row.outcome == PostOutcome::Refused || row.outcome == PostOutcome::Failed) &&
         row.code != 0)
         text += QStringLiteral(" %1 %2").arg(row.code).arg(row.reply);
@@ -120,7 +152,7 @@ QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
     case ServerIdColumn:
         return r.serverId;
     case ArrivalColumn:
-        return arrivalName(r.arrival);
+        return shownArrival(r.arrival);
     case ColumnCount:
         break;
     }
@@ -150,14 +182,14 @@ QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
                                               : QString::number(r.message)),
         PostHistoryModel::tr("Newsgroups: %1").arg(r.newsgroups),
         PostHistoryModel::tr("Subject: %1").arg(r.subject),
-        PostHistoryModel::tr("Outcome: %1").arg(outcomeName(r.outcome)),
+        PostHistoryModel::tr("Outcome: %1").arg(shownOutcome(r.outcome)),
         PostHistoryModel::tr("Reply: %1")
             .arg((r.code ? QString::number(r.code) + u' ' : QString()) + r.reply),
         PostHistoryModel::tr("Message-ID: %1").arg(r.messageId),
         PostHistoryModel::tr("Server's Message-ID: %1").arg(r.serverId),
         PostHistoryModel::tr("Arrival: %1")
             .arg(r.arrival == Arrival::NotChecked ? PostHistoryModel::tr("not checked")
-                                                  : arrivalName(r.arrival)),
+                                                  : shownArrival(r.arrival)),
         PostHistoryModel::tr("From: %1").arg(r.article.From),
         PostHistoryModel::tr("Date: %1").arg(r.article.Date),
     };

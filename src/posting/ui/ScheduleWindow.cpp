@@ -135,6 +135,21 @@ void ScheduleWindow::showInstalled() {
         showCrontab(installed.days.isEmpty() ? chosenSchedule() : installed);
 }
 
+// The window's words for a run's outcome; --schedule-status prints the English.
+QString ScheduleWindow::shownOutcome(LastRunOutcome outcome) {
+    switch (outcome) {
+    case LastRunOutcome::Accepted:
+        return tr("accepted");
+    case LastRunOutcome::Refused:
+        return tr("refused");
+    case LastRunOutcome::Unknown:
+        return tr("unknown");
+    case LastRunOutcome::Never:
+        break;
+    }
+    return tr("never run");
+}
+
 void ScheduleWindow::showLastRuns(const Schedule& installed) {
     if (m_recordPath.isEmpty() || !QFileInfo::exists(m_recordPath))
         return;
@@ -145,7 +160,7 @@ void ScheduleWindow::showLastRuns(const Schedule& installed) {
         QString text = day.lastRun
                            ? tr("Last run %1: %2")
                                  .arg(day.lastRun->toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                      lastRunOutcomeName(day.outcome))
+                                      shownOutcome(day.outcome))
                            : tr("Never run");
         if (day.overdue)
             text += tr(" — overdue since %1")

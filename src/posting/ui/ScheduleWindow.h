@@ -33,6 +33,7 @@ signals:
     void changeEnded(bool ok);
 
 private:
+    static QString shownOutcome(LastRunOutcome outcome);
     void apply();
     void remove();
     void showInstalled();
