@@ -72,6 +72,30 @@ Result<void> addRangeCrcs(QFile& file, const FilePlan& plan, QList<quint32>& par
     return Result<void>::success();
 }
 
+// What names a file as it was planned, in a plan and in each part's reference alike:
+// a file changed since then is not sent under the same ids.
+QJsonObject fileIdentity(const FilePlan& plan) {
+    return {
+        {QStringLiteral("path"), plan.path},
+        {QStringLiteral("size"), QString::number(plan.size)},
+        {QStringLiteral("modified"), QString::number(plan.modifiedMs)},
+        {QStringLiteral("crc"), QString::fromLatin1(crc32Text(plan.crc))},
+        {QStringLiteral("partBytes"), QString::number(plan.partBytes)},
+    };
+}
+
+// Reads fileIdentity back into plan; false when a field is missing or out of range.
+bool readFileIdentity(const QJsonObject& object, FilePlan& plan) {
+    bool ok[4] = {};
+    plan.path = object.value(QStringLiteral("path")).toString();
+    plan.size = object.value(QStringLiteral("size")).toString().toLongLong(&ok[0]);
+    plan.modifiedMs = object.value(QStringLiteral("modified")).toString().toLongLong(&ok[1]);
+    plan.crc = object.value(QStringLiteral("crc")).toString().toUInt(&ok[2], 16);
+    plan.partBytes = object.value(QStringLiteral("partBytes")).toString().toLongLong(&ok[3]);
+    return ok[0] && ok[1] && ok[2] && ok[3] && !plan.path.isEmpty() && plan.size >= 0 &&
+           plan.partBytes >= SmallestPart && plan.partBytes <= LargestPart;
+}
+
 } // namespace
 
 QString FilePlan::name() const {
@@ -82,14 +106,8 @@ QByteArray FilePlan::toText() const {
     QJsonArray crcs;
     for (const quint32 crc : partCrcs)
         crcs.append(QString::fromLatin1(crc32Text(crc)));
-    const QJsonObject object{
-        {QStringLiteral("path"), path},
-        {QStringLiteral("size"), QString::number(size)},
-        {QStringLiteral("modified"), QString::number(modifiedMs)},
-        {QStringLiteral("crc"), QString::fromLatin1(crc32Text(crc))},
-        {QStringLiteral("partBytes"), QString::number(partBytes)},
-        {QStringLiteral("parts"), crcs},
-    };
+    QJsonObject object = fileIdentity(*this);
+    object.insert(QStringLiteral("parts"), crcs);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -98,22 +116,14 @@ Result<FilePlan> FilePlan::fromText(const QByteArray& text) {
         return Result<FilePlan>::failure(QStringLiteral("The plan of a file's parts is damaged."));
     };
     const QJsonObject object = QJsonDocument::fromJson(text).object();
-    bool ok[5] = {};
     FilePlan plan;
-    plan.path = object.value(QStringLiteral("path")).toString();
-    plan.size = object.value(QStringLiteral("size")).toString().toLongLong(&ok[0]);
-    plan.modifiedMs = object.value(QStringLiteral("modified")).toString().toLongLong(&ok[1]);
-    plan.crc = object.value(QStringLiteral("crc")).toString().toUInt(&ok[2], 16);
-    plan.partBytes = object.value(QStringLiteral("partBytes")).toString().toLongLong(&ok[3]);
-    ok[4] = true;
+    bool ok = readFileIdentity(object, plan);
     for (const QJsonValue crc : object.value(QStringLiteral("parts")).toArray()) {
         bool valid = false;
         plan.partCrcs.append(crc.toString().toUInt(&valid, 16));
-        ok[4] = ok[4] && valid;
+        ok = ok && valid;
     }
-    if (!(ok[0] && ok[1] && ok[2] && ok[3] && ok[4]) || plan.path.isEmpty() || plan.size < 0 ||
-        plan.partBytes < SmallestPart || plan.partBytes > LargestPart ||
-        qint64(plan.partCount()) != partsFor(plan.size, plan.partBytes))
+    if (!ok || qint64(plan.partCount()) != partsFor(plan.size, plan.partBytes))
         return damaged();
     return Result<FilePlan>::success(std::move(plan));
 }
@@ -213,15 +223,9 @@ constexpr qint64 MostReferencedParts = 1 << 20;
 
 QString partReference(const FilePlan& plan, int number) {
     const FilePart part = partOf(plan, number);
-    const QJsonObject object{
-        {QStringLiteral("path"), plan.path},
-        {QStringLiteral("size"), QString::number(plan.size)},
-        {QStringLiteral("modified"), QString::number(plan.modifiedMs)},
-        {QStringLiteral("crc"), QString::fromLatin1(crc32Text(plan.crc))},
-        {QStringLiteral("partBytes"), QString::number(plan.partBytes)},
-        {QStringLiteral("part"), QString::number(part.number)},
-        {QStringLiteral("pcrc"), QString::fromLatin1(crc32Text(part.crc))},
-    };
+    QJsonObject object = fileIdentity(plan);
+    object.insert(QStringLiteral("part"), QString::number(part.number));
+    object.insert(QStringLiteral("pcrc"), QString::fromLatin1(crc32Text(part.crc)));
     return ReferenceStart + QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -230,18 +234,11 @@ std::optional<PartReference> readPartReference(QStringView text) {
         return std::nullopt;
     const QJsonObject object =
         QJsonDocument::fromJson(text.sliced(ReferenceStart.size()).toUtf8()).object();
-    bool ok[7] = {};
     FilePlan plan;
-    plan.path = object.value(QStringLiteral("path")).toString();
-    plan.size = object.value(QStringLiteral("size")).toString().toLongLong(&ok[0]);
-    plan.modifiedMs = object.value(QStringLiteral("modified")).toString().toLongLong(&ok[1]);
-    plan.crc = object.value(QStringLiteral("crc")).toString().toUInt(&ok[2], 16);
-    plan.partBytes = object.value(QStringLiteral("partBytes")).toString().toLongLong(&ok[3]);
-    const int number = object.value(QStringLiteral("part")).toString().toInt(&ok[4]);
-    const quint32 partCrc = object.value(QStringLiteral("pcrc")).toString().toUInt(&ok[5], 16);
-    ok[6] = !plan.path.isEmpty() && plan.size >= 0 && plan.partBytes >= SmallestPart &&
-            plan.partBytes <= LargestPart;
-    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+    bool numbered = false, checked = false;
+    const int number = object.value(QStringLiteral("part")).toString().toInt(&numbered);
+    const quint32 partCrc = object.value(QStringLiteral("pcrc")).toString().toUInt(&checked, 16);
+    if (!readFileIdentity(object, plan) || !numbered || !checked)
         return std::nullopt;
     const qint64 parts = partsFor(plan.size, plan.partBytes);
     // A damaged reference may claim any count; a real file has far fewer parts.
