@@ -94,11 +94,13 @@ public:
     // job starts from now on.
     void cancel() {
         m_cancelled = true;
-        for (const Job& job : std::as_const(m_jobs)) {
-            *job.cancelled = true;
+        // Jobs still waiting for a thread are cancelled first, so that none starts
+        // in the gap left when the flag of the job ahead of it lets that one end.
+        for (const Job& job : std::as_const(m_jobs))
             if (job.watcher)
                 job.watcher->cancel();
-        }
+        for (const Job& job : std::as_const(m_jobs))
+            *job.cancelled = true;
     }
 
     // Joins every job started so far, on this thread: for destructors, and for tests.
