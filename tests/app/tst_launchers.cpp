@@ -6,6 +6,7 @@
 #include "posting/ui/PostingWindow.h"
 #include "support/DialogHelper.h"
 #include "support/FakeNewsServer.h"
+#include "support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +17,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,23 +102,15 @@ class LaunchersTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
-        settings.setValue(QStringLiteral("data/path"), home.path() + QStringLiteral("/data/"));
-        settings.sync();
-        window = std::make_unique<MainWindow>(project, state);
-        QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->startUp());
-        QTRY_COMPARE(started.count(), 1); // the window takes input from then on
+        MainWindowStart::usePrivateHome(home);
+        MainWindowStart::setDataFolder(home.path() + QStringLiteral("/data/"));
+        window = MainWindowStart::startedUp(project, state);
+        QVERIFY(window);
         // Without a sender nothing is posted (the server would refuse it).
         project.Config.SenderAddress = QStringLiteral("poster@launch.example");
         window->show();
-        // The first tick selects today's tab; the tests compose in the tab it leaves.
-        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
-        QVERIFY(ticks.wait(30000));
+        // The tests compose in the tab that the first tick leaves.
+        QVERIFY(MainWindowStart::waitForTheFirstTick(*window));
     }
 
     void cleanupTestCase() { window.reset(); }

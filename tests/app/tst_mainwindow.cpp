@@ -10,6 +10,7 @@
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
 #include "support/KeyboardChecks.h"
+#include "support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,10 +94,8 @@ class MainWindowTest : public QObject {
     DayTab* day(int d) { return window->dayTab(d); }
 
     void startUp() {
-        window = std::make_unique<MainWindow>(project, state);
-        QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->startUp());
-        QTRY_COMPARE(started.count(), 1);
+        window = MainWindowStart::startedUp(project, state);
+        QVERIFY(window);
         QVERIFY(window->life().isIdle());
     }
 
@@ -124,21 +122,17 @@ class MainWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // Settings and data live in a private home, never the user's.
         QVERIFY(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindowStart::usePrivateHome(home);
     }
 
     void init() {
         // A fresh data folder each time, named by the setting and not yet there.
         dataFolder = home.path() + QStringLiteral("/data%1/").arg(++run);
-        QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
-        settings.setValue(QStringLiteral("data/path"), dataFolder);
-        settings.sync();
-        QVERIFY(settings.fileName().startsWith(home.path()));
+        MainWindowStart::setDataFolder(dataFolder);
+        QVERIFY(QSettings(QStringLiteral("TWL"), QStringLiteral("TWL"))
+                    .fileName()
+                    .startsWith(home.path()));
         project = Project{};
         state = ProgramState{};
     }

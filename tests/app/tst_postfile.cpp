@@ -9,6 +9,7 @@
 #include "posting/ui/PostFileWindow.h"
 #include "posting/ui/PostingWindow.h"
 #include "support/DialogHelper.h"
+#include "support/MainWindowStart.h"
 #include "support/TestFiles.h"
 #include "support/TestServer.h"
 
@@ -23,13 +24,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QSignalSpy>
 #include <QSslConfiguration>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -58,10 +55,7 @@ class PostFileTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindowStart::usePrivateHome(home);
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
         // The windows' runs trust the test server's certificate authority as the
@@ -69,17 +63,12 @@ private slots:
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.addCaCertificates(TestServer::caCertificates());
         QSslConfiguration::setDefaultConfiguration(ssl);
-        QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
-        settings.setValue(QStringLiteral("data/path"), home.path() + QStringLiteral("/data/"));
-        settings.sync();
-        window = std::make_unique<MainWindow>(project, state);
-        QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->startUp());
-        QTRY_COMPARE(started.count(), 1);
+        MainWindowStart::setDataFolder(home.path() + QStringLiteral("/data/"));
+        window = MainWindowStart::startedUp(project, state);
+        QVERIFY(window);
         window->show();
-        // The first tick selects today's tab; the test fills the tab it leaves.
-        QSignalSpy ticks(find<QTimer>(window.get(), QStringLiteral("Timer1")), &QTimer::timeout);
-        QVERIFY(ticks.wait(30000));
+        // The test fills the tab that the first tick leaves.
+        QVERIFY(MainWindowStart::waitForTheFirstTick(*window));
         project.Config.Host = TestServer::plainHost();
         project.Config.UserName = TestServer::userName();
         project.Config.Password = TestServer::password();

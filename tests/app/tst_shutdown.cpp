@@ -7,6 +7,7 @@
 #include "project/ProjectFile.h"
 #include "support/DialogHelper.h"
 #include "support/FakeNewsServer.h"
+#include "support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +17,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,23 +100,16 @@ class ShutdownTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-        QStandardPaths::setTestModeEnabled(true);
-        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindowStart::usePrivateHome(home);
     }
 
     void init() {
         dataFolder = home.path() + QStringLiteral("/data%1/").arg(++run);
-        QSettings settings(QStringLiteral("TWL"), QStringLiteral("TWL"));
-        settings.setValue(QStringLiteral("data/path"), dataFolder);
-        settings.sync();
+        MainWindowStart::setDataFolder(dataFolder);
         project = Project{};
         state = ProgramState{};
-        window = std::make_unique<MainWindow>(project, state);
-        QSignalSpy started(window.get(), &MainWindow::startedUp);
-        QVERIFY(window->startUp());
-        QTRY_COMPARE(started.count(), 1);
+        window = MainWindowStart::startedUp(project, state);
+        QVERIFY(window);
         window->UpdateDayButtons(); // the first tick, which shows today's tab
         window->show();
     }
