@@ -91,10 +91,18 @@ void SortedTextModel::mergeSorted(SortedItems sorted) {
 
     // Merged from the back into the list's own storage, grown in place: only the
     // items after the first one that moves are touched, and no second list of a
-    // hundred thousand is allocated.
-    beginResetModel();
+    // hundred thousand is allocated. A change of layout, not a reset: a view keeps
+    // its selection, current item and scrolling when a few groups land mid-list.
+    const QModelIndexList persistent = persistentIndexList();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     qsizetype a = m_items.size();
     qsizetype b = batch.size();
+    // Where each listed item goes, kept only while something points at one.
+    QList<int> newRow;
+    if (!persistent.isEmpty()) {
+        newRow.resize(a);
+        std::iota(newRow.begin(), newRow.end(), 0);
+    }
     m_items.resize(a + b);
     m_keys.resize(a + b);
     QString* items = m_items.data();
@@ -106,13 +114,22 @@ void SortedTextModel::mergeSorted(SortedItems sorted) {
             --a;
             items[out] = std::move(items[a]);
             itemKeys[out] = std::move(itemKeys[a]);
+            if (!newRow.isEmpty())
+                newRow[a] = int(out);
         } else {
             --b;
             items[out] = std::move(batch[b]);
             itemKeys[out] = std::move(keys[b]);
         }
     }
-    endResetModel();
+    if (!persistent.isEmpty()) {
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& from : persistent)
+            moved.append(index(newRow.at(from.row()), from.column()));
+        changePersistentIndexList(persistent, moved);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void SortedTextModel::removeRowList(const QList<int>& rows) {

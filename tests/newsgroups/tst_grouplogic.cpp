@@ -306,9 +306,14 @@ private slots:
         QCOMPARE(model.insertSorted("ALT.A"), 1); // after the item it equals
         QCOMPARE(model.insertSorted("zz"), 5);
         model.mergeSorted(SortedTextModel::sortedItems({"zzz", "zzy"})); // all after the end
+        // A view's selection follows its items through a merge mid-list.
+        const QPersistentModelIndex first = model.index(0), compZ = model.index(3);
         model.mergeSorted(SortedTextModel::sortedItems({"Comp.a", "b", "REC.B", "aaa"}));
         QCOMPARE(model.items(), (QStringList{"aaa", "alt.a", "ALT.A", "Alt.c", "b", "Comp.a",
                                              "comp.z", "rec.b", "REC.B", "zz", "zzy", "zzz"}));
+        QCOMPARE(first.row(), 1);
+        QCOMPARE(compZ.row(), 6);
+        QCOMPARE(compZ.data().toString(), QStringLiteral("comp.z"));
         model.removeRowList({0, 1, 2, 5, 10});
         QCOMPARE(model.items(),
                  (QStringList{"Alt.c", "b", "comp.z", "rec.b", "REC.B", "zz", "zzz"}));
