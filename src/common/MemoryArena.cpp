@@ -1,14 +1,13 @@
 #include "MemoryArena.h"
 
-#include <climits>
 #include <cstdlib>
 #include <malloc.h>
 #include <vector>
 
 namespace {
 
-// Below glibc's threshold for serving a block from a mapping of its own (128 KiB),
-// so every block comes from the heap.
+// Below glibc's least threshold for serving a block from a mapping of its own
+// (128 KiB), so every block comes from the heap.
 constexpr qsizetype BlockBytes = 64 * 1024;
 constexpr qsizetype PageBytes = 4096; // touching a byte a page faults every page in
 
@@ -16,10 +15,9 @@ constexpr qsizetype PageBytes = 4096; // touching a byte a page faults every pag
 
 void useOneMemoryArena() {
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
-void prepareHeap(qint64 bytes, const std::atomic<bool>& cancelled) {
+PreparedHeap::PreparedHeap(qint64 bytes, const std::atomic<bool>& cancelled) {
     std::vector<void*> blocks;
     blocks.reserve(std::size_t(bytes / BlockBytes + 1));
     for (qint64 held = 0; held < bytes && !cancelled; held += BlockBytes) {
@@ -30,6 +28,14 @@ void prepareHeap(qint64 bytes, const std::atomic<bool>& cancelled) {
             block[at] = 0; // the page fault happens here, with the heap unlocked
         blocks.push_back(const_cast<char*>(block));
     }
+    if (blocks.empty())
+        return;
+    m_fence = blocks.back();
+    blocks.pop_back();
     for (void* block : blocks)
         std::free(block);
+}
+
+PreparedHeap::~PreparedHeap() {
+    std::free(m_fence);
 }

@@ -441,7 +441,7 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
         [this, loaded, folder](const std::atomic<bool>& cancelled) {
             // The texts take about the file's size, and the lists a little more.
             const qint64 fileBytes = QFileInfo(projectFilePath(folder, loaded->Name)).size();
-            prepareHeap(fileBytes + fileBytes / 8, cancelled);
+            const PreparedHeap prepared(fileBytes + fileBytes / 8, cancelled);
             return LoadProject(*loaded, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
                     this, [this, text] { m_view.ShowLoadProgress(text); }, Qt::QueuedConnection);

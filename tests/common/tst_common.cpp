@@ -34,16 +34,17 @@ private slots:
     void preparedHeapServesTheAllocationsThatFollow() {
         if (HeapIsReplaced)
             QSKIP("the sanitizer's allocator replaces the heap");
-        useOneMemoryArena();
         constexpr qint64 Bytes = 64 * 1024 * 1024;
         constexpr std::size_t TextBytes = 1100; // a body of the large bench project
-        prepareHeap(Bytes, std::atomic<bool>(false));
+        const std::atomic<bool> cancelled(false);
+        const PreparedHeap prepared(Bytes, cancelled);
         const std::size_t heap = mallinfo2().arena;
-        QVERIFY(mallinfo2().fordblks >= std::size_t(Bytes));
-        std::vector<void*> texts;
-        texts.reserve(Bytes / TextBytes);
         // Nine tenths of it: each piece takes a little more than its size.
-        for (qint64 held = 0; held < Bytes / 10 * 9; held += TextBytes)
+        constexpr qint64 Used = Bytes / 10 * 9;
+        QVERIFY(mallinfo2().fordblks >= std::size_t(Used));
+        std::vector<void*> texts;
+        texts.reserve(Used / TextBytes + 1);
+        for (qint64 held = 0; held < Used; held += TextBytes)
             texts.push_back(std::malloc(TextBytes));
         const std::size_t grown = mallinfo2().arena - heap;
         for (void* text : texts)
