@@ -7,7 +7,7 @@
 #include "LargeProject.h"
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/MemoryArena.h"
+#include "common/MemoryArena.h"
 #include "editor/ui/DayTab.h"
 #include "project/ProjectFile.h"
 

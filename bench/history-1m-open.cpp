@@ -6,7 +6,7 @@
 #include "LargeProject.h"
 #include "support/LargeRecord.h"
 
-#include "app/ui/MemoryArena.h"
+#include "common/MemoryArena.h"
 #include "posting/ui/HistoryWindow.h"
 
 #include <QApplication>

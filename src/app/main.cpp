@@ -1,6 +1,6 @@
 #include "app/ui/MainWindow.h"
-#include "app/ui/MemoryArena.h"
 #include "common/CommandLine.h"
+#include "common/MemoryArena.h"
 #include "common/TerminationWatcher.h"
 #include "common/Translations.h"
 #include "project/ProgramState.h"

@@ -1,6 +1,7 @@
 #include "ProjectLife.h"
 
 #include "common/ActionLog.h"
+#include "common/MemoryArena.h"
 #include "project/DayIndex.h"
 #include "project/ProjectView.h"
 
@@ -437,7 +438,10 @@ void ProjectLife::runLoad(const QString& name, const std::function<void(const Lo
     qCInfo(lifeLog) << "load started" << name;
     startJob(ProjectWork::Loading);
     m_jobs.run(
-        [this, loaded, folder] {
+        [this, loaded, folder](const std::atomic<bool>& cancelled) {
+            // The texts take about the file's size, and the lists a little more.
+            const qint64 fileBytes = QFileInfo(projectFilePath(folder, loaded->Name)).size();
+            const PreparedHeap prepared(fileBytes + fileBytes / 8, cancelled);
             return LoadProject(*loaded, folder, [this](const QString& text) {
                 QMetaObject::invokeMethod(
                     this, [this, text] { m_view.ShowLoadProgress(text); }, Qt::QueuedConnection);

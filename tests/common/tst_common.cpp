@@ -1,5 +1,6 @@
 #include "common/Cp1252.h"
 #include "common/LineBundler.h"
+#include "common/MemoryArena.h"
 #include "common/SafeFile.h"
 #include "common/TimeStamp.h"
 #include "common/UserSecret.h"
@@ -10,9 +11,47 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWELL_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TARNWELL_ASAN)
+constexpr bool HeapIsReplaced = true;
+#else
+constexpr bool HeapIsReplaced = false;
+#endif
+
 class TestCommon : public QObject {
     Q_OBJECT
 private slots:
+    // A load's many small allocations find the prepared memory in the heap, so none
+    // of them has to grow it (and fault fresh pages in while holding its lock).
+    void preparedHeapServesTheAllocationsThatFollow() {
+        if (HeapIsReplaced)
+            QSKIP("the sanitizer's allocator replaces the heap");
+        constexpr qint64 Bytes = 64 * 1024 * 1024;
+        constexpr std::size_t TextBytes = 1100; // a body of the large bench project
+        const std::atomic<bool> cancelled(false);
+        const PreparedHeap prepared(Bytes, cancelled);
+        const std::size_t heap = mallinfo2().arena;
+        // Nine tenths of it: each piece takes a little more than its size.
+        constexpr qint64 Used = Bytes / 10 * 9;
+        QVERIFY(mallinfo2().fordblks >= std::size_t(Used));
+        std::vector<void*> texts;
+        texts.reserve(Used / TextBytes + 1);
+        for (qint64 held = 0; held < Used; held += TextBytes)
+            texts.push_back(std::malloc(TextBytes));
+        const std::size_t grown = mallinfo2().arena - heap;
+        for (void* text : texts)
+            std::free(text);
+        QCOMPARE(grown, std::size_t(0));
+    }
+
     void userSecretIsMadeOnceAndOwnerOnly() {
         QTemporaryDir dir;
         const QString folder = dir.path() + u'/';
