@@ -301,6 +301,10 @@ QByteArray percentPlusEscaped(const QByteArray& utf8) {
     return out;
 }
 
+// An Assuan line holds at most 1000 bytes: the user id in the pinentry's text is cut
+// well short of that.
+constexpr qsizetype MaxShownUserId = 200;
+
 // The key as the agent can sign with it, or nothing when its algorithm is one that
 // only gpg's own signing handles.
 std::optional<AgentKey> agentKeyOf(gpgme_key_t key) {
@@ -315,7 +319,7 @@ std::optional<AgentKey> agentKeyOf(gpgme_key_t key) {
     return AgentKey{QByteArray(sub->keygrip), fingerprint, algorithms->first, algorithms->second,
                     percentPlusEscaped("Please enter the passphrase to unlock the OpenPGP "
                                        "secret key:\n\"" +
-                                       k.userId.toUtf8() + "\"\nID " +
+                                       k.userId.left(MaxShownUserId).toUtf8() + "\"\nID " +
                                        QByteArray(sub->fpr).right(16) + ", to sign articles.")};
 }
 
@@ -399,6 +403,7 @@ bool answeredByUser(gpgme_error_t error) {
     case GPG_ERR_NO_PIN_ENTRY:
     case GPG_ERR_PIN_ENTRY:
     case GPG_ERR_NO_PASSPHRASE:
+    case GPG_ERR_TIMEOUT:
         return true;
     default:
         return false;
