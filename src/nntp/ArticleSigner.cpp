@@ -260,8 +260,9 @@ gpgme_subkey_t signingSubkey(gpgme_key_t key) {
     return chosen;
 }
 
-// The algorithms of signatures made here: SHA-256 as gpg chooses for these keys, and
-// for ECDSA a hash as long as the curve's order, as gpg matches it.
+// The algorithms of signatures made here: SHA-256, which every OpenPGP reader knows
+// (gpg itself may take a longer hash from the key's preferences), and for ECDSA a
+// hash as long as the curve's order, as gpg matches it.
 std::optional<std::pair<PgpKeyAlgorithm, PgpHashAlgorithm>> algorithmsOf(gpgme_subkey_t sub) {
     const QByteArray curve = QByteArray(sub->curve ? sub->curve : "").toLower();
     switch (sub->pubkey_algo) {
