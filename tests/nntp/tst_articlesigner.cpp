@@ -129,6 +129,7 @@ private slots:
     void eachKindOfKeyVerifies_data();
     void eachKindOfKeyVerifies();
     void lostAgentFallsBackToGpg();
+    void pinentryAsksAgainInTheRun();
     void agentSignatureNumbers_data();
     void agentSignatureNumbers();
 };
@@ -415,6 +416,107 @@ void TestArticleSigner::lostAgentFallsBackToGpg() {
     QVERIFY(stored);
     const ProgramOutcome good = pgpverify(*stored);
     QVERIFY2(good.exitCode == 0, qPrintable(good.out + good.err));
+}
+
+// A pinentry of the test's own, speaking the agent's protocol: it notes its arguments
+// and every request in a log, and gives the passphrase, or cancels while a file named
+// "cancel" stands beside it.
+const char FakePinentry[] = R"(#!/bin/sh
+here=$(dirname "$0")
+echo "ARGS $*" >> "$here/pinentry.log"
+echo "OK Pleased to meet you"
+while read -r line; do
+  echo "$line" >> "$here/pinentry.log"
+  case "$line" in
+    GETPIN*) if [ -e "$here/cancel" ]; then echo "ERR 83886179 Operation cancelled"
+             else echo "D Weekly-7401"; echo "OK"; fi ;;
+    BYE*) echo "OK"; exit 0 ;;
+    *) echo "OK" ;;
+  esac
+done
+)";
+
+// A protected key whose passphrase the agent forgot in the middle of a run: the agent
+// asks its pinentry again, on the display the program runs on, with our text, and the
+// signature is made through the agent. A cancelled pinentry ends that signature with
+// the reason and opens no second one through gpg.
+void TestArticleSigner::pinentryAsksAgainInTheRun() {
+    QTemporaryDir dir;
+    const QString home = makeHome(dir, QStringLiteral("g"));
+    m_homes << home;
+    const QString fingerprint = makeKey(home, QStringLiteral("Locked <locked@example.test>"),
+                                        QStringLiteral("ed25519"), QStringLiteral("Weekly-7401"));
+    QVERIFY(!fingerprint.isEmpty());
+    stopAgent(home);
+    QFile pinentry(home + QStringLiteral("/pinentry"));
+    QVERIFY(pinentry.open(QIODevice::WriteOnly));
+    pinentry.write(FakePinentry);
+    pinentry.close();
+    QVERIFY(pinentry.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile agentConf(home + QStringLiteral("/gpg-agent.conf"));
+    QVERIFY(agentConf.open(QIODevice::WriteOnly));
+    agentConf.write("pinentry-program " + pinentry.fileName().toLocal8Bit() + '\n');
+    agentConf.close();
+    const QString log = home + QStringLiteral("/pinentry.log");
+    const auto asked = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    // An agent started without a display of its own: the one its pinentry opens on is
+    // what the program's own connection tells it.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.remove(QStringLiteral("DISPLAY"));
+    QCOMPARE(runProgram(tool("gpgconf"),
+                        {QStringLiteral("--homedir"), home, QStringLiteral("--launch"),
+                         QStringLiteral("gpg-agent")},
+                        noDisplay)
+                 .exitCode,
+             0);
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":97");
+    Result<ArticleSigner> signer = ArticleSigner::open(fingerprint, home);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    QVERIFY2(signer.ok, qPrintable(signer.error));
+    QVERIFY(signer.value.signsThroughAgent());
+    QCOMPARE(asked().count(QLatin1String("GETPIN")), 1); // gpg's own signature asked
+
+    // The agent forgets what it was told.
+    QCOMPARE(runProgram(tool("gpgconf"), {QStringLiteral("--homedir"), home,
+                                          QStringLiteral("--reload"), QStringLiteral("gpg-agent")})
+                 .exitCode,
+             0);
+    QVERIFY(QFile::remove(log));
+    ArticleFields a = article(QStringLiteral("<locked@example.test>"), QStringLiteral("Locked"),
+                              QStringLiteral("Body\n"));
+    const Result<void> signedIt = signer.value.sign(a, NewsClient::userAgent());
+    QVERIFY2(signedIt.ok, qPrintable(signedIt.error));
+    QVERIFY(signer.value.signsThroughAgent());
+    const QString seen = asked();
+    QCOMPARE(seen.count(QLatin1String("GETPIN")), 1);
+    QVERIFY2(seen.contains(QLatin1String("--display :97")), qPrintable(seen));
+    QVERIFY2(seen.contains(QLatin1String("to+sign+articles")) ||
+                 seen.contains(QLatin1String("to sign articles")),
+             qPrintable(seen));
+
+    QCOMPARE(runProgram(tool("gpgconf"), {QStringLiteral("--homedir"), home,
+                                          QStringLiteral("--reload"), QStringLiteral("gpg-agent")})
+                 .exitCode,
+             0);
+    QVERIFY(QFile::remove(log));
+    QFile cancel(home + QStringLiteral("/cancel"));
+    QVERIFY(cancel.open(QIODevice::WriteOnly));
+    cancel.close();
+    const Result<void> refused = signer.value.sign(a, NewsClient::userAgent());
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.error, QStringLiteral("Cannot sign with the key ") + fingerprint.right(16) +
+                                QStringLiteral(": the passphrase was not given"));
+    QCOMPARE(asked().count(QLatin1String("GETPIN")), 1);
+    QVERIFY(signer.value.signsThroughAgent());
+    stopAgent(home);
 }
 
 void TestArticleSigner::agentSignatureNumbers_data() {
