@@ -1,7 +1,7 @@
 // 1,000 small articles with Cancel-Lock, each signed (X-PGP-Sig) with an RSA key of a
 // keyring made for the run, against the same 1,000 unsigned, in the same run: what
-// signing adds (one gpg run per article) to posting, to the local INN that
-// scripts/news-server runs (scripts/bench starts it).
+// signing adds (gpg-agent's signature of each article's digest) to posting, to the
+// local INN that scripts/news-server runs (scripts/bench starts it).
 #include "PostThousand.h"
 #include "nntp/ArticleSigner.h"
 #include "nntp/CancelLock.h"

@@ -2,13 +2,17 @@
 
 #include "nntp/ArticleFields.h"
 #include "nntp/NntpArticle.h"
+#include "nntp/PgpSignaturePacket.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <gpgme.h>
 
+#include <clocale>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -231,6 +235,227 @@ QString engineVersion(gpgme_ctx_t context) {
     return QStringLiteral("GnuPG");
 }
 
+// What signing through gpg-agent needs to know of the key gpg would sign with.
+struct AgentKey {
+    QByteArray keygrip;     // hex, as the agent names its keys
+    QByteArray fingerprint; // the 20 bytes of the subkey's v4 fingerprint
+    PgpKeyAlgorithm algorithm = PgpKeyAlgorithm::Rsa;
+    PgpHashAlgorithm hash = PgpHashAlgorithm::Sha256;
+    QByteArray description; // for the pinentry, percent-plus escaped
+};
+
+bool usableSigningSubkey(gpgme_subkey_t sub) {
+    return sub->can_sign && sub->secret && !sub->revoked && !sub->expired && !sub->disabled &&
+           !sub->invalid && sub->keygrip && sub->fpr;
+}
+
+// The subkey gpg signs with: the newest usable signing subkey, else the primary key.
+gpgme_subkey_t signingSubkey(gpgme_key_t key) {
+    gpgme_subkey_t chosen = nullptr;
+    for (gpgme_subkey_t sub = key->subkeys ? key->subkeys->next : nullptr; sub; sub = sub->next)
+        if (usableSigningSubkey(sub) && (!chosen || sub->timestamp > chosen->timestamp))
+            chosen = sub;
+    if (!chosen && key->subkeys && usableSigningSubkey(key->subkeys))
+        chosen = key->subkeys;
+    return chosen;
+}
+
+// The algorithms of signatures made here: SHA-256, which every OpenPGP reader knows
+// (gpg itself may take a longer hash from the key's preferences), and for ECDSA a
+// hash as long as the curve's order, as gpg matches it.
+std::optional<std::pair<PgpKeyAlgorithm, PgpHashAlgorithm>> algorithmsOf(gpgme_subkey_t sub) {
+    const QByteArray curve = QByteArray(sub->curve ? sub->curve : "").toLower();
+    switch (sub->pubkey_algo) {
+    case GPGME_PK_RSA:
+        return std::pair{PgpKeyAlgorithm::Rsa, PgpHashAlgorithm::Sha256};
+    case GPGME_PK_RSA_S:
+        return std::pair{PgpKeyAlgorithm::RsaSignOnly, PgpHashAlgorithm::Sha256};
+    case GPGME_PK_EDDSA:
+        if (curve == "ed25519")
+            return std::pair{PgpKeyAlgorithm::EdDsa, PgpHashAlgorithm::Sha256};
+        break;
+    case GPGME_PK_ECDSA:
+        if (curve == "nistp256" || curve == "brainpoolp256r1")
+            return std::pair{PgpKeyAlgorithm::Ecdsa, PgpHashAlgorithm::Sha256};
+        if (curve == "nistp384" || curve == "brainpoolp384r1")
+            return std::pair{PgpKeyAlgorithm::Ecdsa, PgpHashAlgorithm::Sha384};
+        if (curve == "nistp521" || curve == "brainpoolp512r1")
+            return std::pair{PgpKeyAlgorithm::Ecdsa, PgpHashAlgorithm::Sha512};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The agent reads its texts percent-plus escaped.
+QByteArray percentPlusEscaped(const QByteArray& utf8) {
+    QByteArray out;
+    for (const char c : utf8) {
+        if (c == ' ')
+            out += '+';
+        else if (quint8(c) < 0x20 || c == '%' || c == '+' || c == '"' || c == 0x7f)
+            out += '%' + QByteArray::number(quint8(c), 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An Assuan line holds at most 1000 bytes: the user id in the pinentry's text is cut
+// well short of that.
+constexpr qsizetype MaxShownUserId = 200;
+
+// The key as the agent can sign with it, or nothing when its algorithm is one that
+// only gpg's own signing handles.
+std::optional<AgentKey> agentKeyOf(gpgme_key_t key) {
+    const gpgme_subkey_t sub = signingSubkey(key);
+    if (!sub)
+        return std::nullopt;
+    const auto algorithms = algorithmsOf(sub);
+    const QByteArray fingerprint = QByteArray::fromHex(sub->fpr);
+    if (!algorithms || fingerprint.size() != 20 || qstrlen(sub->keygrip) != 40)
+        return std::nullopt;
+    const SigningKey k = describe(key);
+    return AgentKey{QByteArray(sub->keygrip), fingerprint, algorithms->first, algorithms->second,
+                    percentPlusEscaped("Please enter the passphrase to unlock the OpenPGP "
+                                       "secret key:\n\"" +
+                                       k.userId.left(MaxShownUserId).toUtf8() + "\"\nID " +
+                                       QByteArray(sub->fpr).right(16) + ", to sign articles.")};
+}
+
+// One request to the agent; the data it sends back, if any, goes to data.
+gpgme_error_t transact(gpgme_ctx_t agent, const QByteArray& command, QByteArray* data = nullptr) {
+    QByteArray ignored;
+    gpgme_error_t result = 0;
+    const gpgme_error_t error = gpgme_op_assuan_transact_ext(
+        agent, command.constData(),
+        [](void* sink, const void* bytes, size_t length) -> gpgme_error_t {
+            if (bytes)
+                static_cast<QByteArray*>(sink)->append(static_cast<const char*>(bytes),
+                                                       qsizetype(length));
+            return 0;
+        },
+        data ? data : &ignored, nullptr, nullptr, nullptr, nullptr, &result);
+    return error ? error : result;
+}
+
+// What gpg passes to the agent so that a pinentry opens where the user is: GPGME's
+// agent mode sends the display and terminal, these the rest of the session.
+const char* const PinentryEnvironment[] = {
+    "XAUTHORITY",   "XMODIFIERS",   "GTK_IM_MODULE",      "DBUS_SESSION_BUS_ADDRESS",
+    "QT_IM_MODULE", "INSIDE_EMACS", "PINENTRY_USER_DATA", "WAYLAND_DISPLAY"};
+
+// A connection to the gpg-agent of that GnuPG home, set up as gpg sets up its own.
+Result<Context> connectToAgent(const QString& gnupgHome) {
+    const auto failed = [](gpgme_error_t error) {
+        return Result<Context>::failure(reasonOf(error));
+    };
+    gpgme_ctx_t raw = nullptr;
+    if (const gpgme_error_t error = gpgme_new(&raw))
+        return failed(error);
+    const Context conf(raw);
+    gpgme_set_protocol(raw, GPGME_PROTOCOL_GPGCONF);
+    const QByteArray home = gnupgHome.toLocal8Bit();
+    if (!gnupgHome.isEmpty())
+        if (const gpgme_error_t error =
+                gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_GPGCONF, nullptr, home.constData()))
+            return failed(error);
+    char* socketName = nullptr;
+    if (const gpgme_error_t error = gpgme_op_conf_dir(raw, "agent-socket", &socketName))
+        return failed(error);
+    if (!socketName)
+        return failed(GPG_ERR_NO_AGENT);
+    // gpgconf escapes a ":" in a path as %3a, and so on.
+    const QByteArray socket = QByteArray::fromPercentEncoding(socketName);
+    gpgme_free(socketName);
+
+    if (const gpgme_error_t error = gpgme_new(&raw))
+        return failed(error);
+    Context agent(raw);
+    gpgme_set_protocol(raw, GPGME_PROTOCOL_ASSUAN);
+    if (const gpgme_error_t error =
+            gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_ASSUAN, socket.constData(), "!GPG_AGENT"))
+        return failed(error);
+    for (const int category : {LC_CTYPE, LC_MESSAGES})
+        if (const char* locale = std::setlocale(category, nullptr))
+            gpgme_set_locale(raw, category, locale);
+    for (const char* name : PinentryEnvironment) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty())
+            continue;
+        if (const gpgme_error_t error =
+                transact(raw, QByteArrayLiteral("OPTION putenv=") + name + '=' + value);
+            error && gpg_err_code(error) != GPG_ERR_UNKNOWN_OPTION)
+            return failed(error);
+    }
+    // The first request connects; one that fails says the agent is not there.
+    if (const gpgme_error_t error = transact(raw, QByteArrayLiteral("RESET")))
+        return failed(error);
+    return Result<Context>::success(std::move(agent));
+}
+
+// The user's own answer at the pinentry: asking gpg again would only ask again.
+bool answeredByUser(gpgme_error_t error) {
+    switch (gpg_err_code(error)) {
+    case GPG_ERR_CANCELED:
+    case GPG_ERR_FULLY_CANCELED:
+    case GPG_ERR_BAD_PASSPHRASE:
+    case GPG_ERR_NO_PIN_ENTRY:
+    case GPG_ERR_PIN_ENTRY:
+    case GPG_ERR_NO_PASSPHRASE:
+    case GPG_ERR_TIMEOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct AgentOutcome {
+    QByteArray signature;
+    gpgme_error_t error = 0;
+};
+
+// A detached signature over the bytes, made here and signed by the agent: the same
+// packet gpg would write, without starting gpg.
+AgentOutcome agentSignature(gpgme_ctx_t agent, const AgentKey& key, const QByteArray& bytes) {
+    const PgpSignatureStart start = pgpSignatureStart(
+        bytes, key.algorithm, key.hash, key.fingerprint, QDateTime::currentSecsSinceEpoch());
+    QByteArray sigVal;
+    for (const QByteArray& command :
+         {QByteArrayLiteral("SIGKEY ") + key.keygrip,
+          QByteArrayLiteral("SETKEYDESC ") + key.description,
+          QByteArrayLiteral("SETHASH ") + QByteArray::number(int(key.hash)) + ' ' +
+              start.digest.toHex().toUpper(),
+          QByteArrayLiteral("PKSIGN")}) {
+        if (const gpgme_error_t error = transact(agent, command, &sigVal))
+            return {{}, error};
+    }
+    const QList<QByteArray> numbers = pgpSignatureNumbers(sigVal, key.algorithm);
+    if (numbers.isEmpty())
+        return {{}, gpg_error(GPG_ERR_INV_SEXP)};
+    return {pgpSignaturePacket(start, key.fingerprint, numbers), 0};
+}
+
+// gpg's own check of a signature made here, once a run: a key this code signs wrongly
+// for is left to gpg instead of spoiling the run's articles.
+bool gpgAccepts(gpgme_ctx_t context, const QByteArray& signature, const QByteArray& bytes,
+                const AgentKey& key) {
+    gpgme_data_t rawSignature = nullptr, rawText = nullptr;
+    if (gpgme_data_new_from_mem(&rawSignature, signature.constData(), size_t(signature.size()), 0))
+        return false;
+    const Data signatureData(rawSignature);
+    if (gpgme_data_new_from_mem(&rawText, bytes.constData(), size_t(bytes.size()), 0))
+        return false;
+    const Data textData(rawText);
+    if (gpgme_op_verify(context, signatureData.get(), textData.get(), nullptr))
+        return false;
+    const gpgme_verify_result_t result = gpgme_op_verify_result(context);
+    const gpgme_signature_t first = result ? result->signatures : nullptr;
+    return first && !first->next && gpg_err_code(first->status) == GPG_ERR_NO_ERROR && first->fpr &&
+           QByteArray::fromHex(first->fpr) == key.fingerprint;
+}
+
 // OpenPGP's CRC-24 of the signature (RFC 4880 section 6.1), which the armour carries.
 QByteArray crc24(const QByteArray& bytes) {
     quint32 crc = 0xB704CE;
@@ -251,7 +476,45 @@ QByteArray crc24(const QByteArray& bytes) {
 struct ArticleSigner::State {
     Context context;
     Key key;
+    // Signing through the agent, once it has shown it works for this key; none for
+    // keys that only gpg's own signing handles, or after the agent failed.
+    Context agent;
+    std::optional<AgentKey> agentKey;
+
+    void openAgent(const QString& gnupgHome);
+    Result<QByteArray> signature(const QByteArray& bytes);
 };
+
+void ArticleSigner::State::openAgent(const QString& gnupgHome) {
+    std::optional<AgentKey> candidate = agentKeyOf(key.get());
+    if (!candidate)
+        return;
+    Result<Context> connected = connectToAgent(gnupgHome);
+    if (!connected)
+        return;
+    const AgentOutcome probe = agentSignature(connected.value.get(), *candidate, ProbeText);
+    if (probe.error || !gpgAccepts(context.get(), probe.signature, ProbeText, *candidate))
+        return;
+    agent = std::move(connected.value);
+    agentKey = std::move(candidate);
+}
+
+Result<QByteArray> ArticleSigner::State::signature(const QByteArray& bytes) {
+    if (agent) {
+        const AgentOutcome made = agentSignature(agent.get(), *agentKey, bytes);
+        if (!made.error)
+            return Result<QByteArray>::success(made.signature);
+        if (answeredByUser(made.error))
+            return Result<QByteArray>::failure(
+                QStringLiteral("Cannot sign with the key %1: %2")
+                    .arg(describe(key.get()).keyId, reasonOf(made.error)));
+        // The agent went away or refused for a reason of its own: gpg starts it again
+        // if it can, and says why if it cannot.
+        agent.reset();
+        agentKey.reset();
+    }
+    return detachedSignature(context.get(), key.get(), bytes);
+}
 
 ArticleSigner::ArticleSigner() = default;
 ArticleSigner::ArticleSigner(ArticleSigner&&) noexcept = default;
@@ -280,18 +543,26 @@ Result<ArticleSigner> ArticleSigner::open(const QString& key, const QString& gnu
     Result<Key> found = findSigningKey(context.value.get(), key);
     if (!found)
         return Result<ArticleSigner>::failure(found.error);
+    // gpg's own signature first: it starts the agent, asks for the passphrase through
+    // the agent's pinentry with everything gpg passes it, and names what is missing.
     const Result<QByteArray> probe =
         detachedSignature(context.value.get(), found.value.get(), ProbeText);
     if (!probe)
         return Result<ArticleSigner>::failure(probe.error);
     ArticleSigner signer;
-    signer.m_state =
-        std::make_unique<State>(State{std::move(context.value), std::move(found.value)});
+    signer.m_state = std::make_unique<State>();
+    signer.m_state->context = std::move(context.value);
+    signer.m_state->key = std::move(found.value);
+    signer.m_state->openAgent(gnupgHome);
     return Result<ArticleSigner>::success(std::move(signer));
 }
 
 SigningKey ArticleSigner::key() const {
     return m_state ? describe(m_state->key.get()) : SigningKey{};
+}
+
+bool ArticleSigner::signsThroughAgent() const {
+    return m_state && m_state->agent;
 }
 
 Result<void> ArticleSigner::sign(ArticleFields& fields, const QString& userAgent) {
@@ -305,8 +576,7 @@ Result<void> ArticleSigner::sign(ArticleFields& fields, const QString& userAgent
     });
     const QByteArray wire = NntpArticle::wireText(NntpArticle::composeArticle(fields, userAgent));
     const QStringList names = headersToSign(wire);
-    const Result<QByteArray> signature =
-        detachedSignature(m_state->context.get(), m_state->key.get(), pgpSignedText(wire, names));
+    const Result<QByteArray> signature = m_state->signature(pgpSignedText(wire, names));
     if (!signature)
         return Result<void>::failure(signature.error);
     fields.ExtraHeaders.append(

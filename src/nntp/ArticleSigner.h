@@ -16,8 +16,12 @@ struct ArticleFields;
 // user's GnuPG keyring. The passphrase, when the key has one, is asked by gpg-agent's
 // own pinentry: it never passes through this program.
 //
-// Each call runs gpg and may wait for the user at the pinentry: call it off the GUI
-// thread. One signer is used by one thread at a time (GPGME's rule for a context).
+// Opening runs gpg once; after that, for keys of the usual algorithms (RSA, Ed25519,
+// ECDSA), each signature is made here and only its digest is signed by gpg-agent over
+// one connection kept for the signer, since a gpg run per article cost far more than
+// the posting. Other keys, or an agent that stops answering, sign with one gpg run
+// each. Any call may wait for the user at the pinentry: call it off the GUI thread.
+// One signer is used by one thread at a time (GPGME's rule for a context).
 
 // A secret key that can sign, as the user knows it.
 struct SigningKey {
@@ -43,7 +47,7 @@ public:
     // Finds the one usable secret key that key names (a fingerprint, a key id, or a user
     // id that only it matches) and signs a few bytes with it, so that a missing agent,
     // a refused passphrase or an unusable key shows before anything is sent. The
-    // signer it gives keeps the key for every article after (one gpg run each).
+    // signer it gives keeps the key and the agent's connection for every article after.
     static Result<ArticleSigner> open(const QString& key, const QString& gnupgHome = {});
 
     // A signer with no key: sign() refuses.
@@ -54,6 +58,10 @@ public:
 
     // The key it signs with; empty fields when none.
     SigningKey key() const;
+
+    // Whether signatures are made here and signed by gpg-agent, rather than by a gpg
+    // run each.
+    bool signsThroughAgent() const;
 
     // Signs the article as it will go on the wire (userAgent: its User-Agent value) and
     // puts the "X-PGP-Sig:" header into its extra headers, in place of one signed

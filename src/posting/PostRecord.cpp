@@ -19,8 +19,8 @@ constexpr int BusyTimeoutMs = 5000;
 
 // The schema's version, in the file's user_version: 1 added the runs' date and
 // the entries they post again; 2 the table of texts and the indexes that keep
-// every statement off a scan of the posts.
-constexpr int SchemaVersion = 2;
+// every statement off a scan of the posts; 3 the indexes by Message-ID.
+constexpr int SchemaVersion = 3;
 
 // A post's row is some 0.6 KB with its indexes, its text some 2.4 KB: a page of
 // 8 KB holds three texts where one of 4 KB holds one (two do not fit). Taken by a
@@ -45,6 +45,10 @@ const QString PostsAndTexts =
 const QString UnsettledRows = QStringLiteral("outcome IN (%1, %2)")
                                   .arg(int(PostOutcome::Unknown))
                                   .arg(int(PostOutcome::Planned));
+
+// The rows whose server gave the article another Message-ID than ours: few, and
+// stated the same way in their index and the lookup, as above.
+const QString RenamedRows = QStringLiteral("server_id <> '' AND server_id <> message_id");
 
 // SQLite's own words ("database is locked"), without the driver's note of which
 // call it was.
@@ -363,6 +367,10 @@ bool PostRecord::createIndexes() {
         QStringLiteral("posts_by_copy ON posts (body_key, time)"),
         // Whether any post still names a text.
         QStringLiteral("posts_by_text ON posts (text_id)"),
+        // A post by its Message-ID (a cancel names it): ours, or the few the server
+        // gave another one, which alone are kept in the second index.
+        QStringLiteral("posts_by_message_id ON posts (message_id)"),
+        QStringLiteral("posts_by_server_id ON posts (server_id) WHERE ") + RenamedRows,
         QStringLiteral("runs_by_day ON runs (project, day, mode)"),
         QStringLiteral("runs_by_start ON runs (started)"),
     };
@@ -627,8 +635,11 @@ std::optional<PostRow> PostRecord::post(qint64 id) {
 }
 
 std::optional<PostRow> PostRecord::postWithId(const QString& messageId) {
-    const QList<PostRow> rows = select(QStringLiteral("message_id = ? OR server_id = ?"),
-                                       {messageId, messageId}, QStringLiteral("posts.id DESC"));
+    // A server id that is empty or ours is found by ours: the index by server id
+    // leaves those rows out.
+    const QList<PostRow> rows =
+        select(QStringLiteral("message_id = ? OR (server_id = ? AND ") + RenamedRows + u')',
+               {messageId, messageId}, QStringLiteral("posts.id DESC"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

@@ -373,7 +373,7 @@ private slots:
 
         PostRecord record(path);
         QVERIFY2(record.isOpen(), qPrintable(record.error()));
-        QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 2);
+        QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 3);
         QCOMPARE(record.posts().size(), 5);
         QCOMPARE(record.post(1)->messageId, QStringLiteral("<old@x>"));
         QCOMPARE(record.post(1)->article.Subject, QStringLiteral("FAQ"));
@@ -395,6 +395,35 @@ private slots:
         PostRecord again(path); // opened again: nothing left to migrate
         QVERIFY(again.isOpen());
         QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
+    }
+
+    // A record of the version before the indexes by Message-ID gets them when it
+    // opens, and keeps its rows.
+    void aRecordGetsTheIndexesById() {
+        const QString path = freshPath();
+        {
+            PostRecord record(path);
+            QVERIFY2(record.isOpen(), qPrintable(record.error()));
+            PostRow renamed = row("alpha", 1, 1, "local.a", PostOutcome::Accepted);
+            renamed.serverId = QStringLiteral("<given@news.example>");
+            QVERIFY(record.addPost(renamed) > 0);
+        }
+        const QString indexesById = QStringLiteral(
+            "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('posts_by_message_id', "
+            "'posts_by_server_id')");
+        QCOMPARE(scalar(path, indexesById).toInt(), 2);
+        for (const char* sql : {"DROP INDEX posts_by_message_id", "DROP INDEX posts_by_server_id",
+                                "PRAGMA user_version = 2"})
+            scalar(path, QLatin1String(sql));
+        QCOMPARE(scalar(path, indexesById).toInt(), 0);
+        QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 2);
+
+        PostRecord record(path);
+        QVERIFY2(record.isOpen(), qPrintable(record.error()));
+        QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 3);
+        QCOMPARE(scalar(path, indexesById).toInt(), 2);
+        QCOMPARE(record.postWithId(QStringLiteral("<given@news.example>"))->messageId,
+                 QStringLiteral("<alpha.1.1@record.test>"));
     }
 
     // One batch, broken off in each way a connection or a server can break it off,
@@ -577,6 +606,7 @@ private slots:
             record.addPost(row("alpha", 2, 2, "local.a", PostOutcome::Refused, now.addDays(-7))));
         PostRow beta = row("beta", 4, 1, "local.b", PostOutcome::Accepted, now.addDays(-1));
         beta.run = record.startRun("beta", 4, 2);
+        beta.serverId = beta.messageId; // the server kept ours
         QVERIFY(record.addPost(beta));
 
         const qint64 newRun = record.startRun("alpha", 2, 2);
@@ -624,6 +654,13 @@ private slots:
         QVERIFY(record.addPost(row("alpha", 2, NoMessageNumber, "local.x", PostOutcome::Accepted)));
         QCOMPARE(record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.y"), QString());
         QVERIFY(!record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.x").isEmpty());
+
+        // A cancel names the post by our Message-ID or by the one the server gave it.
+        QCOMPARE(record.postWithId(first.messageId)->id, back.id);
+        QCOMPARE(record.postWithId(first.serverId)->id, back.id);
+        QCOMPARE(record.postWithId(beta.messageId)->project, QStringLiteral("beta"));
+        QCOMPARE(record.postWithId(QStringLiteral("<again@record.test>"))->id, againId);
+        QVERIFY(!record.postWithId(QStringLiteral("<nobody@record.test>")));
 
         // A second connection (the other program) sees it all, the file being in WAL mode.
         PostRecord other(path);

@@ -174,6 +174,7 @@ private slots:
             QVERIFY(record.bodyIndexSince(planned.bodyKey, m_now.addDays(-SpamIndexDays)) >= 1);
             QVERIFY(record.unresolved(project, 3).size() >= 2); // ours, unknown and planned
             QVERIFY(record.post(ids[0]));
+            QCOMPARE(record.postWithId(planned.messageId)->messageId, planned.messageId);
             QVERIFY(record.projects().contains(project));
             for (const PostFilter& filter : {PostFilter{}, PostFilter{project, -1},
                                              PostFilter{{}, 3}, PostFilter{project, 3}}) {
@@ -350,7 +351,7 @@ private slots:
             QCOMPARE(same, OlderRows);
         }
         Inspector migrated(path);
-        QCOMPARE(migrated.value("PRAGMA user_version").toInt(), 2);
+        QCOMPARE(migrated.value("PRAGMA user_version").toInt(), 3);
         QCOMPARE(migrated.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(migrated.value("SELECT COUNT(*) FROM posts").toInt(), OlderRows);
         QCOMPARE(migrated.value("SELECT COUNT(*) FROM posts WHERE text_id IS NULL").toInt(), 0);
