@@ -1043,6 +1043,10 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <source>Post File parts o&amp;f:</source>
         <translation>Teilgröße für &amp;Dateien:</translation>
     </message>
+    <message>
+        <source>Connections per &amp;batch:</source>
+        <translation>Verbindungen &amp;zugleich:</translation>
+    </message>
 </context>
 <context>
     <name>PostCommand</name>
@@ -1278,6 +1282,22 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
         <source>cannot post %1: %2 Nothing was posted.</source>
         <translation>%1 kann nicht gesendet werden: %2 Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>Post a batch, a bulk post or a file over N connections at once, %1 to %2 (default: the project&apos;s choice, 1).</source>
+        <translation>Einen Stapel, eine Massensendung oder eine Datei über N Verbindungen zugleich senden, %1 bis %2 (Vorgabe: die Wahl des Projekts, 1).</translation>
+    </message>
+    <message>
+        <source>bad number of connections &quot;%1&quot;: give %2 to %3</source>
+        <translation>ungültige Anzahl Verbindungen „%1“: %2 bis %3 angeben</translation>
+    </message>
+    <message>
+        <source>When the servers of the project cannot take the posts (unreachable, log-on refused, connection dropped, no answer), go on with HOST (HOST:PORT, nntps://HOST); may be given more than once.</source>
+        <translation>Wenn die Server des Projekts die Artikel nicht annehmen können (nicht erreichbar, Anmeldung abgelehnt, Verbindung abgebrochen, keine Antwort), mit HOST weitermachen (HOST:PORT, nntps://HOST); darf mehrmals angegeben werden.</translation>
+    </message>
+    <message>
+        <source>bad server &quot;%1&quot;</source>
+        <translation>ungültiger Server „%1“</translation>
+    </message>
 </context>
 <context>
     <name>PostFileWindow</name>
@@ -1499,6 +1519,14 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     <message>
         <source>missing</source>
         <translation>fehlt</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>News-Server</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>News-Server: %1</translation>
     </message>
 </context>
 <context>

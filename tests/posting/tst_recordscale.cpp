@@ -350,7 +350,7 @@ private slots:
             QCOMPARE(same, OlderRows);
         }
         Inspector migrated(path);
-        QCOMPARE(migrated.value("PRAGMA user_version").toInt(), 2);
+        QCOMPARE(migrated.value("PRAGMA user_version").toInt(), 3);
         QCOMPARE(migrated.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(migrated.value("SELECT COUNT(*) FROM posts").toInt(), OlderRows);
         QCOMPARE(migrated.value("SELECT COUNT(*) FROM posts WHERE text_id IS NULL").toInt(), 0);
