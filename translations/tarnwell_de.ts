@@ -262,6 +262,18 @@ Trotzdem hinzufügen?</translation>
         <source>None</source>
         <translation>Keine</translation>
     </message>
+    <message>
+        <source>Further ser&amp;vers...</source>
+        <translation>&amp;Weitere Server...</translation>
+    </message>
+    <message>
+        <source>The servers a run goes on with, in order, when this one cannot be reached, refuses the log-on or drops the connection.</source>
+        <translation>Die Server, mit denen ein Lauf der Reihe nach weitermacht, wenn dieser nicht erreichbar ist, die Anmeldung ablehnt oder die Verbindung abbricht.</translation>
+    </message>
+    <message>
+        <source>The further servers were not kept: %1</source>
+        <translation>Die weiteren Server wurden nicht gespeichert: %1</translation>
+    </message>
 </context>
 <context>
     <name>DayName</name>
@@ -410,6 +422,49 @@ Trotzdem hinzufügen?</translation>
     <message>
         <source>Paste it anyway?</source>
         <translation>Trotzdem einfügen?</translation>
+    </message>
+</context>
+<context>
+    <name>FurtherServersWindow</name>
+    <message>
+        <source>Further Servers</source>
+        <translation>Weitere Server</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Host (host:port, nntps://host):</source>
+        <translation>&amp;Server (Server:Port, nntps://Server):</translation>
+    </message>
+    <message>
+        <source>User &amp;name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>O&amp;K</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbre&amp;chen</translation>
     </message>
 </context>
 <context>
