@@ -538,10 +538,14 @@ private slots:
                            "server: Entry \\d+)$"));
         QCOMPARE(lines.filter(outcome).size(), 12);
         QCOMPARE(lines.filter(QStringLiteral("Attempting")).size(), 0);
+        // Whichever of the two further connections reached the server last is refused.
         if (refuseThird)
-            QVERIFY2(lines.contains("[3] Connection failed: 502 too many connections Going on "
-                                    "with 2 connection(s)."),
-                     qPrintable(all));
+            QCOMPARE(lines
+                         .filter(QRegularExpression(
+                             "^\\[[23]\\] Connection failed: 502 too many connections Going on "
+                             "with 2 connection\\(s\\)\\.$"))
+                         .size(),
+                     1);
         if (fault == Fault::DropAfterBody)
             QCOMPARE(lines.filter(QRegularExpression("^\\[\\d\\] Found on the server: ")).size(),
                      1);
