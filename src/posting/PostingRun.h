@@ -183,8 +183,11 @@ struct PostingTally {
     QString nzbPath;      // File: the index written, when one was
 };
 
-// One connection to the news server: connect and log on, post one message, a day's
-// batch or one message to every work group, disconnect. A straight sequence of
+// A posting run: connect and log on, post one message, a day's batch or one message
+// to every work group, disconnect. A batch goes out over the settings' number of
+// connections (PostingConnection), the first on the run's own client, each taking
+// the next post of one queue; when the server fails (unreachable, log-on refused,
+// every connection dropped) the run goes on with the next of its servers. A straight sequence of
 // steps (a coroutine) that awaits the client's replies through the operation flags,
 // on the client's own thread (PostingWorker), where it never holds the thread: each
 // wait returns to the thread's event loop. The posting window and the command-line
