@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QSslCertificate>
 
 #include <functional>
@@ -93,6 +94,43 @@ inline double postThousand(const QString& tag,
         seconds.set_value(posting < 0 ? -1 : drawing + posting);
     });
     return seconds.get_future().get();
+}
+
+// The peer: Python's nntplib posting the same on one connection, over implicit TLS
+// with a log-on; seconds, negative when it failed.
+inline const char* const PeerScript = R"(
+import io, ssl, sys, time, warnings
+from email.utils import formatdate
+warnings.filterwarnings("ignore")
+import nntplib
+port, cafile, user, password, tag, n = sys.argv[1:7]
+ctx = ssl.create_default_context(cafile=cafile)
+s = nntplib.NNTP_SSL("localhost", int(port), ssl_context=ctx)
+s.login(user, password, usenetrc=False)
+start = time.perf_counter()
+for i in range(int(n)):
+    art = ("From: Bench <bench@example.test>\r\nNewsgroups: local.test2\r\n"
+           f"Subject: bench {i}\r\nOrganization: Tarnwell bench\r\n"
+           f"Message-ID: <{tag}.{i}@example.test>\r\nDate: {formatdate(localtime=True)}\r\n"
+           "User-Agent: nntplib\r\n\r\n"
+           f"A small article.\r\nNumber {i}.\r\n").encode()
+    s.post(io.BytesIO(art))
+print(time.perf_counter() - start)
+s.quit()
+)";
+
+inline double peerThousand(const QString& tag) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(PeerScript),
+                  QString::number(serverPortBase() + 2), serverCaFile(), ServerUser, ServerPassword,
+                  tag, QString::number(Posts)});
+    if (!python.waitForFinished(300000) || python.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
 }
 
 } // namespace bench

@@ -262,6 +262,18 @@ Trotzdem hinzufügen?</translation>
         <source>None</source>
         <translation>Keine</translation>
     </message>
+    <message>
+        <source>Further ser&amp;vers...</source>
+        <translation>&amp;Weitere Server...</translation>
+    </message>
+    <message>
+        <source>The servers a run goes on with, in order, when this one cannot be reached, refuses the log-on or drops the connection.</source>
+        <translation>Die Server, mit denen ein Lauf der Reihe nach weitermacht, wenn dieser nicht erreichbar ist, die Anmeldung ablehnt oder die Verbindung abbricht.</translation>
+    </message>
+    <message>
+        <source>The further servers were not kept: %1</source>
+        <translation>Die weiteren Server wurden nicht gespeichert: %1</translation>
+    </message>
 </context>
 <context>
     <name>DayName</name>
@@ -410,6 +422,49 @@ Trotzdem hinzufügen?</translation>
     <message>
         <source>Paste it anyway?</source>
         <translation>Trotzdem einfügen?</translation>
+    </message>
+</context>
+<context>
+    <name>FurtherServersWindow</name>
+    <message>
+        <source>Further Servers</source>
+        <translation>Weitere Server</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Host (host:port, nntps://host):</source>
+        <translation>&amp;Server (Server:Port, nntps://Server):</translation>
+    </message>
+    <message>
+        <source>User &amp;name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>O&amp;K</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbre&amp;chen</translation>
     </message>
 </context>
 <context>
@@ -1043,6 +1098,10 @@ Der Ordner wird in der TWL-Einstellungsdatei unter [data] path festgelegt.</tran
         <source>Post File parts o&amp;f:</source>
         <translation>Teilgröße für &amp;Dateien:</translation>
     </message>
+    <message>
+        <source>Connections per &amp;batch:</source>
+        <translation>Verbindungen &amp;zugleich:</translation>
+    </message>
 </context>
 <context>
     <name>PostCommand</name>
@@ -1278,6 +1337,22 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
         <source>cannot post %1: %2 Nothing was posted.</source>
         <translation>%1 kann nicht gesendet werden: %2 Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>Post a batch, a bulk post or a file over N connections at once, %1 to %2 (default: the project&apos;s choice, 1).</source>
+        <translation>Einen Stapel, eine Massensendung oder eine Datei über N Verbindungen zugleich senden, %1 bis %2 (Vorgabe: die Wahl des Projekts, 1).</translation>
+    </message>
+    <message>
+        <source>bad number of connections &quot;%1&quot;: give %2 to %3</source>
+        <translation>ungültige Anzahl Verbindungen „%1“: %2 bis %3 angeben</translation>
+    </message>
+    <message>
+        <source>When the servers of the project cannot take the posts (unreachable, log-on refused, connection dropped, no answer), go on with HOST (HOST:PORT, nntps://HOST); may be given more than once.</source>
+        <translation>Wenn die Server des Projekts die Artikel nicht annehmen können (nicht erreichbar, Anmeldung abgelehnt, Verbindung abgebrochen, keine Antwort), mit HOST weitermachen (HOST:PORT, nntps://HOST); darf mehrmals angegeben werden.</translation>
+    </message>
+    <message>
+        <source>bad server &quot;%1&quot;</source>
+        <translation>ungültiger Server „%1“</translation>
+    </message>
 </context>
 <context>
     <name>PostFileWindow</name>
@@ -1499,6 +1574,14 @@ der Verlauf oder das Projekt war nicht lesbar, 2 ein Aufruffehler.</translation>
     <message>
         <source>missing</source>
         <translation>fehlt</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>News-Server</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>News-Server: %1</translation>
     </message>
 </context>
 <context>

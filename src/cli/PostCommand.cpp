@@ -108,6 +108,34 @@ QList<PostOption> postOptionTable(const QDate& today) {
              o.expiresDays = days;
              return QString();
          }},
+        {{QStringLiteral("connections"),
+          PostCommand::tr("Post a batch, a bulk post or a file over N connections at once, %1 to "
+                          "%2 (default: the project's choice, 1).")
+              .arg(MinConnections)
+              .arg(MaxConnections),
+          QStringLiteral("N")},
+         [](PostOptions& o, const QString& value) {
+             bool ok = false;
+             const int connections = value.toInt(&ok);
+             if (!ok || connections < MinConnections || connections > MaxConnections)
+                 return PostCommand::tr("bad number of connections \"%1\": give %2 to %3")
+                     .arg(value)
+                     .arg(MinConnections)
+                     .arg(MaxConnections);
+             o.connections = connections;
+             return QString();
+         }},
+        {{QStringLiteral("server"),
+          PostCommand::tr("When the servers of the project cannot take the posts (unreachable, "
+                          "log-on refused, connection dropped, no answer), go on with HOST "
+                          "(HOST:PORT, nntps://HOST); may be given more than once."),
+          QStringLiteral("HOST")},
+         [](PostOptions& o, const QString& value) {
+             if (!parseServerAddress(value).valid)
+                 return PostCommand::tr("bad server \"%1\"").arg(value);
+             o.servers << value;
+             return QString();
+         }},
         {{QStringLiteral("check"),
           PostCommand::tr("Afterwards, ask the server for every accepted article of the run: "
                           "\"Arrived: N of M.\"")},
@@ -566,6 +594,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     settings.supersede = settings.supersede || options.supersede;
     settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
     settings.checkArrival = settings.checkArrival || options.check;
+    settings.connections = options.connections.value_or(settings.connections);
     if (!options.signingKey.isEmpty())
         settings.signingKey = options.signingKey;
     const QString recordPath = options.noRecord ? QString() : PostRecord::pathIn(dataDir);
@@ -598,6 +627,11 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     m_run->setIdKey(idKey);
     m_run->setCancelLock(cancelLock);
     m_run->setSettings(settings);
+    QList<NewsServer> further = loadFurtherServers(project.Name);
+    const NewsServer own{project.Config.Host, project.Config.UserName, project.Config.Password};
+    for (const QString& host : options.servers)
+        further << serverForHost(host, own, further);
+    m_run->setFurtherServers(further);
     m_checkArrival = settings.checkArrival;
     if (!options.caFile.isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);

@@ -33,6 +33,8 @@ struct PostOptions {
     bool supersede = false;         // in addition to the project's own choice
     std::optional<int> expiresDays; // overrides the project's own choice
     bool check = false;             // in addition to the project's own choice
+    std::optional<int> connections; // overrides the project's own choice
+    QStringList servers;            // tried after the project's own and its further ones
     QString caFile; // extra trusted certificate authorities (PEM), for a self-signed server
     QString trustFingerprint;     // a server certificate trusted by its SHA-256, "AB:CD:..."
     bool allowPlainLogin = false; // log on even when the connection is not encrypted

@@ -153,6 +153,8 @@ QVariant PostHistoryModel::data(const QModelIndex& index, int role) const {
         return r.serverId;
     case ArrivalColumn:
         return shownArrival(r.arrival);
+    case ServerColumn:
+        return r.server;
     case ColumnCount:
         break;
     }
@@ -164,7 +166,7 @@ QVariant PostHistoryModel::headerData(int section, Qt::Orientation orientation, 
     const QStringList titles{tr("Time"),    tr("Project"),    tr("Day"),
                              tr("Message"), tr("Newsgroups"), tr("Subject"),
                              tr("Outcome"), tr("Message-ID"), tr("Server's Message-ID"),
-                             tr("Arrival")};
+                             tr("Arrival"), tr("Server")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -187,6 +189,7 @@ QString postRowDetails(const PostRow& r, const QStringList& dayNames) {
             .arg((r.code ? QString::number(r.code) + u' ' : QString()) + r.reply),
         PostHistoryModel::tr("Message-ID: %1").arg(r.messageId),
         PostHistoryModel::tr("Server's Message-ID: %1").arg(r.serverId),
+        PostHistoryModel::tr("Server: %1").arg(r.server),
         PostHistoryModel::tr("Arrival: %1")
             .arg(r.arrival == Arrival::NotChecked ? PostHistoryModel::tr("not checked")
                                                   : shownArrival(r.arrival)),

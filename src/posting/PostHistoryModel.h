@@ -28,6 +28,7 @@ public:
         MessageIdColumn,
         ServerIdColumn,
         ArrivalColumn,
+        ServerColumn, // the server that answered for the article
         ColumnCount
     };
 

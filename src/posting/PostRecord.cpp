@@ -19,7 +19,8 @@ constexpr int BusyTimeoutMs = 5000;
 
 // The schema's version, in the file's user_version: 1 added the runs' date and
 // the entries they post again; 2 the table of texts and the indexes that keep
-// every statement off a scan of the posts; 3 the indexes by Message-ID.
+// every statement off a scan of the posts; 3 the indexes by Message-ID and the
+// server that answered for a post.
 constexpr int SchemaVersion = 3;
 
 // A post's row is some 0.6 KB with its indexes, its text some 2.4 KB: a page of
@@ -34,7 +35,7 @@ constexpr int MigrationSlice = 2000;
 // its row's rest, after the text it names.
 const QString ShownColumns =
     QStringLiteral("posts.id, run, time, project, day, message, newsgroups, subject, message_id, "
-                   "server_id, outcome, code, reply, arrival");
+                   "server_id, outcome, code, reply, arrival, server");
 const QString AllColumns = ShownColumns + QStringLiteral(", body_key, article, texts.text");
 const QString PostsAndTexts =
     QStringLiteral(" FROM posts LEFT JOIN texts ON texts.id = posts.text_id");
@@ -104,15 +105,16 @@ PostRow shownRowFrom(const QSqlQuery& q) {
     r.code = q.value(11).toInt();
     r.reply = q.value(12).toString();
     r.arrival = Arrival(q.value(13).toInt());
+    r.server = q.value(14).toString();
     return r;
 }
 
 PostRow rowFrom(const QSqlQuery& q) {
     PostRow r = shownRowFrom(q);
-    r.bodyKey = q.value(14).toString();
-    r.article = storedArticleFields(q.value(15).toString());
-    if (!q.isNull(16))
-        r.article.Body.prepend(q.value(16).toString());
+    r.bodyKey = q.value(15).toString();
+    r.article = storedArticleFields(q.value(16).toString());
+    if (!q.isNull(17))
+        r.article.Body.prepend(q.value(17).toString());
     return r;
 }
 
@@ -321,6 +323,10 @@ bool PostRecord::migrate() {
                // The row's article names its text; NULL: the row keeps all of it.
                (posts.contains(QLatin1String("text_id")) ||
                 exec(QStringLiteral("ALTER TABLE posts ADD COLUMN text_id INTEGER"))) &&
+               // Rows written before it was kept name no server.
+               (posts.contains(QLatin1String("server")) ||
+                exec(QStringLiteral(
+                    "ALTER TABLE posts ADD COLUMN server TEXT NOT NULL DEFAULT ''"))) &&
                exec(QStringLiteral("CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY, "
                                    "hash BLOB NOT NULL UNIQUE, text TEXT NOT NULL)")) &&
                createIndexes();
@@ -516,12 +522,12 @@ QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
             const qint64 id = insert(
                 QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
                                "subject, message_id, server_id, outcome, code, reply, arrival, "
-                               "body_key, article, text_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?)"),
+                               "body_key, article, text_id, server) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project), row.day,
                  row.message, text(row.newsgroups), text(row.subject), text(row.messageId),
                  text(row.serverId), int(row.outcome), row.code, text(row.reply), int(row.arrival),
-                 text(row.bodyKey), article, textId});
+                 text(row.bodyKey), article, textId, text(row.server)});
             if (id == 0)
                 return false;
             ids.append(id);
@@ -573,12 +579,15 @@ bool PostRecord::transaction(const QString& begin, const std::function<bool()>& 
 }
 
 bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                            const QString& serverId, const QDateTime& sentAt) {
-    // A null time (no sentAt) leaves the row's time as it is.
+                            const QString& serverId, const QDateTime& sentAt,
+                            const QString& server) {
+    // A null time (no sentAt) leaves the row's time as it is, no server its server.
     return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ?, "
-                               "time = COALESCE(?, time) WHERE id = ?"),
+                               "time = COALESCE(?, time), server = COALESCE(?, server) "
+                               "WHERE id = ?"),
                 {int(outcome), code, text(reply), text(serverId),
-                 sentAt.isValid() ? QVariant(timeText(sentAt)) : QVariant(), id});
+                 sentAt.isValid() ? QVariant(timeText(sentAt)) : QVariant(),
+                 server.isEmpty() ? QVariant() : QVariant(text(server)), id});
 }
 
 bool PostRecord::setArrival(qint64 id, Arrival arrival) {

@@ -73,6 +73,7 @@ struct PostRow {
     Arrival arrival = Arrival::NotChecked;
     QString bodyKey;       // bodyKey() of the message body as composed (before any trailer)
     ArticleFields article; // what was sent, so that a lost post can go out again unchanged
+    QString server;        // the host text of the server that answered for the article
 
     // The id under which the article is found on the server.
     QString postedId() const { return serverId.isEmpty() ? messageId : serverId; }
@@ -140,8 +141,10 @@ public:
     // One row the same way; its id, 0 on failure.
     qint64 addPost(const PostRow& row);
     // sentAt, when given, becomes the row's time: when its article went out.
+    // server, when given, becomes the server that answered.
     bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                    const QString& serverId, const QDateTime& sentAt = {});
+                    const QString& serverId, const QDateTime& sentAt = {},
+                    const QString& server = {});
     bool setArrival(qint64 id, Arrival arrival);
     bool removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.

@@ -262,16 +262,37 @@ PostingRun::PostingRun(Project project, PostingRequest request, QString logPath,
     : QObject(parent)
     , m_project(std::move(project))
     , m_request(std::move(request))
-    , m_log(std::move(logPath))
-    , m_client(client) {
+    , m_log(std::move(logPath)) {
     if (m_request.mode == PostingMode::File)
         m_request.batchDay = FileDay;
-    QObject::connect(&m_client, &NewsClient::StatusText, this, &PostingRun::onStatusText);
-    QObject::connect(&m_client, &NewsClient::ErrorReply, this, &PostingRun::onErrorReply);
-    QObject::connect(&m_client, &NewsClient::ActionComplete, this, &PostingRun::onActionComplete);
-    QObject::connect(&m_client, &NewsClient::ArticleSent, this,
-                     [this] { m_articleWentOut = true; });
+    addLink(std::make_unique<PostingConnection>(1, client));
     QObject::connect(&m_shownLines, &LineBundler::lines, this, &PostingRun::statusLines);
+}
+
+PostingRun::Link& PostingRun::addLink(std::unique_ptr<PostingConnection> connection) {
+    auto link = std::make_unique<Link>();
+    link->connection = std::move(connection);
+    Link* l = link.get();
+    PostingConnection* c = l->connection.get();
+    QObject::connect(c, &PostingConnection::StatusText, this,
+                     [l](const QString& text) { l->flags().LastReplyText = text; });
+    QObject::connect(c, &PostingConnection::ErrorReply, this,
+                     [this, l](int code, const QString& text) { onErrorReply(*l, code, text); });
+    QObject::connect(c, &PostingConnection::ActionComplete, this, [l](bool failed) {
+        l->flags().setState(failed ? OperationState::Failed : OperationState::Done);
+    });
+    QObject::connect(c, &PostingConnection::ArticleSent, this, [l] { l->articleWentOut = true; });
+    if (m_cancelled)
+        l->flags().cancel();
+    m_links.push_back(std::move(link));
+    return *l;
+}
+
+PostingRun::Link& PostingRun::mainLink() {
+    for (const auto& link : m_links)
+        if (link->connected && !link->dropped)
+            return *link;
+    return firstLink();
 }
 
 bool PostingRun::AddStatusLine(const QString& text) {
@@ -293,25 +314,42 @@ void PostingRun::lineWithNext(const QString& text) {
 
 void PostingRun::stepLine(const QString& text) {
     if (!AddStatusLine(text))
-        failStep();
+        failStep(firstLink());
 }
 
-void PostingRun::failStep() {
+void PostingRun::stepLine(Link& link, const QString& text) {
+    if (!AddStatusLine(linkLine(link, text)))
+        failStep(link);
+}
+
+QString PostingRun::linkLine(const Link& link, const QString& text) const {
+    return m_severalLinks ? QStringLiteral("[%1] ").arg(link.number()) + text : text;
+}
+
+void PostingRun::failStep(Link& link) {
     // As any error of a step: this request fails, and the run goes on with its next
     // step (which a post's failure ends).
-    m_flags.LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
-    m_flags.setState(OperationState::Failed);
+    link.flags().LastReplyText = LogFailureText(m_log.path(), m_lastLogWrite.error);
+    link.flags().setState(OperationState::Failed);
 }
 
 void PostingRun::failRun(const QString& reason) {
     if (m_runError.isEmpty())
         m_runError = reason;
     m_tally.failed = true;
-    m_flags.cancel();
+    cancelLinks();
 }
 
-QString PostingRun::errorText() const {
-    return m_runError.isEmpty() ? m_flags.LastReplyText : m_runError;
+void PostingRun::cancelLinks() {
+    m_cancelled = true;
+    // Each connection's waiting step goes on inside this call; the last of a batch's
+    // may end the whole run meanwhile.
+    for (std::size_t i = 0; i < m_links.size(); ++i)
+        m_links.at(i)->flags().cancel();
+}
+
+QString PostingRun::errorText(Link& link) const {
+    return m_runError.isEmpty() ? link.flags().LastReplyText : m_runError;
 }
 
 void PostingRun::setWorking(bool working) {
@@ -363,7 +401,7 @@ Task<> PostingRun::runSequence() {
             co_await settleUnknownPosts();
         if (!m_runError.isEmpty())
             stepLine(m_runError); // the look-ups could not use the record
-        else if (!m_flags.isCancelled())
+        else if (!isCancelled())
             co_await postPlanned();
     }
     co_await endRun();
@@ -411,24 +449,66 @@ bool PostingRun::openSigner() {
 }
 
 Task<bool> PostingRun::connect() {
-    m_client.UserName = m_project.Config.UserName;
-    m_client.Password = m_project.Config.Password;
-    m_client.Host = m_project.Config.Host;
+    Link& link = firstLink();
+    const PostingConfig& config = m_project.Config;
+    m_servers =
+        QList<NewsServer>{{config.Host, config.UserName, config.Password}} + m_furtherServers;
 
     stepLine(QStringLiteral("Logging on to newsgroup host."));
-    if (m_flags.begin(OperationKind::Connect)) {
-        m_client.setAction(NewsClient::Connect);
-        co_await m_flags.settled();
+    for (;;) {
+        link.server = m_server;
+        link.connection->setServer(server(link).Host, server(link).UserName, server(link).Password);
+        if (link.flags().begin(OperationKind::Connect)) {
+            link.connection->connectToServer();
+            co_await link.flags().settled();
+        }
+        if (link.flags().state() != OperationState::Failed)
+            break;
+        if (isCancelled() || m_server + 1 >= m_servers.size()) {
+            m_tally.connectFailed = true;
+            if (isCancelled())
+                link.connection->disconnectFromServer(); // a connect still under way ends here
+            stepLine(QStringLiteral("Connection failed! Check config settings. ") +
+                     errorText(link));
+            co_return false;
+        }
+        ++m_server;
+        stepLine(QStringLiteral("Connection to %1 failed: %2 Going on with %3.")
+                     .arg(server(link).Host, errorText(link), m_servers.at(m_server).Host));
     }
-    if (m_flags.state() == OperationState::Failed) {
-        m_tally.connectFailed = true;
-        if (m_flags.isCancelled())
-            m_client.setAction(NewsClient::Disconnect); // a connect still under way ends here
-        stepLine(QStringLiteral("Connection failed! Check config settings. ") + errorText());
+    link.connected = true;
+    stepLine(QStringLiteral("Connected to newsgroup host!"));
+    co_return true;
+}
+
+Task<bool> PostingRun::connectFurther(Link& link) {
+    link.server = m_server;
+    link.connection->setServer(server(link).Host, server(link).UserName, server(link).Password);
+    if (link.flags().begin(OperationKind::Connect)) {
+        link.connection->connectToServer();
+        co_await link.flags().settled();
+    }
+    if (link.flags().state() == OperationState::Failed) {
+        link.dropped = true;
+        if (isCancelled()) {
+            link.connection->disconnectFromServer();
+            co_return false;
+        }
+        // A server that takes fewer connections than asked for (502, 400, "too many
+        // connections") still takes the posts over those it has.
+        if (linksTakingPosts() > 0) {
+            stepLine(link, QStringLiteral("Connection failed: %1 Going on with %2 connection(s).")
+                               .arg(errorText(link))
+                               .arg(linksTakingPosts()));
+        } else {
+            stepLine(link, QStringLiteral("Connection failed: ") + errorText(link));
+            m_batchLost = true;
+            stopBatch(link);
+        }
         co_return false;
     }
-    m_connected = true;
-    stepLine(QStringLiteral("Connected to newsgroup host!"));
+    link.connected = true;
+    stepLine(link, QStringLiteral("Connected to newsgroup host!"));
     co_return true;
 }
 
@@ -456,12 +536,13 @@ Task<> PostingRun::postPlanned() {
     const Result<QList<Outgoing>> outgoing = prepare(posts);
     if (!outgoing) {
         failRun(outgoing.error);
-        stepLine(QStringLiteral("Error during post! ") + errorText());
+        stepLine(QStringLiteral("Error during post! ") + errorText(firstLink()));
         co_return;
     }
     switch (m_request.mode) {
     case PostingMode::Single:
-        co_await PostArticle(outgoing.value.first(), false);
+        if (co_await PostArticle(firstLink(), outgoing.value.first(), false) == Sent::Dropped)
+            m_tally.failed = true;
         break;
     case PostingMode::DayBatch:
         co_await postEach(outgoing.value, QStringLiteral("Error during post! "),
@@ -554,6 +635,7 @@ Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTim
 Task<> PostingRun::postCancel() {
     // The history hands over the row as it shows it, without the stored article
     // whose sender the cancel must repeat: the record has it whole.
+    Link& link = firstLink();
     PostRow row = m_request.cancelRow;
     if (m_record->isKept() && row.id > 0) {
         const Result<std::optional<PostRow>> whole = m_record->post(row.id);
@@ -562,7 +644,7 @@ Task<> PostingRun::postCancel() {
     }
     if (!m_cancelLock) {
         failRun(QStringLiteral("Without the user's secret there is no Cancel-Key."));
-        stepLine(QStringLiteral("Error during post! ") + errorText());
+        stepLine(QStringLiteral("Error during post! ") + errorText(link));
         co_return;
     }
     ArticleFields cancel = drawUpCancel(row, *m_cancelLock, m_idKey, QDateTime::currentDateTime());
@@ -570,15 +652,15 @@ Task<> PostingRun::postCancel() {
         if (const Result<void> signedNow = m_signer->sign(cancel, NewsClient::userAgent());
             !signedNow) {
             failRun(QStringLiteral("Signing failed: ") + signedNow.error);
-            stepLine(QStringLiteral("Error during post! ") + errorText());
+            stepLine(QStringLiteral("Error during post! ") + errorText(link));
             co_return;
         }
     if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
-        failStep();
+        failStep(link);
         m_tally.failed = true;
         co_return;
     }
-    const Sent sent = co_await sendArticle(cancel, 0);
+    const Sent sent = co_await sendArticle(link, cancel, 0);
     m_acceptedRows.clear(); // the cancel is no post of the record's to look for
     switch (sent) {
     case Sent::Accepted:
@@ -589,10 +671,11 @@ Task<> PostingRun::postCancel() {
                                      row.code,
                                      QStringLiteral("cancelled by ") + cancel.MessageId,
                                      row.serverId,
+                                     {},
                                      {}});
         if (!written) {
             failRun(RecordWriteFailedText(written.error));
-            stepLine(errorText());
+            stepLine(errorText(link));
             co_return;
         }
         stepLine(QStringLiteral("Article cancelled: ") + row.subject + u'<' + row.newsgroups +
@@ -601,38 +684,145 @@ Task<> PostingRun::postCancel() {
     }
     case Sent::Refused:
         ++m_tally.refused;
-        stepLine(QStringLiteral("Error during post! ") + errorText());
+        stepLine(QStringLiteral("Error during post! ") + errorText(link));
         break;
     case Sent::Unknown:
         ++m_tally.unknown;
-        stepLine(QStringLiteral("Error during post! ") + errorText());
+        stepLine(QStringLiteral("Error during post! ") + errorText(link));
         break;
     case Sent::NotSent:
+    case Sent::Dropped:
         m_tally.failed = true;
-        stepLine(QStringLiteral("Error during post! ") + errorText());
+        stepLine(QStringLiteral("Error during post! ") + errorText(link));
         break;
     }
 }
 
 Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {
-    for (qsizetype i = 0; i < posts.size(); ++i) {
-        const Outgoing& out = posts.at(i);
-        if (out.post.error.isEmpty()) {
-            co_await PostArticle(out, i + 1 < posts.size());
-        } else {
-            m_flags.LastReplyText = out.post.error;
-            m_flags.setState(OperationState::Failed);
-            ++m_tally.refused;
+    m_queue = std::move(posts);
+    const int wanted = int(std::clamp<qsizetype>(m_queue.size(), 1, m_settings.connections));
+    m_severalLinks = wanted > 1;
+    for (int number = 2; number <= wanted; ++number)
+        addLink(std::make_unique<PostingConnection>(number, m_clientOptions));
+    for (bool firstServer = true;; firstServer = false) {
+        m_workersRunning = wanted;
+        for (int i = 0; i < wanted; ++i) {
+            m_workers.push_back(postWorker(*m_links.at(i), !firstServer || i > 0));
+            m_workers.back().start();
         }
-        if (m_flags.state() == OperationState::Failed || m_flags.isCancelled()) {
-            m_tally.failed = true;
-            stepLine(errorText + this->errorText());
-            countLine();
-            co_return;
-        }
+        co_await WorkersEnded{*this};
+        if (!m_batchLost || isCancelled() || !m_runError.isEmpty() ||
+            m_server + 1 >= m_servers.size())
+            break;
+        // The server dropped every connection, or took none: the rest of the batch
+        // goes to the next one, what may have gone out looked up there first.
+        stepLine(QStringLiteral("Lost %1. Going on with %2.")
+                     .arg(m_servers.at(m_server).Host, m_servers.at(m_server + 1).Host));
+        ++m_server;
+        m_batchLost = false;
+        m_batchStopped = false;
+        m_batchError.clear();
+        for (const auto& link : m_links)
+            link->dropped = false;
+    }
+    if (m_batchStopped || isCancelled()) {
+        m_tally.failed = true;
+        stepLine(errorText + (m_runError.isEmpty() ? m_batchError : m_runError));
+        countLine();
+        co_return;
     }
     stepLine(completedText);
     countLine();
+}
+
+int PostingRun::linksTakingPosts() const {
+    return int(std::count_if(m_links.cbegin(), m_links.cend(),
+                             [](const auto& link) { return !link->dropped; }));
+}
+
+void PostingRun::stopBatch(Link& link) {
+    if (!m_batchStopped)
+        m_batchError = errorText(link);
+    m_batchStopped = true;
+}
+
+void PostingRun::workerEnded() {
+    // The last one goes on with the batch's end at once: a cancel ends the whole run
+    // inside its call.
+    if (--m_workersRunning == 0 && m_workersWaiting)
+        std::exchange(m_workersWaiting, {}).resume();
+}
+
+Task<> PostingRun::postWorker(Link& link, bool logOn) {
+    if (logOn && !isCancelled())
+        co_await connectFurther(link);
+    while (link.connected && !link.dropped && !m_batchStopped && !isCancelled() &&
+           !m_queue.isEmpty()) {
+        Outgoing out = m_queue.takeFirst();
+        if (!out.post.error.isEmpty()) {
+            link.flags().LastReplyText = out.post.error;
+            ++m_tally.refused;
+            stopBatch(link);
+            break;
+        }
+        Sent sent = Sent::NotSent;
+        if (out.lookUp) {
+            // It went out on a connection that dropped before the answer: sent again
+            // only when this server does not have it.
+            --m_tally.unknown;
+            const Lookup found = co_await statArticle(link, out.article.MessageId);
+            if (found == Lookup::Found) {
+                const Result<void> written =
+                    m_record->write(out.rowId, {PostOutcome::Accepted,
+                                                223,
+                                                QStringLiteral("found on the server"),
+                                                {},
+                                                {},
+                                                server(link).Host});
+                if (!written) {
+                    failRun(RecordWriteFailedText(written.error));
+                    break;
+                }
+                m_acceptedRows.append({out.rowId, out.article.MessageId});
+                ++m_tally.accepted;
+                partAccepted(link, out);
+                emit postFinished(out.article, true);
+                stepLine(link, QStringLiteral("Found on the server: ") + out.article.Subject);
+                continue;
+            }
+            if (found == Lookup::Lost) {
+                ++m_tally.unknown;
+                sent = Sent::Dropped;
+            }
+        }
+        if (sent != Sent::Dropped)
+            sent = co_await PostArticle(link, out, !m_queue.isEmpty());
+        if (isCancelled())
+            break;
+        if (link.flags().state() != OperationState::Failed)
+            continue;
+        // The connection failed under this post. Another connection takes the post
+        // over, looking it up first when it may have gone out; without one, the batch
+        // ends and the next run does the same.
+        const bool lost = sent == Sent::Unknown || sent == Sent::Dropped;
+        link.dropped = lost;
+        if (lost) {
+            out.lookUp = out.lookUp || sent == Sent::Unknown;
+            m_queue.prepend(out);
+        }
+        if (lost && linksTakingPosts() > 0) {
+            stepLine(link, QStringLiteral("Connection lost: %1 Going on with %2 connection(s).")
+                               .arg(errorText(link))
+                               .arg(linksTakingPosts()));
+            break;
+        }
+        if (lost && m_server + 1 < m_servers.size())
+            stepLine(link, QStringLiteral("Connection lost: ") + errorText(link));
+        m_batchLost = lost;
+        stopBatch(link);
+        break;
+    }
+    workerEnded();
 }
 
 void PostingRun::countLine() {
@@ -642,34 +832,36 @@ void PostingRun::countLine() {
                  .arg(m_tally.unknown));
 }
 
-Task<> PostingRun::PostArticle(const Outgoing& out, bool more) {
-    if (!AddStatusLine(QStringLiteral("Attempting to post article..."))) {
+Task<PostingRun::Sent> PostingRun::PostArticle(Link& link, const Outgoing& out, bool more) {
+    // With several connections each article gets one line, its outcome's.
+    if (!m_severalLinks && !AddStatusLine(QStringLiteral("Attempting to post article..."))) {
         // An error inside the post abandons it before anything is sent.
-        failStep();
+        failStep(link);
         m_tally.failed = true;
-        co_return;
+        co_return Sent::NotSent;
     }
-    const Sent sent = co_await sendArticle(out.article, out.rowId);
+    const Sent sent = co_await sendArticle(link, out.article, out.rowId);
     const bool accepted = sent == Sent::Accepted || sent == Sent::AlreadyThere;
-    emit postFinished(out.article, accepted);
+    if (sent != Sent::Dropped)
+        emit postFinished(out.article, accepted);
     switch (sent) {
     case Sent::Accepted: {
         ++m_tally.accepted;
-        partAccepted(out);
+        partAccepted(link, out);
         const QString line = QStringLiteral("Article posted: ") + out.article.Subject + u'<' +
                              out.article.Newsgroups + u'>';
         // Another article follows at once: its "Attempting" line (or the run's error
         // line) is the next line, and the two leave in one write to the log.
-        if (more)
+        if (more && !m_severalLinks)
             lineWithNext(line);
         else
-            stepLine(line);
+            stepLine(link, line);
         break;
     }
     case Sent::AlreadyThere:
         ++m_tally.accepted;
-        partAccepted(out);
-        stepLine(QStringLiteral("Already on the server: ") + out.article.Subject);
+        partAccepted(link, out);
+        stepLine(link, QStringLiteral("Already on the server: ") + out.article.Subject);
         break;
     case Sent::Refused:
         ++m_tally.refused;
@@ -680,82 +872,87 @@ Task<> PostingRun::PostArticle(const Outgoing& out, bool more) {
     case Sent::NotSent:
         m_tally.failed = true;
         break;
+    case Sent::Dropped:
+        break;
     }
+    co_return sent;
 }
 
-Task<PostingRun::Sent> PostingRun::sendArticle(const ArticleFields& article, qint64 rowId) {
-    m_postRefused = false;
-    m_postCode = 0;
-    m_postReply.clear();
-    m_articleWentOut = false;
-    if (!m_flags.begin(OperationKind::Post))
+Task<PostingRun::Sent> PostingRun::sendArticle(Link& link, const ArticleFields& article,
+                                               qint64 rowId) {
+    link.postRefused = false;
+    link.postCode = 0;
+    link.postReply.clear();
+    link.articleWentOut = false;
+    OperationFlags& flags = link.flags();
+    if (!flags.begin(OperationKind::Post))
         co_return Sent::NotSent;
     Result<ArticleFields> sendable = sendableArticle(article, m_signer ? &*m_signer : nullptr);
     if (!sendable) {
-        m_flags.setState(OperationState::Failed);
+        flags.setState(OperationState::Failed);
         failRun(sendable.error);
         co_return Sent::NotSent;
     }
-    m_lastBodyBytes = sendable.value.Body.size(); // a byte a character
-    m_client.Article = std::move(sendable.value);
-    m_client.post();
+    link.lastBodyBytes = sendable.value.Body.size(); // a byte a character
+    link.connection->post(std::move(sendable.value));
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     // POST is on its way: the outcomes held go to the record, when due, while the
     // server answers it.
     if (const Result<void> written = m_record->flushWhenDue(); !written) {
-        m_client.setAction(NewsClient::Disconnect); // the article must not go out now
+        link.connection->disconnectFromServer(); // the article must not go out now
         failRun(RecordWriteFailedText(written.error));
         co_return Sent::NotSent;
     }
-    co_await m_flags.settled();
+    co_await flags.settled();
 
     const auto hold = [&](PostOutcome outcome, int code, const QString& reply,
                           const QString& serverId) {
-        m_record->hold(rowId, {outcome, code, reply, serverId, sentAt});
+        m_record->hold(rowId, {outcome, code, reply, serverId, sentAt, server(link).Host});
     };
-    if (m_flags.state() == OperationState::Done && !m_postRefused) {
-        const QString reply = m_flags.LastReplyText;
+    if (flags.state() == OperationState::Done && !link.postRefused) {
+        const QString reply = flags.LastReplyText;
         const QString serverId = messageIdInReply(reply);
         hold(PostOutcome::Accepted, 240, reply.mid(4), serverId);
         m_acceptedRows.append({rowId, serverId.isEmpty() ? article.MessageId : serverId});
         co_return Sent::Accepted;
     }
-    if (m_postRefused && isDuplicateRefusal(m_postCode, m_postReply)) {
+    if (link.postRefused && isDuplicateRefusal(link.postCode, link.postReply)) {
         // The id is ours alone: the server has this article from an earlier attempt.
-        m_flags.setState(OperationState::Done);
-        hold(PostOutcome::Accepted, m_postCode, m_postReply, QString());
+        flags.setState(OperationState::Done);
+        hold(PostOutcome::Accepted, link.postCode, link.postReply, QString());
         m_acceptedRows.append({rowId, article.MessageId});
         co_return Sent::AlreadyThere;
     }
-    if (m_postCode != 0) {
-        const bool refused = m_flags.state() == OperationState::Done;
-        hold(refused ? PostOutcome::Refused : PostOutcome::Failed, m_postCode, m_postReply,
+    if (link.postCode != 0) {
+        const bool refused = flags.state() == OperationState::Done;
+        hold(refused ? PostOutcome::Refused : PostOutcome::Failed, link.postCode, link.postReply,
              QString());
         co_return Sent::Refused;
     }
-    if (!m_articleWentOut)
-        co_return Sent::NotSent; // the row stays planned, for a later run
+    if (!link.articleWentOut) // the row stays planned, for a later run or connection
+        co_return isCancelled() || !m_runError.isEmpty() ? Sent::NotSent : Sent::Dropped;
     // No answer to the article: it may or may not have reached the server. The row
-    // stays unknown until the next run looks for it.
-    hold(PostOutcome::Unknown, 0, m_flags.LastReplyText, QString());
+    // stays unknown until the next run, or another connection, looks for it.
+    hold(PostOutcome::Unknown, 0, flags.LastReplyText, QString());
     co_return Sent::Unknown;
 }
 
-Task<PostingRun::Lookup> PostingRun::statArticle(QString messageId) {
-    m_postRefused = false;
-    m_postCode = 0;
-    if (!m_flags.begin(OperationKind::Post))
+Task<PostingRun::Lookup> PostingRun::statArticle(Link& link, QString messageId) {
+    link.postRefused = false;
+    link.postCode = 0;
+    if (!link.flags().begin(OperationKind::Post))
         co_return Lookup::Lost;
-    m_client.stat(messageId);
-    co_await m_flags.settled();
-    if (m_postCode != 0)
+    link.connection->stat(messageId);
+    co_await link.flags().settled();
+    if (link.postCode != 0)
         co_return Lookup::NotAsked; // the server answered, but not to STAT
-    if (m_flags.state() != OperationState::Done)
+    if (link.flags().state() != OperationState::Done)
         co_return Lookup::Lost;
-    co_return m_client.statFound() ? Lookup::Found : Lookup::Missing;
+    co_return link.connection->statFound() ? Lookup::Found : Lookup::Missing;
 }
 
 Task<> PostingRun::settleUnknownPosts() {
+    Link& link = firstLink();
     const int day = m_request.batchDay;
     const Result<QList<PostRow>> unresolved = m_record->unresolved(m_project.Name, day);
     if (!unresolved) {
@@ -768,14 +965,17 @@ Task<> PostingRun::settleUnknownPosts() {
                  .arg(unresolved.value.size()));
     for (const PostRow& row : unresolved.value) {
         const QString title = row.subject + u'<' + row.newsgroups + u'>';
-        const Lookup found = co_await statArticle(row.postedId());
-        if (found == Lookup::Lost || m_flags.isCancelled())
+        const Lookup found = co_await statArticle(link, row.postedId());
+        if (found == Lookup::Lost || isCancelled())
             co_return; // the rest stay as they are for the run after this one
         Result<void> written = Result<void>::success();
         if (found == Lookup::Found) {
-            written = m_record->write(
-                row.id,
-                {PostOutcome::Accepted, 223, QStringLiteral("found on the server"), {}, {}});
+            written = m_record->write(row.id, {PostOutcome::Accepted,
+                                               223,
+                                               QStringLiteral("found on the server"),
+                                               {},
+                                               {},
+                                               server(link).Host});
             m_acceptedRows.append({row.id, row.postedId()});
             stepLine(QStringLiteral("Found on the server: ") + title);
         } else if (found == Lookup::Missing && row.outcome == PostOutcome::Planned) {
@@ -785,12 +985,12 @@ Task<> PostingRun::settleUnknownPosts() {
             // does not have it, and the record says why it stays so.
             stepLine(QStringLiteral("Cannot post again: ") + title + QStringLiteral(": ") +
                      again.error);
-            written = m_record->write(row.id, {PostOutcome::Failed, 0, again.error, {}, {}});
+            written = m_record->write(row.id, {PostOutcome::Failed, 0, again.error, {}, {}, {}});
         } else {
             // Sent again unchanged, Message-ID included, so that a server that did get
             // it after all refuses the copy.
             stepLine(QStringLiteral("Posting again: ") + title);
-            const Sent sent = co_await sendArticle(row.article, row.id);
+            const Sent sent = co_await sendArticle(link, row.article, row.id);
             if (sent == Sent::Accepted)
                 stepLine(QStringLiteral("Article posted: ") + title);
             else if (sent == Sent::AlreadyThere)
@@ -798,7 +998,7 @@ Task<> PostingRun::settleUnknownPosts() {
             m_tally.accepted += sent == Sent::Accepted || sent == Sent::AlreadyThere;
             m_tally.refused += sent == Sent::Refused;
             m_tally.unknown += sent == Sent::Unknown;
-            if (sent == Sent::NotSent || sent == Sent::Unknown)
+            if (sent == Sent::NotSent || sent == Sent::Dropped || sent == Sent::Unknown)
                 co_return;
             written = m_record->flush();
         }
@@ -814,6 +1014,7 @@ Task<> PostingRun::settleUnknownPosts() {
 
 Task<> PostingRun::checkArrivals() {
     // A resumed batch is checked whole: what its earlier part posted too.
+    Link& link = mainLink();
     QList<QPair<qint64, QString>> rows = m_acceptedRows;
     for (const PostRow& row : m_record->acceptedInRun().value)
         if (std::none_of(rows.cbegin(), rows.cend(),
@@ -821,8 +1022,8 @@ Task<> PostingRun::checkArrivals() {
             rows.append({row.id, row.postedId()});
     m_tally.arrivalTotal = int(rows.size());
     for (const auto& [rowId, postedId] : std::as_const(rows)) {
-        const Lookup found = co_await statArticle(postedId);
-        if (m_flags.isCancelled())
+        const Lookup found = co_await statArticle(link, postedId);
+        if (isCancelled())
             co_return;
         if (found == Lookup::Lost || found == Lookup::NotAsked) {
             m_tally.arrivalLost = true;
@@ -843,11 +1044,11 @@ Task<> PostingRun::checkArrivals() {
     stepLine(QStringLiteral("Arrived: %1 of %2.").arg(m_tally.arrived).arg(m_tally.arrivalTotal));
 }
 
-void PostingRun::partAccepted(const Outgoing& out) {
+void PostingRun::partAccepted(const Link& link, const Outgoing& out) {
     if (m_request.mode != PostingMode::File)
         return;
     const int number = out.post.messageNumber;
-    m_acceptedParts.insert(number, NzbSegment{m_lastBodyBytes, number, out.article.MessageId});
+    m_acceptedParts.insert(number, NzbSegment{link.lastBodyBytes, number, out.article.MessageId});
     if (m_poster.isEmpty())
         m_poster = out.article.From;
     m_fileBytesDone += partOf(m_request.file, number).size;
@@ -900,27 +1101,33 @@ void PostingRun::writeFileIndex() {
 // the record tidied (the held outcome written, the rows of articles never sent
 // removed), a goodbye to the server, the signal's line.
 Task<> PostingRun::endRun() {
-    if (m_connected && m_settings.checkArrival && !m_flags.isCancelled())
+    const bool connected = firstLink().connected;
+    if (connected && m_settings.checkArrival && !isCancelled())
         co_await checkArrivals();
-    if (m_request.mode == PostingMode::File && m_connected)
+    if (m_request.mode == PostingMode::File && connected)
         writeFileIndex();
     if (const Result<void> ended = m_record->end(); !ended) {
         m_tally.failed = true;
         stepLine(RecordWriteFailedText(ended.error));
     }
-    if (m_connected) {
+    if (connected) {
         stepLine(QStringLiteral("Disconnecting..."));
-        if (m_flags.begin(OperationKind::Disconnect)) {
-            m_client.setAction(NewsClient::Disconnect);
-            co_await m_flags.settled();
-        } else {
-            m_client.setAction(NewsClient::Disconnect); // QUIT, and no waiting for its answer
+        // Every connection says goodbye at once; the run waits for each answer.
+        std::vector<Link*> leaving;
+        for (const auto& link : m_links) {
+            if (!link->connected)
+                continue;
+            if (link->flags().begin(OperationKind::Disconnect))
+                leaving.push_back(link.get());
+            link->connection->disconnectFromServer(); // cancelled: no waiting for the answer
         }
+        for (Link* link : leaving)
+            co_await link->flags().settled();
         stepLine(QStringLiteral("Disconnected from newsgroup host."));
     }
     if (!m_signalName.isEmpty())
         AddStatusLine(QStringLiteral("Stopped by signal %1.").arg(m_signalName));
-    m_tally.cancelled = m_flags.isCancelled() && m_runError.isEmpty();
+    m_tally.cancelled = isCancelled() && m_runError.isEmpty();
     setWorking(false);
     emit finished();
 }
@@ -941,34 +1148,27 @@ void PostingRun::stopBySignal(const QString& signalName) {
 void PostingRun::cancel() {
     if (!m_working)
         return;
-    m_flags.cancel();
+    cancelLinks();
 }
 
-void PostingRun::onStatusText(const QString& text) {
-    m_flags.LastReplyText = text;
-}
-
-void PostingRun::onErrorReply(int code, const QString& text) {
+void PostingRun::onErrorReply(Link& link, int code, const QString& text) {
     const QString reply = QString::number(code) + u' ' + text;
-    AddStatusLine(isErrorReplyCode(code) ? QStringLiteral("Returned Error: ") + reply
-                                         : UnexpectedReplyText(reply));
-    switch (m_flags.PendingOperation) {
+    AddStatusLine(linkLine(link, isErrorReplyCode(code) ? QStringLiteral("Returned Error: ") + reply
+                                                        : UnexpectedReplyText(reply)));
+    OperationFlags& flags = link.flags();
+    switch (flags.PendingOperation) {
     case OperationKind::Connect:
     case OperationKind::Disconnect:
-        m_flags.setState(OperationState::Failed);
+        flags.setState(OperationState::Failed);
         break;
     case OperationKind::Post:
         // The server refused this article; the run goes on with the next one.
-        m_postRefused = true;
-        m_postCode = code;
-        m_postReply = text;
-        m_flags.setState(OperationState::Done);
+        link.postRefused = true;
+        link.postCode = code;
+        link.postReply = text;
+        flags.setState(OperationState::Done);
         break;
     default:
         break;
     }
-}
-
-void PostingRun::onActionComplete(bool failed) {
-    m_flags.setState(failed ? OperationState::Failed : OperationState::Done);
 }

@@ -11,7 +11,9 @@
 #include "nntp/CancelLock.h"
 #include "nntp/NewsClient.h"
 #include "nntp/OperationFlags.h"
+#include "posting/FurtherServers.h"
 #include "posting/PostRecord.h"
+#include "posting/PostingConnection.h"
 #include "posting/PostingSettings.h"
 #include "posting/RunRecord.h"
 #include "project/Project.h"
@@ -19,7 +21,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Cancel: withdraws one accepted article of the record with a cancel control article.
 // File: one file in yEnc parts (Post File), each part an article of the batch.
@@ -179,8 +183,11 @@ struct PostingTally {
     QString nzbPath;      // File: the index written, when one was
 };
 
-// One connection to the news server: connect and log on, post one message, a day's
-// batch or one message to every work group, disconnect. A straight sequence of
+// A posting run: connect and log on, post one message, a day's batch or one message
+// to every work group, disconnect. A batch goes out over the settings' number of
+// connections (PostingConnection), the first on the run's own client, each taking
+// the next post of one queue; when the server fails (unreachable, log-on refused,
+// every connection dropped) the run goes on with the next of its servers. A straight sequence of
 // steps (a coroutine) that awaits the client's replies through the operation flags,
 // on the client's own thread (PostingWorker), where it never holds the thread: each
 // wait returns to the thread's event loop. The posting window and the command-line
@@ -212,6 +219,13 @@ public:
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
     // The user's Cancel-Lock; without one articles carry no Cancel-Lock.
     void setCancelLock(std::optional<CancelLock> lock) { m_cancelLock = std::move(lock); }
+    // How the clients of the further connections (PostingSettings::connections) are
+    // set up: as the run's own.
+    void setClientOptions(const ClientOptions& options) { m_clientOptions = options; }
+    // The servers the run goes on with, in order, when the project's own cannot be
+    // reached, refuses the log-on, drops every connection or stops answering. An
+    // article a server refused is not offered to another.
+    void setFurtherServers(const QList<NewsServer>& servers) { m_furtherServers = servers; }
     // The settings' signing key, when they name one, is opened (gpg-agent may ask for
     // its passphrase) before the run connects; a key that cannot sign ends the run
     // there, saying why.
@@ -233,7 +247,8 @@ public:
     bool hasRun() const { return m_started; }
     const PostingTally& tally() const { return m_tally; }
 
-    OperationFlags& flags() { return m_flags; }
+    // The flags of the first connection, which every step outside a batch uses.
+    OperationFlags& flags() { return m_links.front()->flags(); }
 
     static constexpr int LineBundleMs = 50;
 
@@ -252,16 +267,39 @@ signals:
     void finished();
 
 private:
-    // A post ready to go: the article drawn up for it, and its row.
+    // A post ready to go: the article drawn up for it, and its row. lookUp: it went
+    // out on a connection that then dropped, so the server may have it; it is looked
+    // for (STAT) before it goes out again.
     struct Outgoing {
         PlannedPost post;
         ArticleFields article;
         qint64 rowId = 0;
+        bool lookUp = false;
     };
-    // How a send ended.
-    enum class Sent { Accepted, AlreadyThere, Refused, Unknown, NotSent };
+    // How a send ended. Dropped: the connection failed before the article went out.
+    enum class Sent { Accepted, AlreadyThere, Refused, Unknown, NotSent, Dropped };
     // What a STAT said.
     enum class Lookup { Found, Missing, NotAsked, Lost };
+    // One connection of the run and what its current request came to.
+    struct Link {
+        std::unique_ptr<PostingConnection> connection;
+        bool connected = false; // it logged on (and stays so for the run's last steps)
+        bool dropped = false;   // it failed after logging on: it takes no more posts
+        int server = 0;         // of m_servers
+        bool articleWentOut = false;
+        bool postRefused = false;
+        int postCode = 0;
+        QString postReply;
+        qint64 lastBodyBytes = 0; // of the article sent last
+        OperationFlags& flags() { return connection->flags(); }
+        int number() const { return connection->number(); }
+    };
+
+    Link& addLink(std::unique_ptr<PostingConnection> connection);
+    Link& firstLink() { return *m_links.front(); }
+    // The link the run's last steps use: one still connected, else the first.
+    Link& mainLink();
+    bool isCancelled() const { return m_cancelled; }
 
     // Shows and logs one line; false when the log could not be written.
     bool AddStatusLine(const QString& text);
@@ -269,10 +307,16 @@ private:
     // line that the run follows with another before it waits on anything.
     void lineWithNext(const QString& text);
     // A step's line: a failed log write is an error of the step.
+    // A line of the run as a whole; one of a connection names it (linkLine).
     void stepLine(const QString& text);
-    void failStep();
+    void stepLine(Link& link, const QString& text);
+    // A line of one connection, which names it when the run has several.
+    QString linkLine(const Link& link, const QString& text) const;
+    void failStep(Link& link);
     // Ends the run on an error of its own: no request starts after it.
     void failRun(const QString& reason);
+    // The run's one cancel: every connection's request fails, and no other starts.
+    void cancelLinks();
     void setWorking(bool working);
 
     Task<> runSequence();
@@ -286,27 +330,46 @@ private:
     // rows, planned, in one transaction on the disk before anything is sent.
     Result<QList<Outgoing>> prepare(const QList<PlannedPost>& posts);
     Result<ArticleFields> drawUp(const PlannedPost& post, const QDateTime& now);
-    // The batch and bulk loop: ends at the first failed or stopped post.
+    // The batch and bulk loop: the posts go out over the settings' number of
+    // connections, each taking the next post of one queue, until the queue is empty or
+    // the first post fails that no other connection can take over.
     Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
-    Task<> PostArticle(const Outgoing& out, bool more);
+    // One connection's share of postEach: logs on (all but the first), then posts.
+    Task<> postWorker(Link& link, bool logOn);
+    Task<bool> connectFurther(Link& link);
+    // The connection's post failed for good: the batch ends after the posts under way.
+    void stopBatch(Link& link);
+    // The run's servers: the project's own, then the further ones.
+    const NewsServer& server(const Link& link) const { return m_servers.at(link.server); }
+    // The number of connections logged on or logging on that still take posts.
+    int linksTakingPosts() const;
+    void workerEnded();
+    // Waits until every postWorker has ended; the last one resumes it.
+    struct WorkersEnded {
+        PostingRun& run;
+        bool await_ready() const noexcept { return run.m_workersRunning == 0; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept {
+            run.m_workersWaiting = waiting;
+        }
+        void await_resume() const noexcept {}
+    };
+    Task<Sent> PostArticle(Link& link, const Outgoing& out, bool more);
     // Sends the article and holds what became of it for the given row.
-    Task<Sent> sendArticle(const ArticleFields& article, qint64 rowId);
-    Task<Lookup> statArticle(QString messageId);
+    Task<Sent> sendArticle(Link& link, const ArticleFields& article, qint64 rowId);
+    Task<Lookup> statArticle(Link& link, QString messageId);
     // Looks up the posts of this project's day that may be on the server unrecorded;
     // sends those the server does not have again, under the same Message-ID.
     Task<> settleUnknownPosts();
     Task<> checkArrivals();
     // File: the part's bytes are done; the index will list it.
-    void partAccepted(const Outgoing& out);
+    void partAccepted(const Link& link, const Outgoing& out);
     // File: the NZB index of every accepted part of the run.
     void writeFileIndex();
     Task<> endRun();
     void countLine();
-    QString errorText() const;
+    QString errorText(Link& link) const;
 
-    void onStatusText(const QString& text);
-    void onErrorReply(int code, const QString& text);
-    void onActionComplete(bool failed);
+    void onErrorReply(Link& link, int code, const QString& text);
 
     const Project m_project;
     PostingRequest m_request;
@@ -315,7 +378,10 @@ private:
     LineBundler m_shownLines{LineBundleMs};
     LogResult m_lastLogWrite;
     QStringList m_heldLogLines; // shown, and logged with the next line
-    NewsClient& m_client;
+    ClientOptions m_clientOptions;
+    QList<NewsServer> m_furtherServers;
+    QList<NewsServer> m_servers; // the project's own first
+    int m_server = 0;            // the one the run uses now
     std::unique_ptr<RunRecord> m_record = std::make_unique<RunRecord>(QString());
     PostingSettings m_settings;
     std::optional<RandomDraw> m_draw;
@@ -323,25 +389,29 @@ private:
     std::optional<CancelLock> m_cancelLock;
     std::optional<ArticleSigner> m_signer;
     QDate m_runDate;
-    OperationFlags m_flags;
 
     bool m_started = false;
     bool m_working = false;
-    bool m_connected = false;
-    QString m_runError;   // why the run ended early, when it was its own reason
-    QString m_signalName; // the signal that stopped the run
-    bool m_articleWentOut = false;
-    bool m_postRefused = false;
-    int m_postCode = 0;
-    QString m_postReply;
+    bool m_cancelled = false; // the run's one cancel, for every connection
+    QString m_runError;       // why the run ended early, when it was its own reason
+    QString m_signalName;     // the signal that stopped the run
     // The rows this run saw accepted, with the id to look for.
     QList<QPair<qint64, QString>> m_acceptedRows;
     // File: the bytes of the file in accepted parts, and the parts this run saw
     // accepted (number, article) for the index.
     qint64 m_fileBytesDone = 0;
-    qint64 m_lastBodyBytes = 0; // of the article sent last
     QHash<int, NzbSegment> m_acceptedParts;
     QString m_poster;
     PostingTally m_tally;
-    Task<> m_sequence; // last: its frame goes before anything it uses
+    // The batch's queue, shared by its connections, and why the batch ended early.
+    QList<Outgoing> m_queue;
+    bool m_batchStopped = false;
+    bool m_batchLost = false; // it stopped because the server dropped every connection
+    QString m_batchError;
+    bool m_severalLinks = false; // lines name their connection
+    int m_workersRunning = 0;
+    std::coroutine_handle<> m_workersWaiting;
+    std::vector<std::unique_ptr<Link>> m_links; // the first: the run's own client
+    std::vector<Task<>> m_workers;              // after the links: they wait on their flags
+    Task<> m_sequence;                          // last: its frame goes before anything it uses
 };

@@ -26,6 +26,9 @@ PostingSettings loadPostingSettings(const QString& projectName) {
     s.partKiB = std::clamp(settings.value(QStringLiteral("partKiB"), DefaultPartKiB).toInt(),
                            MinPartKiB, MaxPartKiB);
     s.signingKey = settings.value(QStringLiteral("signingKey")).toString();
+    s.connections =
+        std::clamp(settings.value(QStringLiteral("connections"), MinConnections).toInt(),
+                   MinConnections, MaxConnections);
     return s;
 }
 
@@ -37,6 +40,8 @@ Result<> savePostingSettings(const QString& projectName, const PostingSettings& 
     settings.setValue(QStringLiteral("checkArrival"), s.checkArrival);
     settings.setValue(QStringLiteral("partKiB"), std::clamp(s.partKiB, MinPartKiB, MaxPartKiB));
     settings.setValue(QStringLiteral("signingKey"), s.signingKey);
+    settings.setValue(QStringLiteral("connections"),
+                      std::clamp(s.connections, MinConnections, MaxConnections));
     return writeSettingsNow(settings);
 }
 

@@ -10,6 +10,10 @@ inline constexpr int DefaultPartKiB = 700;
 inline constexpr int MinPartKiB = 1;
 inline constexpr int MaxPartKiB = 4096;
 
+// A batch, a bulk post and a file's parts go out over this many connections at once.
+inline constexpr int MinConnections = 1;
+inline constexpr int MaxConnections = 8;
+
 // A project's choices for periodic posting, kept in the per-user settings (application
 // "TWL", keyed by project name) so that the project file's layout stays as it is.
 struct PostingSettings {
@@ -20,6 +24,8 @@ struct PostingSettings {
     // The GnuPG secret key that signs every article (X-PGP-Sig), as ArticleSigner::open
     // takes it; empty: articles go unsigned.
     QString signingKey;
+    // Connections to the server that share a batch (MinConnections to MaxConnections).
+    int connections = MinConnections;
 
     bool operator==(const PostingSettings&) const = default;
 };

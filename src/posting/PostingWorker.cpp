@@ -29,6 +29,8 @@ void PostingWorker::start(Project project) {
             m_run->setIdKey(m_idKey);
             m_run->setSettings(m_settings);
             m_run->setCancelLock(m_cancelLock);
+            m_run->setClientOptions(m_thread.options());
+            m_run->setFurtherServers(m_furtherServers);
             // Emitted here, on the run's thread: receivers elsewhere get them queued.
             connect(m_run, &PostingRun::statusLines, this, &PostingWorker::statusLines,
                     Qt::DirectConnection);

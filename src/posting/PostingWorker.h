@@ -30,6 +30,8 @@ public:
     void setIdKey(const QByteArray& key) { m_idKey = key; }
     void setSettings(const PostingSettings& settings) { m_settings = settings; }
     void setCancelLock(std::optional<CancelLock> lock) { m_cancelLock = std::move(lock); }
+    // The servers after the project's own (PostingRun::setFurtherServers).
+    void setFurtherServers(const QList<NewsServer>& servers) { m_furtherServers = servers; }
 
     // Starts the run over this copy of the project; at most once.
     void start(Project project);
@@ -68,6 +70,7 @@ private:
     QByteArray m_idKey;
     PostingSettings m_settings;
     std::optional<CancelLock> m_cancelLock;
+    QList<NewsServer> m_furtherServers;
     bool m_started = false;
     bool m_ended = false;
     PostingTally m_tally;

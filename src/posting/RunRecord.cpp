@@ -86,7 +86,8 @@ void RunRecord::hold(qint64 rowId, const SentOutcome& outcome) {
 bool RunRecord::writeHeld() {
     const bool written = m_record->writeTogether([this] {
         for (const auto& [rowId, o] : std::as_const(m_held))
-            if (!m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt))
+            if (!m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt,
+                                      o.server))
                 return false;
         return true;
     });
@@ -107,7 +108,7 @@ Result<void> RunRecord::flush() {
 Result<void> RunRecord::write(qint64 rowId, const SentOutcome& o) {
     return use<void>([&](PostRecord& record) {
         return rowId <= 0 ||
-               record.setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt);
+               record.setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt, o.server);
     });
 }
 

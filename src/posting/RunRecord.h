@@ -20,6 +20,7 @@ struct SentOutcome {
     QString reply;
     QString serverId;
     QDateTime sentAt; // when the article went out; invalid: the row keeps its time
+    QString server;   // the host text of the server that answered
 };
 
 // The post record as one posting run keeps it, on the run's thread. Every read goes

@@ -23,6 +23,7 @@
 #include "project/ui/LoadProjectDialog.h"
 #include "project/ui/ProjectNameDialog.h"
 #include "settings/ui/ConfigWindow.h"
+#include "settings/ui/FurtherServersWindow.h"
 #include "settings/ui/LogWindow.h"
 #include "settings/ui/NotepadWindow.h"
 #include "settings/ui/UserListWindow.h"
@@ -181,6 +182,12 @@ const QList<std::pair<QString, WindowCase>>& windowCases() {
          {[](World&) {
               return std::make_unique<PostFileWindow>(QStringLiteral("/tmp/schedule.pdf"),
                                                       QStringLiteral("alt.test"), 700);
+          },
+          "cancelButton"}},
+        {"further servers",
+         {[](World&) {
+              return std::make_unique<FurtherServersWindow>(
+                  QList<NewsServer>{{"nntps://second.example:563", "user", "secret"}});
           },
           "cancelButton"}},
         {"splash", {[](World&) { return std::make_unique<SplashWindow>(); }, {}}},

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,9 +30,12 @@ QStringList linesIn(const QString& path) {
     return unstampedLines(QString::fromUtf8(file.readAll()), Stamps::Optional);
 }
 
+// Lines that start so, after the "[N] " that names a connection when there are several.
 int countStarting(const QStringList& lines, const QString& start) {
-    return int(std::count_if(lines.cbegin(), lines.cend(),
-                             [&start](const QString& line) { return line.startsWith(start); }));
+    static const QRegularExpression connection(QStringLiteral("^\\[\\d\\] "));
+    return int(std::count_if(lines.cbegin(), lines.cend(), [&start](QString line) {
+        return line.remove(connection).startsWith(start);
+    }));
 }
 
 } // namespace
@@ -60,9 +64,12 @@ class TestCliInterrupt : public QObject {
         return p;
     }
 
-    static QStringList arguments(const QString& dataDir, const QString& name) {
-        return {"--data-dir", dataDir, "--project", name,
-                "--day",      "wed",   "--ca-file", TestServer::innRoot() + "/etc/ca.pem"};
+    static QStringList arguments(const QString& dataDir, const QString& name, int connections) {
+        return {"--data-dir",    dataDir,
+                "--project",     name,
+                "--day",         "wed",
+                "--ca-file",     TestServer::innRoot() + "/etc/ca.pem",
+                "--connections", QString::number(connections)};
     }
 
 private slots:
@@ -82,18 +89,23 @@ private slots:
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<QString>("signalName");
         QTest::addColumn<bool>("loseRecord"); // the record is gone before the next run
-        QTest::newRow("kill") << int(SIGKILL) << "SIGKILL" << false;
-        QTest::newRow("kill again") << int(SIGKILL) << "SIGKILL" << false;
-        QTest::newRow("term") << int(SIGTERM) << "SIGTERM" << false;
-        QTest::newRow("int") << int(SIGINT) << "SIGINT" << false;
-        QTest::newRow("hup") << int(SIGHUP) << "SIGHUP" << false;
-        QTest::newRow("kill, record lost") << int(SIGKILL) << "SIGKILL" << true;
-        QTest::newRow("term, record lost") << int(SIGTERM) << "SIGTERM" << true;
+        QTest::addColumn<int>("connections");
+        QTest::newRow("kill") << int(SIGKILL) << "SIGKILL" << false << 1;
+        QTest::newRow("kill again") << int(SIGKILL) << "SIGKILL" << false << 1;
+        QTest::newRow("term") << int(SIGTERM) << "SIGTERM" << false << 1;
+        QTest::newRow("int") << int(SIGINT) << "SIGINT" << false << 1;
+        QTest::newRow("hup") << int(SIGHUP) << "SIGHUP" << false << 1;
+        QTest::newRow("kill, record lost") << int(SIGKILL) << "SIGKILL" << true << 1;
+        QTest::newRow("term, record lost") << int(SIGTERM) << "SIGTERM" << true << 1;
+        QTest::newRow("kill, 4 connections") << int(SIGKILL) << "SIGKILL" << false << 4;
+        QTest::newRow("term, 4 connections") << int(SIGTERM) << "SIGTERM" << false << 4;
+        QTest::newRow("kill, record lost, 4 connections") << int(SIGKILL) << "SIGKILL" << true << 4;
     }
     void interruptedThenFinished() {
         QFETCH(int, signalNumber);
         QFETCH(QString, signalName);
         QFETCH(bool, loseRecord);
+        QFETCH(int, connections);
         QTemporaryDir dir;
         const QString dataDir = dir.path() + u'/';
         QVERIFY(QDir().mkpath(dataDir + "projects"));
@@ -107,7 +119,7 @@ private slots:
         const QString outPath = dir.filePath("out.txt");
         QProcess first;
         first.setStandardOutputFile(outPath);
-        first.start(PostProgram, arguments(dataDir, name));
+        first.start(PostProgram, arguments(dataDir, name, connections));
         QVERIFY(first.waitForStarted());
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -140,7 +152,8 @@ private slots:
         // The next run finishes the batch: a resume, or with the record lost the
         // same day's batch again.
         const QStringList again = loseRecord ? QStringList{} : QStringList{"--resume"};
-        const ProgramOutcome finished = runProgram(PostProgram, arguments(dataDir, name) + again);
+        const ProgramOutcome finished =
+            runProgram(PostProgram, arguments(dataDir, name, connections) + again);
         const QStringList lines = unstampedLines(finished.out, Stamps::Optional);
         QVERIFY2(finished.exitCode == 0, qPrintable(finished.out + finished.err));
         if (loseRecord)
@@ -174,7 +187,7 @@ private slots:
         QVERIFY(file.resize(qint64(file.size() * kept)));
 
         const qint64 from = TestServer::nextArticleNumber("local.test");
-        const ProgramOutcome o = runProgram(PostProgram, arguments(dataDir, "cut"));
+        const ProgramOutcome o = runProgram(PostProgram, arguments(dataDir, "cut", 1));
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(o.err.contains("cut.twp.damaged") && o.err.contains("Nothing was posted."),
                  qPrintable(o.err));

@@ -1,6 +1,7 @@
 #include "support/Gnupg.h"
 #include "support/ProgramRun.h"
 #include "support/ServerSession.h"
+#include "support/TestFiles.h"
 #include "support/TestServer.h"
 
 #include "posting/PostHistoryModel.h"
@@ -187,6 +188,51 @@ private slots:
         QCOMPARE(nothing.lines, QStringList{"Nothing to resume."});
         QCOMPARE(run("resume", {"--resume", "--dry-run"}).lines, QStringList{"Nothing to resume."});
         QCOMPARE(rows("resume").size(), 4);
+    }
+
+    // A batch of 1,000 over four connections to the real server: every entry arrives
+    // once, each has its one line naming its connection, and the record holds each
+    // accepted once, all of one run.
+    void thousandOverFourConnections() {
+        constexpr int Size = 1000;
+        QList<Message> messages;
+        for (int i = 1; i <= Size; ++i)
+            messages << message("local.test", QStringLiteral("four %1").arg(i));
+        save(project("four", messages));
+        const qint64 from = TestServer::nextArticleNumber("local.test");
+        const Outcome o = run("four", {"--connections", "4"});
+        QVERIFY2(o.exitCode == 0, qPrintable(o.lines.join(u'\n')));
+        QVERIFY(o.lines.contains(
+            QStringLiteral("Articles accepted: %1, refused: 0, unknown: 0.").arg(Size)));
+        QSet<QString> connectionsUsed;
+        int posted = 0;
+        static const QRegularExpression postedLine(
+            QStringLiteral("^\\[([1-4])\\] Article posted: "));
+        for (const QString& line : o.lines)
+            if (const QRegularExpressionMatch m = postedLine.match(line); m.hasMatch()) {
+                connectionsUsed << m.captured(1);
+                ++posted;
+            }
+        QCOMPARE(posted, Size);
+        QCOMPARE(connectionsUsed.size(), 4);
+
+        QHash<QString, int> copies;
+        for (const auto& [subject, id] : TestServer::overview("local.test", from))
+            if (subject.startsWith(m_tag + " four "))
+                ++copies[subject];
+        QCOMPARE(copies.size(), Size);
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        const QList<PostRow> r = rows("four");
+        QCOMPARE(r.size(), Size);
+        QSet<int> numbers;
+        for (const PostRow& row : r) {
+            QCOMPARE(row.outcome, PostOutcome::Accepted);
+            QCOMPARE(row.run, r.first().run);
+            numbers << row.message;
+        }
+        QCOMPARE(numbers.size(), Size);
+        QCOMPARE(sqliteIntegrity(recordPath()), QStringLiteral("ok"));
     }
 
     // Posted twice with --supersede, the second time with this week's text: the second

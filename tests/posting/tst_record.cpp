@@ -4,6 +4,7 @@
 #include "common/ActionLog.h"
 #include "nntp/NntpReplies.h"
 #include "posting/ArticleIdentity.h"
+#include "posting/FurtherServers.h"
 #include "posting/PostRecord.h"
 #include "posting/PostingWorker.h"
 #include "posting/RunRecord.h"
@@ -101,6 +102,29 @@ QHash<QByteArray, int> subjectsKept(const FakeNewsServer& server) {
     return seen;
 }
 
+// The server's rules for the fault: it hits the second article (the rule added
+// last answers first, so the first article goes through).
+void scriptFault(FakeNewsServer& server, Fault fault) {
+    switch (fault) {
+    case Fault::DropAfterBody:
+    case Fault::RefusedStat:
+    case Fault::RecordLost:
+        server.on(
+            "POST",
+            Reply{.text = "340 send it\r\n", .once = true, .closeAfterBlock = true, .keep = true});
+        break;
+    case Fault::DropBeforeKeeping:
+        server.on("POST", Reply{.text = "340 send it\r\n", .once = true, .closeAfterBlock = true});
+        break;
+    case Fault::DropBeforeGoAhead:
+        server.on("POST", Reply{.text = "", .once = true, .close = true});
+        break;
+    case Fault::RecordLostAfterAll:
+        break;
+    }
+    server.on("POST", Reply{.text = "340 send it\r\n", .once = true, .keep = true});
+}
+
 QList<int> numbers(const QList<PlannedPost>& posts) {
     QList<int> out;
     for (const PlannedPost& p : posts)
@@ -134,7 +158,8 @@ class TestRecord : public QObject {
     // the run's own thread as the programs run it; the Message-IDs from one user's
     // key, as every run of the program has them.
     QStringList runBatch(const Project& project, const QString& recordPath, bool resume = false,
-                         PostingTally* tally = nullptr, const QString& logPath = {}) {
+                         PostingTally* tally = nullptr, const QString& logPath = {},
+                         int connections = 1) {
         PostingRequest request{PostingMode::DayBatch, 2, {}};
         request.resume = resume;
         PostingWorker run(request,
@@ -142,6 +167,9 @@ class TestRecord : public QObject {
         run.clientOptions().timeoutMs = 5000;
         run.setRecordPath(recordPath);
         run.setIdKey("the user's key");
+        PostingSettings settings;
+        settings.connections = connections;
+        run.setSettings(settings);
         QStringList lines;
         connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
             for (const QString& line : stamped)
@@ -375,6 +403,7 @@ private slots:
         QVERIFY2(record.isOpen(), qPrintable(record.error()));
         QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 3);
         QCOMPARE(record.posts().size(), 5);
+        QCOMPARE(record.post(1)->server, QString()); // kept before the server was
         QCOMPARE(record.post(1)->messageId, QStringLiteral("<old@x>"));
         QCOMPARE(record.post(1)->article.Subject, QStringLiteral("FAQ"));
         const QString body = QStringLiteral("Weekly notes.\r\nSecond line.\r\n");
@@ -444,27 +473,7 @@ private slots:
         FakeNewsServer server;
         QVERIFY(server.listen());
         server.keepArticles();
-        switch (fault) {
-        case Fault::DropAfterBody:
-        case Fault::RefusedStat:
-        case Fault::RecordLost:
-            server.on("POST", Reply{.text = "340 send it\r\n",
-                                    .once = true,
-                                    .closeAfterBlock = true,
-                                    .keep = true});
-            break;
-        case Fault::DropBeforeKeeping:
-            server.on("POST",
-                      Reply{.text = "340 send it\r\n", .once = true, .closeAfterBlock = true});
-            break;
-        case Fault::DropBeforeGoAhead:
-            server.on("POST", Reply{.text = "", .once = true, .close = true});
-            break;
-        case Fault::RecordLostAfterAll:
-            break;
-        }
-        // The rule added last answers first: the first article goes through.
-        server.on("POST", Reply{.text = "340 send it\r\n", .once = true, .keep = true});
+        scriptFault(server, fault);
         Project project = fakeProject(server);
         const QStringList subjects{"One", "Two", "Three", "Four"};
         project.Days[2].Messages.clear();
@@ -512,21 +521,219 @@ private slots:
         QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
+    // A batch over three connections of which one fails: the others take its post
+    // over (looked up first when it may have gone out), and the run posts each entry
+    // once, with one line for each.
+    void severalConnectionsThroughFaults_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("refuseThird"); // the server takes two connections only
+        QTest::newRow("third refused") << Fault::RecordLostAfterAll << true;
+        QTest::newRow("drop after the body") << Fault::DropAfterBody << false;
+        QTest::newRow("drop before the article is kept") << Fault::DropBeforeKeeping << false;
+        QTest::newRow("drop before the go-ahead") << Fault::DropBeforeGoAhead << false;
+        QTest::newRow("drop, third refused") << Fault::DropAfterBody << true;
+    }
+    void severalConnectionsThroughFaults() {
+        QFETCH(Fault, fault);
+        QFETCH(bool, refuseThird);
+        const QString path = freshPath();
+        FakeNewsServer server;
+        QVERIFY(server.listen());
+        server.keepArticles();
+        if (refuseThird)
+            server.refuseConnectionsFrom(3, "502 too many connections\r\n");
+        scriptFault(server, fault);
+        Project project = fakeProject(server);
+        project.Days[2].Messages.clear();
+        project.Days[2].Batch.clear();
+        QHash<QByteArray, int> expected;
+        for (int i = 1; i <= 12; ++i) {
+            const QString subject = QStringLiteral("Entry %1").arg(i);
+            project.Days[2].Messages << Message{"alt.test", subject, subject + "\r\n"};
+            project.Days[2].Batch << QStringLiteral("%1<x>alt.test").arg(i);
+            expected.insert(subject.toUtf8(), 1);
+        }
+
+        PostingTally tally;
+        const QStringList lines = runBatch(project, path, false, &tally, {}, 3);
+        const QString all = lines.join(u'\n');
+        QVERIFY2(!tally.failed && tally.accepted == 12 && tally.refused == 0 && tally.unknown == 0,
+                 qPrintable(all));
+        QCOMPARE(subjectsKept(server), expected);
+        QVERIFY2(lines.contains("Articles accepted: 12, refused: 0, unknown: 0."), qPrintable(all));
+        // One line for each article, naming its connection.
+        const QRegularExpression outcome(
+            QStringLiteral("^\\[[123]\\] (Article posted: Entry \\d+<alt.test>|Found on the "
+                           "server: Entry \\d+)$"));
+        QCOMPARE(lines.filter(outcome).size(), 12);
+        QCOMPARE(lines.filter(QStringLiteral("Attempting")).size(), 0);
+        // Whichever of the two further connections reached the server last is refused.
+        if (refuseThird)
+            QCOMPARE(lines
+                         .filter(QRegularExpression(
+                             "^\\[[23]\\] Connection failed: 502 too many connections Going on "
+                             "with 2 connection\\(s\\)\\.$"))
+                         .size(),
+                     1);
+        if (fault == Fault::DropAfterBody)
+            QCOMPARE(lines.filter(QRegularExpression("^\\[\\d\\] Found on the server: ")).size(),
+                     1);
+        if (fault != Fault::RecordLostAfterAll)
+            QCOMPARE(lines
+                         .filter(QRegularExpression("^\\[\\d\\] Connection lost: .* Going on with "
+                                                    "[12] connection\\(s\\)\\.$"))
+                         .size(),
+                     1);
+
+        PostRecord record(path);
+        int accepted = 0;
+        for (const PostRow& row : record.posts()) {
+            QCOMPARE(row.outcome, PostOutcome::Accepted);
+            ++accepted;
+        }
+        QCOMPARE(accepted, 12);
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
+    }
+
+    // The project's server fails in each way a server fails; the run goes on with the
+    // next one. Each entry reaches one of them once (an article the first took is not
+    // sent again, one it refused is not offered to the second), and the record names
+    // the server that took each.
+    void failoverToTheNextServer_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("down") << "down" << 1;
+        QTest::newRow("log-on refused") << "log-on" << 1;
+        QTest::newRow("drops mid-batch") << "drop" << 1;
+        QTest::newRow("drops mid-batch, two connections") << "drop" << 2;
+    }
+    void failoverToTheNextServer() {
+        QFETCH(QString, failure);
+        QFETCH(int, connections);
+        const QString path = freshPath();
+        FakeNewsServer first;
+        QVERIFY(first.listen());
+        first.keepArticles();
+        QString firstHost = first.host();
+        if (failure == "down") {
+            FakeNewsServer gone;
+            QVERIFY(gone.listen());
+            firstHost = gone.host(); // closed with it: nothing listens there
+        } else if (failure == "log-on") {
+            first.setCapabilities("VERSION 2\r\nREADER\r\nPOST\r\nAUTHINFO USER\r\n");
+            first.on("AUTHINFO USER", Reply{.text = "381 Password please\r\n"});
+            first.on("AUTHINFO PASS", Reply{.text = "481 Authentication failed\r\n"});
+        } else {
+            // Two taken, one refused, then the connection closes on the next POST.
+            first.on("POST", Reply{.text = "", .close = true});
+            first.on("POST", Reply{.text = "340 send it\r\n",
+                                   .once = true,
+                                   .afterBlock = "441 437 Refused\r\n"});
+            for (int i = 0; i < 2; ++i)
+                first.on("POST", Reply{.text = "340 send it\r\n", .once = true, .keep = true});
+        }
+        FakeNewsServer second;
+        QVERIFY(second.listen());
+        second.keepArticles();
+
+        Project project = fakeProject(first);
+        project.Config.Host = firstHost;
+        project.Config.UserName = QStringLiteral("poster");
+        project.Config.Password = QStringLiteral("first-secret");
+        project.Days[2].Messages.clear();
+        project.Days[2].Batch.clear();
+        for (int i = 1; i <= 8; ++i) {
+            const QString subject = QStringLiteral("Entry %1").arg(i);
+            project.Days[2].Messages << Message{"alt.test", subject, subject + "\r\n"};
+            project.Days[2].Batch << QStringLiteral("%1<x>alt.test").arg(i);
+        }
+        PostingWorker run({PostingMode::DayBatch, 2, {}},
+                          m_dir.filePath(QStringLiteral("log.txt")));
+        run.clientOptions().timeoutMs = 5000;
+        run.clientOptions().serverSettingsReader = [](const QString&) {
+            ServerSettings settings;
+            settings.allowPlainLogin = true;
+            return settings;
+        };
+        run.setRecordPath(path);
+        run.setIdKey("the user's key");
+        PostingSettings settings;
+        settings.connections = connections;
+        run.setSettings(settings);
+        run.setFurtherServers({NewsServer{second.host(), {}, {}}});
+        QStringList lines;
+        connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
+            for (const QString& line : stamped)
+                lines << line.left(line.size() - 20);
+        });
+        run.start(project);
+        QTRY_VERIFY_WITH_TIMEOUT(run.hasEnded(), 30000);
+        const QString all = lines.join(u'\n');
+
+        QHash<QByteArray, int> onFirst = subjectsKept(first);
+        QHash<QByteArray, int> onSecond = subjectsKept(second);
+        const bool drop = failure == "drop";
+        QCOMPARE(run.tally().accepted, drop ? 7 : 8);
+        QCOMPARE(run.tally().refused, drop ? 1 : 0);
+        QCOMPARE(run.tally().unknown, 0);
+        QCOMPARE(onFirst.size(), drop ? 2 : 0);
+        QCOMPARE(onSecond.size(), drop ? 5 : 8);
+        for (auto it = onFirst.cbegin(); it != onFirst.cend(); ++it) {
+            QCOMPARE(it.value(), 1);
+            QVERIFY2(!onSecond.contains(it.key()), it.key().constData());
+        }
+        for (const int copies : std::as_const(onSecond))
+            QCOMPARE(copies, 1);
+        if (drop)
+            QVERIFY2(
+                lines.contains(
+                    QStringLiteral("Lost %1. Going on with %2.").arg(firstHost, second.host())),
+                qPrintable(all));
+        else
+            QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                                 [&](const QString& line) {
+                                     return line.startsWith("Connection to " + firstHost +
+                                                            " failed: ") &&
+                                            line.endsWith("Going on with " + second.host() + ".");
+                                 }),
+                     qPrintable(all));
+        // The second server was given no password of the first's.
+        QVERIFY(!second.commands.join(' ').contains("AUTHINFO"));
+
+        PostRecord record(path);
+        int onSecondInRecord = 0;
+        for (const PostRow& row : record.posts()) {
+            if (row.outcome == PostOutcome::Refused) {
+                QCOMPARE(row.server, firstHost);
+                continue;
+            }
+            QCOMPARE(row.outcome, PostOutcome::Accepted);
+            QCOMPARE(row.server,
+                     onFirst.contains(row.subject.toUtf8()) ? firstHost : second.host());
+            onSecondInRecord += row.server == second.host();
+        }
+        QCOMPARE(onSecondInRecord, onSecond.size());
+        QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
+    }
+
     // "Stop" at each phase of a run: the run ends there, through its usual end, and
     // nothing is sent after it.
     void stopAtEachPhase_data() {
         QTest::addColumn<QByteArray>("silentOn"); // the command the server never answers
         QTest::addColumn<bool>("earlierUnknown"); // a row to look up first
         QTest::addColumn<bool>("check");
-        QTest::newRow("connect") << QByteArray() << false << false;
-        QTest::newRow("lookup") << QByteArray("STAT") << true << false;
-        QTest::newRow("post") << QByteArray("POST") << false << false;
-        QTest::newRow("check") << QByteArray("STAT") << false << true;
+        QTest::addColumn<int>("connections"); // each waits on the silent command
+        QTest::newRow("connect") << QByteArray() << false << false << 1;
+        QTest::newRow("lookup") << QByteArray("STAT") << true << false << 1;
+        QTest::newRow("post") << QByteArray("POST") << false << false << 1;
+        QTest::newRow("check") << QByteArray("STAT") << false << true << 1;
+        QTest::newRow("post on three connections") << QByteArray("POST") << false << false << 3;
     }
     void stopAtEachPhase() {
         QFETCH(QByteArray, silentOn);
         QFETCH(bool, earlierUnknown);
         QFETCH(bool, check);
+        QFETCH(int, connections);
         const QString path = freshPath();
         FakeNewsServer server;
         QVERIFY(server.listen());
@@ -542,6 +749,10 @@ private slots:
             lost.run = record.startRun("weekly", 2, 2);
             QVERIFY(record.addPost(lost));
         }
+        for (int i = 2; i <= 2 * connections; ++i) {
+            project.Days[2].Messages << Message{"alt.test", "More", "More.\r\n"};
+            project.Days[2].Batch << QStringLiteral("%1<x>alt.test").arg(i);
+        }
 
         PostingRequest request{PostingMode::DayBatch, 2, {}};
         PostingWorker run(request, m_dir.filePath(QStringLiteral("log.txt")));
@@ -549,6 +760,7 @@ private slots:
         run.setRecordPath(path);
         PostingSettings settings;
         settings.checkArrival = check;
+        settings.connections = connections;
         run.setSettings(settings);
         QStringList lines;
         connect(&run, &PostingWorker::statusLines, this, [&lines](const QStringList& stamped) {
@@ -560,11 +772,11 @@ private slots:
         // connect, the connection it will not greet).
         QTRY_VERIFY_WITH_TIMEOUT(
             silentOn.isEmpty() ? server.connections == 1
-                               : server.commands.contains(silentOn) ||
-                                     std::any_of(server.commands.cbegin(), server.commands.cend(),
-                                                 [&](const QByteArray& c) {
-                                                     return c.startsWith(silentOn + ' ');
-                                                 }),
+                               : std::count_if(server.commands.cbegin(), server.commands.cend(),
+                                               [&](const QByteArray& c) {
+                                                   return c == silentOn ||
+                                                          c.startsWith(silentOn + ' ');
+                                               }) == connections,
             30000);
         const qsizetype commandsAtStop = server.commands.size();
         run.stop();
@@ -722,7 +934,7 @@ private slots:
                       row("p", 1, 2, "local.a", PostOutcome::Planned),
                       row("p", 1, 3, "local.a", PostOutcome::Planned)});
         QVERIFY(ids && ids.value.size() == 3);
-        const SentOutcome ok{PostOutcome::Accepted, 240, QStringLiteral("ok"), {}, {}};
+        const SentOutcome ok{PostOutcome::Accepted, 240, QStringLiteral("ok"), {}, {}, {}};
 
         // Held while young; a read writes them first.
         QElapsedTimer young; // started first: the outcomes are younger still
@@ -742,7 +954,7 @@ private slots:
         QTRY_VERIFY(run.flushWhenDue() && outcomeOf(ids.value[2]) == accepted);
 
         // The end writes what is held.
-        const SentOutcome lost{PostOutcome::Unknown, 0, {}, {}, {}};
+        const SentOutcome lost{PostOutcome::Unknown, 0, {}, {}, {}, {}};
         run.hold(ids.value[2], lost);
         QVERIFY(run.end());
         QCOMPARE(outcomeOf(ids.value[2]), int(PostOutcome::Unknown));

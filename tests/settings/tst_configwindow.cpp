@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -113,6 +114,52 @@ private slots:
         find<QPushButton>(&window, "Command1")->click();
         const PostingConfig expected{" v1 ", " v2 ", " v3 ", " v4 ", " v5 ", 0, 1};
         QCOMPARE(project.Config, expected);
+    }
+
+    // "Further servers": added, ordered and edited in their window, kept only by the
+    // configuration's "Ok", with the settings file then readable by its owner alone
+    // (it holds their passwords, as a project file holds the first one's).
+    void furtherServersKeptByOk() {
+        Project project;
+        project.Name = QStringLiteral("spare");
+        const auto edit = [](QWidget* w) {
+            auto* list = find<QListWidget>(w, "serverList");
+            for (const auto& [host, user] : {std::pair{"second.example:119", "two"},
+                                             std::pair{"nntps://third.example", "three"}}) {
+                find<QPushButton>(w, "addServer")->click();
+                QTest::keyClicks(find<QLineEdit>(w, "serverHost"), host);
+                QTest::keyClicks(find<QLineEdit>(w, "serverUserName"), user);
+                QTest::keyClicks(find<QLineEdit>(w, "serverPassword"), QString(user) + "-pw");
+            }
+            QCOMPARE(find<QLineEdit>(w, "serverPassword")->echoMode(), QLineEdit::Password);
+            find<QPushButton>(w, "serverUp")->click(); // the third before the second
+            QCOMPARE(list->item(0)->text(), QStringLiteral("nntps://third.example"));
+            find<QPushButton>(w, "addServer")->click(); // left empty: not kept
+            find<QPushButton>(w, "okButton")->click();
+        };
+        {
+            ConfigWindow window(project);
+            window.show();
+            DialogHelper::answerNextModal(QStringLiteral("furtherServers"), edit);
+            find<QPushButton>(&window, "furtherServersButton")->click();
+            QTRY_VERIFY(!window.findChild<QDialog*>(QStringLiteral("furtherServers")));
+            find<QPushButton>(&window, "cancelButton")->click();
+        }
+        QVERIFY(loadFurtherServers(project.Name).isEmpty());
+        {
+            ConfigWindow window(project);
+            window.show();
+            DialogHelper::answerNextModal(QStringLiteral("furtherServers"), edit);
+            find<QPushButton>(&window, "furtherServersButton")->click();
+            QTRY_VERIFY(!window.findChild<QDialog*>(QStringLiteral("furtherServers")));
+            find<QPushButton>(&window, "Command1")->click();
+        }
+        const QList<NewsServer> kept = loadFurtherServers(project.Name);
+        QCOMPARE(kept, (QList<NewsServer>{{"nntps://third.example", "three", "three-pw"},
+                                          {"second.example:119", "two", "two-pw"}}));
+        const QString file = QSettings(QStringLiteral("TWL"), QStringLiteral("TWL")).fileName();
+        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
     }
 
     void flagOtherThanOneIsWrittenAsZero() {

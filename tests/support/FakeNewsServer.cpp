@@ -62,6 +62,12 @@ void FakeNewsServer::setLineByLine(int delayMs) {
 void FakeNewsServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         ++connections;
+        if (m_refuseFrom > 0 && connections >= m_refuseFrom) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(m_refusal);
+            socket->disconnectFromHost();
+            continue;
+        }
         auto session = std::make_unique<Session>();
         session->timer = new QTimer(socket);
         connect(session->timer, &QTimer::timeout, socket, [this, socket] { pump(socket); });

@@ -47,6 +47,12 @@ public:
 
     // Sent on every new connection; empty sends nothing (a server that stays silent).
     void setGreeting(const QByteArray& greeting) { m_greeting = greeting; }
+    // From the connection with this number on (the first is 1), the server greets
+    // with refusal and closes: a server that takes only so many connections.
+    void refuseConnectionsFrom(int number, const QByteArray& refusal) {
+        m_refuseFrom = number;
+        m_refusal = refusal;
+    }
     void setCapabilities(const QByteArray& lines); // the lines between 101 and "."
     void on(const QByteArray& commandPrefix, const Reply& reply);
     // Replies trickle out in chunks of this many octets, one chunk per delay.
@@ -82,6 +88,8 @@ private:
     QByteArray m_greeting = "200 fake news server ready\r\n";
     QList<QPair<QByteArray, Reply>> m_rules;
     bool m_keeping = false;
+    int m_refuseFrom = 0; // 0: none refused
+    QByteArray m_refusal;
     int m_chunk = 0; // octets per delay; 0: all at once
     bool m_byLine = false;
     int m_delayMs = 0;

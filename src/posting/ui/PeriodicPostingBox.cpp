@@ -18,7 +18,8 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     , m_checkArrival(
           new QCheckBox(tr("After posting, chec&k that each accepted article arrived"), this))
     , m_signWith(new QComboBox(this))
-    , m_partKiB(new QSpinBox(this)) {
+    , m_partKiB(new QSpinBox(this))
+    , m_connections(new QSpinBox(this)) {
     setObjectName(QStringLiteral("periodicPosting"));
     m_supersede->setObjectName(QStringLiteral("supersedeCheck"));
     m_expires->setObjectName(QStringLiteral("expiresDays"));
@@ -26,6 +27,8 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_partKiB->setObjectName(QStringLiteral("partSizeKiB"));
     m_partKiB->setRange(MinPartKiB, MaxPartKiB);
     m_partKiB->setSuffix(tr(" KiB"));
+    m_connections->setObjectName(QStringLiteral("connections"));
+    m_connections->setRange(MinConnections, MaxConnections);
     m_expires->setRange(0, MaxExpiresDays);
     m_expires->setSpecialValueText(tr("never"));
     m_expires->setSuffix(tr(" days"));
@@ -35,6 +38,7 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     m_expires->setValue(s.expiresDays);
     m_checkArrival->setChecked(s.checkArrival);
     m_partKiB->setValue(s.partKiB);
+    m_connections->setValue(s.connections);
     m_signingKey = s.signingKey;
     m_signWith->setObjectName(QStringLiteral("signingKey"));
     m_signWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -72,6 +76,10 @@ PeriodicPostingBox::PeriodicPostingBox(const QString& projectName, QWidget* pare
     thirdRow->addWidget(partLabel);
     thirdRow->addWidget(m_partKiB);
     thirdRow->addStretch();
+    auto* connectionsLabel = new QLabel(tr("Connections per &batch:"), this);
+    connectionsLabel->setBuddy(m_connections);
+    thirdRow->addWidget(connectionsLabel);
+    thirdRow->addWidget(m_connections);
     layout->addLayout(thirdRow);
 }
 
@@ -107,9 +115,12 @@ void PeriodicPostingBox::showKeys(const Result<QList<SigningKey>>& keys) {
 }
 
 PostingSettings PeriodicPostingBox::settings() const {
-    return PostingSettings{m_supersede->isChecked(), m_expires->value(),
-                           m_checkArrival->isChecked(), m_partKiB->value(),
-                           m_signWith->currentData().toString()};
+    return PostingSettings{m_supersede->isChecked(),
+                           m_expires->value(),
+                           m_checkArrival->isChecked(),
+                           m_partKiB->value(),
+                           m_signWith->currentData().toString(),
+                           m_connections->value()};
 }
 
 void PeriodicPostingBox::store() {

@@ -43,4 +43,5 @@ private:
     QCheckBox* m_checkArrival;
     QComboBox* m_signWith;
     QSpinBox* m_partKiB;
+    QSpinBox* m_connections;
 };

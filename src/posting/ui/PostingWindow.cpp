@@ -101,6 +101,7 @@ PostingWorker* PostingWindow::makeRun(PostingRequest request) {
     run->setIdKey(m_idKey);
     run->setCancelLock(m_cancelLock);
     run->setSettings(loadPostingSettings(m_project.Name));
+    run->setFurtherServers(loadFurtherServers(m_project.Name));
     connect(run, &PostingWorker::statusLines, this, &PostingWindow::queueLines);
     connect(run, &PostingWorker::fileProgress, this, &PostingWindow::showFileProgress);
     connect(run, &PostingWorker::workingChanged, this, [this](bool working) {

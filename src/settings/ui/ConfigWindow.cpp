@@ -5,6 +5,7 @@
 #include "nntp/ServerSettings.h"
 #include "posting/ui/PeriodicPostingBox.h"
 #include "project/Project.h"
+#include "settings/ui/FurtherServersWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +124,22 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     ok->setObjectName(QStringLiteral("Command1"));
     auto* cancel = new QPushButton(tr("Ca&ncel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_furtherServers = loadFurtherServers(project.Name);
+    auto* further = new QPushButton(tr("Further ser&vers..."), this);
+    further->setObjectName(QStringLiteral("furtherServersButton"));
+    further->setToolTip(tr("The servers a run goes on with, in order, when this one cannot be "
+                           "reached, refuses the log-on or drops the connection."));
+    connect(further, &QPushButton::clicked, this, [this] {
+        auto* window = new FurtherServersWindow(m_furtherServers, this);
+        connect(window, &FurtherServersWindow::chosen, this,
+                [this](const QList<NewsServer>& servers) {
+                    m_furtherServers = servers;
+                    m_furtherServersChanged = true;
+                });
+        openDialog(window, [](int) {});
+    });
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(further);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -185,6 +201,10 @@ void ConfigWindow::store() {
     config.Organization = m_organization->text();
     config.AddRandomCharacters = m_randomCharacters->isChecked() ? 1 : 0;
     config.UseRandomLists = m_randomLists->isChecked() ? 1 : 0;
+    if (m_furtherServersChanged)
+        if (const Result<> kept = saveFurtherServers(m_project.Name, m_furtherServers); !kept)
+            tell(parentWidget(), QMessageBox::Warning, windowTitle(),
+                 tr("The further servers were not kept: %1").arg(kept.error));
 }
 
 void RequireHostConfigured(QWidget* parent, Project& project, std::function<void(bool)> then) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "nntp/ServerAddress.h"
+#include "posting/FurtherServers.h"
 #include "settings/ui/SecondaryWindow.h"
 
 struct Project;
@@ -43,6 +44,9 @@ private:
     QLineEdit* m_organization;
     QCheckBox* m_randomCharacters;
     QCheckBox* m_randomLists;
+    // The servers after this one, as "Further servers" left them; kept by "Ok".
+    QList<NewsServer> m_furtherServers;
+    bool m_furtherServersChanged = false;
 };
 
 // Shows the configuration window for as long as the project has no host (a host
