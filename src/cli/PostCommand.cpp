@@ -497,73 +497,69 @@ PostCommand::PostCommand(QTextStream& out, QTextStream& err)
 
 PostCommand::~PostCommand() = default;
 
-std::optional<PostExit> PostCommand::start(const PostOptions& options) {
-    QTextStream& out = m_out;
-    auto usage = [this](const QString& text) {
-        m_err << "tarnwell-post: " << text << Qt::endl;
-        return PostExit::Usage;
-    };
+PostExit PostCommand::refuse(const QString& text, PostExit exit) {
+    m_err << "tarnwell-post: " << text << Qt::endl;
+    return exit;
+}
 
-    const QString dataDir = options.dataDir.isEmpty() ? readDataDirectory() : options.dataDir;
-    ProgramState state;
-    state.DataDirectory = dataDir;
-
-    if (options.scheduleStatus)
-        return showScheduleStatus(out, m_err, options.project, dataDir);
-
-    // A cancel withdraws an article of the record, through the project that posted it.
-    QString projectName = options.project;
-    std::optional<PostRow> cancelled;
-    if (!options.cancel.isEmpty()) {
-        const QString recordPath = PostRecord::pathIn(dataDir);
-        if (QFileInfo::exists(recordPath)) {
-            PostRecord record(recordPath);
-            if (record.isOpen())
-                cancelled = record.postWithId(options.cancel);
-        }
-        if (!cancelled || (cancelled->outcome != PostOutcome::Accepted &&
-                           cancelled->outcome != PostOutcome::Cancelled)) {
-            m_err << "tarnwell-post: "
-                  << tr("no accepted article %1 in the post record; nothing was cancelled.")
-                         .arg(options.cancel)
-                  << Qt::endl;
-            return PostExit::Refused;
-        }
-        projectName = cancelled->project;
+std::optional<PostExit> PostCommand::findCancelled(const QString& messageId, const QString& dataDir,
+                                                   std::optional<PostRow>& cancelled) {
+    const QString recordPath = PostRecord::pathIn(dataDir);
+    if (QFileInfo::exists(recordPath)) {
+        PostRecord record(recordPath);
+        if (record.isOpen())
+            cancelled = record.postWithId(messageId);
     }
+    if (!cancelled || (cancelled->outcome != PostOutcome::Accepted &&
+                       cancelled->outcome != PostOutcome::Cancelled))
+        return refuse(
+            tr("no accepted article %1 in the post record; nothing was cancelled.").arg(messageId));
+    return std::nullopt;
+}
 
+std::optional<PostExit> PostCommand::loadNamedProject(const ProgramState& state,
+                                                      const QString& name, Project& project) {
     // LoadProject makes an empty file for a name it does not find; a scheduler's typo
     // must not leave one behind.
-    const QString path = projectFilePath(state.ProjectsFolder(), projectName);
+    const QString path = projectFilePath(state.ProjectsFolder(), name);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return usage(PostCommand::tr("no project named \"%1\" in %2")
-                         .arg(projectName, state.ProjectsFolder()));
-    Project project;
+        return refuse(
+            PostCommand::tr("no project named \"%1\" in %2").arg(name, state.ProjectsFolder()),
+            PostExit::Usage);
     EmptyProject(project);
-    project.Name = projectName;
+    project.Name = name;
     const LoadResult loaded = LoadProject(project, state.ProjectsFolder(), [](const QString&) {});
-    if (!loaded.ok || loaded.endedEarly) {
-        m_err << "tarnwell-post: "
-              << tr("cannot post project \"%1\": %2 Nothing was posted.")
-                     .arg(projectName, damagedProjectText(loaded))
-              << Qt::endl;
-        return PostExit::Refused;
-    }
+    if (!loaded.ok || loaded.endedEarly)
+        return refuse(tr("cannot post project \"%1\": %2 Nothing was posted.")
+                          .arg(name, damagedProjectText(loaded)));
+    return std::nullopt;
+}
 
+PostingSettings PostCommand::settingsFor(const PostOptions& options, const QString& projectName) {
+    PostingSettings settings = loadPostingSettings(projectName);
+    settings.supersede = settings.supersede || options.supersede;
+    settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
+    settings.checkArrival = settings.checkArrival || options.check;
+    settings.connections = options.connections.value_or(settings.connections);
+    if (!options.signingKey.isEmpty())
+        settings.signingKey = options.signingKey;
+    return settings;
+}
+
+std::optional<PostExit> PostCommand::makeRequest(const PostOptions& options, const Project& project,
+                                                 const ProgramState& state,
+                                                 const std::optional<PostRow>& cancelled,
+                                                 int partKiB, PostingRequest& request) {
     const int day =
         cancelled ? cancelled->day : options.day.value_or(QDate::currentDate().dayOfWeek() - 1);
-    PostingRequest request{PostingMode::DayBatch, day, {}};
+    request = {PostingMode::DayBatch, day, {}};
     request.resume = options.resume;
-    PostingSettings settings = loadPostingSettings(project.Name);
     if (!options.file.isEmpty()) {
-        const qint64 partBytes = qint64(options.partKiB.value_or(settings.partKiB)) * 1024;
-        Result<FilePlan> plan = planFileParts(options.file, partBytes);
-        if (!plan) {
-            m_err << "tarnwell-post: "
-                  << tr("cannot post %1: %2 Nothing was posted.").arg(options.file, plan.error)
-                  << Qt::endl;
-            return PostExit::Refused;
-        }
+        Result<FilePlan> plan =
+            planFileParts(options.file, qint64(options.partKiB.value_or(partKiB)) * 1024);
+        if (!plan)
+            return refuse(
+                tr("cannot post %1: %2 Nothing was posted.").arg(options.file, plan.error));
         request.mode = PostingMode::File;
         request.message = Message{options.newsgroups, options.subject, {}};
         request.file = std::move(plan.value);
@@ -572,10 +568,11 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         // A cancel's day may be a file's, which has no tab: only a message needs one.
         const DaySlot& slot = project.Days.at(day);
         if (*options.message > slot.Messages.size())
-            return usage(PostCommand::tr("message %1 is out of range: %2 has %3 message(s)")
-                             .arg(*options.message)
-                             .arg(state.DayNames.at(day))
-                             .arg(slot.Messages.size()));
+            return refuse(PostCommand::tr("message %1 is out of range: %2 has %3 message(s)")
+                              .arg(*options.message)
+                              .arg(state.DayNames.at(day))
+                              .arg(slot.Messages.size()),
+                          PostExit::Usage);
         request = {PostingMode::Single, day, slot.Messages.at(*options.message - 1)};
         request.messageNumber = *options.message;
     }
@@ -584,48 +581,73 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         request.cancelRow = *cancelled;
     }
     if (project.Config.Host.isEmpty())
-        return usage(PostCommand::tr("no news server host is configured in project \"%1\"")
-                         .arg(projectName));
+        return refuse(PostCommand::tr("no news server host is configured in project \"%1\"")
+                          .arg(project.Name),
+                      PostExit::Usage);
     // A cancel repeats the sender of the article it withdraws.
     if (!cancelled && !hasSenderAddress(project))
-        return usage(
-            PostCommand::tr("no sender address is configured in project \"%1\"").arg(projectName));
+        return refuse(
+            PostCommand::tr("no sender address is configured in project \"%1\"").arg(project.Name),
+            PostExit::Usage);
+    return std::nullopt;
+}
 
-    settings.supersede = settings.supersede || options.supersede;
-    settings.expiresDays = options.expiresDays.value_or(settings.expiresDays);
-    settings.checkArrival = settings.checkArrival || options.check;
-    settings.connections = options.connections.value_or(settings.connections);
-    if (!options.signingKey.isEmpty())
-        settings.signingKey = options.signingKey;
-    const QString recordPath = options.noRecord ? QString() : PostRecord::pathIn(dataDir);
+std::optional<PostExit> PostCommand::start(const PostOptions& options) {
+    const QString dataDir = options.dataDir.isEmpty() ? readDataDirectory() : options.dataDir;
+    ProgramState state;
+    state.DataDirectory = dataDir;
+    if (options.scheduleStatus)
+        return showScheduleStatus(m_out, m_err, options.project, dataDir);
+
+    // A cancel withdraws an article of the record, through the project that posted it.
+    std::optional<PostRow> cancelled;
+    if (!options.cancel.isEmpty())
+        if (const auto refused = findCancelled(options.cancel, dataDir, cancelled))
+            return refused;
+    Project project;
+    if (const auto refused =
+            loadNamedProject(state, cancelled ? cancelled->project : options.project, project))
+        return refused;
+    const PostingSettings settings = settingsFor(options, project.Name);
+    PostingRequest request;
+    if (const auto refused =
+            makeRequest(options, project, state, cancelled, settings.partKiB, request))
+        return refused;
+
+    RunKeys keys;
+    keys.recordPath = options.noRecord ? QString() : PostRecord::pathIn(dataDir);
     const QByteArray secret = userSecret(dataDir, m_err);
-    const QByteArray idKey = secret.isEmpty() ? QByteArray() : purposeKey(secret, MessageIdPurpose);
-    std::optional<CancelLock> cancelLock;
-    if (!secret.isEmpty())
-        cancelLock.emplace(secret);
-    if (!options.cancel.isEmpty() && !cancelLock) {
-        m_err << "tarnwell-post: "
-              << tr("without the user's secret there is no Cancel-Key; nothing was cancelled.")
-              << Qt::endl;
-        return PostExit::Refused;
+    if (!secret.isEmpty()) {
+        keys.idKey = purposeKey(secret, MessageIdPurpose);
+        keys.cancelLock.emplace(secret);
     }
+    if (cancelled && !keys.cancelLock)
+        return refuse(
+            tr("without the user's secret there is no Cancel-Key; nothing was cancelled."));
     if (options.dryRun)
-        return showDryRun(out, m_err, project, request, settings, recordPath, idKey,
-                          cancelLock ? &*cancelLock : nullptr);
-    if (options.resume && !recordPath.isEmpty() && request.mode == PostingMode::DayBatch) {
+        return showDryRun(m_out, m_err, project, request, settings, keys.recordPath, keys.idKey,
+                          keys.cancelLock ? &*keys.cancelLock : nullptr);
+    if (options.resume && !keys.recordPath.isEmpty() && request.mode == PostingMode::DayBatch) {
         // No connection for nothing: only posts of unknown outcome need the server.
-        PostRecord record(recordPath);
-        if (record.isOpen() && record.unresolved(project.Name, day).isEmpty() &&
-            resumePosts(project, day, record).isEmpty()) {
-            out << "Nothing to resume." << Qt::endl;
+        PostRecord record(keys.recordPath);
+        if (record.isOpen() && record.unresolved(project.Name, request.batchDay).isEmpty() &&
+            resumePosts(project, request.batchDay, record).isEmpty()) {
+            m_out << "Nothing to resume." << Qt::endl;
             return PostExit::AllAccepted;
         }
     }
+    return startRun(options, std::move(project), request, settings, keys,
+                    state.dataFile(LogFileName));
+}
 
-    m_run = std::make_unique<PostingWorker>(request, state.dataFile(LogFileName));
-    m_run->setRecordPath(recordPath);
-    m_run->setIdKey(idKey);
-    m_run->setCancelLock(cancelLock);
+std::optional<PostExit> PostCommand::startRun(const PostOptions& options, Project project,
+                                              const PostingRequest& request,
+                                              const PostingSettings& settings, const RunKeys& keys,
+                                              const QString& logPath) {
+    m_run = std::make_unique<PostingWorker>(request, logPath);
+    m_run->setRecordPath(keys.recordPath);
+    m_run->setIdKey(keys.idKey);
+    m_run->setCancelLock(keys.cancelLock);
     m_run->setSettings(settings);
     QList<NewsServer> further = loadFurtherServers(project.Name);
     const NewsServer own{project.Config.Host, project.Config.UserName, project.Config.Password};
@@ -633,21 +655,8 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         further << serverForHost(host, own, further);
     m_run->setFurtherServers(further);
     m_checkArrival = settings.checkArrival;
-    if (!options.caFile.isEmpty()) {
-        const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
-        if (cas.isEmpty())
-            return usage(PostCommand::tr("no certificate in %1").arg(options.caFile));
-        m_run->clientOptions().caCertificates = cas;
-    }
-    if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
-        m_run->clientOptions().serverSettingsReader = [options](const QString& hostName) {
-            ServerSettings settings = readServerSettings(hostName);
-            if (!options.trustFingerprint.isEmpty())
-                settings.trustedFingerprint = options.trustFingerprint;
-            settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
-            return settings;
-        };
-    }
+    if (const auto refused = setClientOptions(options))
+        return refused;
     // SIGTERM, SIGINT and SIGHUP stop the run the way Stop does: it ends through its
     // own last steps, and every line it printed is out before the program exits.
     m_signals = std::make_unique<TerminationWatcher>();
@@ -661,6 +670,26 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
         m_run.get(), &PostingWorker::finished, m_run.get(), [this] { finish(); },
         Qt::QueuedConnection);
     m_run->start(std::move(project));
+    return std::nullopt;
+}
+
+std::optional<PostExit> PostCommand::setClientOptions(const PostOptions& options) {
+    if (!options.caFile.isEmpty()) {
+        const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
+        if (cas.isEmpty())
+            return refuse(PostCommand::tr("no certificate in %1").arg(options.caFile),
+                          PostExit::Usage);
+        m_run->clientOptions().caCertificates = cas;
+    }
+    if (!options.trustFingerprint.isEmpty() || options.allowPlainLogin) {
+        m_run->clientOptions().serverSettingsReader = [options](const QString& hostName) {
+            ServerSettings settings = readServerSettings(hostName);
+            if (!options.trustFingerprint.isEmpty())
+                settings.trustedFingerprint = options.trustFingerprint;
+            settings.allowPlainLogin = settings.allowPlainLogin || options.allowPlainLogin;
+            return settings;
+        };
+    }
     return std::nullopt;
 }
 

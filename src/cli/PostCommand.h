@@ -1,5 +1,11 @@
 #pragma once
 
+#include "nntp/CancelLock.h"
+#include "posting/PostRecord.h"
+#include "posting/PostingRun.h"
+#include "posting/PostingSettings.h"
+#include "project/ProgramState.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
@@ -77,6 +83,28 @@ public:
     std::optional<PostExit> start(const PostOptions& options);
 
 private:
+    // What a run needs of the record and the user's secret.
+    struct RunKeys {
+        QString recordPath; // empty: no record
+        QByteArray idKey;
+        std::optional<CancelLock> cancelLock;
+    };
+
+    // Says text on stderr, and gives exit.
+    PostExit refuse(const QString& text, PostExit exit = PostExit::Refused);
+    std::optional<PostExit> findCancelled(const QString& messageId, const QString& dataDir,
+                                          std::optional<PostRow>& cancelled);
+    std::optional<PostExit> loadNamedProject(const ProgramState& state, const QString& name,
+                                             Project& project);
+    static PostingSettings settingsFor(const PostOptions& options, const QString& projectName);
+    std::optional<PostExit> makeRequest(const PostOptions& options, const Project& project,
+                                        const ProgramState& state,
+                                        const std::optional<PostRow>& cancelled, int partKiB,
+                                        PostingRequest& request);
+    std::optional<PostExit> startRun(const PostOptions& options, Project project,
+                                     const PostingRequest& request, const PostingSettings& settings,
+                                     const RunKeys& keys, const QString& logPath);
+    std::optional<PostExit> setClientOptions(const PostOptions& options);
     void printLines(const QStringList& lines);
     void finish();
 
