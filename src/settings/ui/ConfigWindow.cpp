@@ -50,9 +50,14 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     , m_project(project) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(tr("Configure Options"));
-    const PostingConfig& config = project.Config;
-
     auto* layout = new QVBoxLayout(this);
+    addServerBoxes(layout, project.Config);
+    addLogOnBoxes(layout, project.Config);
+    addPostingChoices(layout, project);
+    addButtons(layout, project.Name);
+}
+
+void ConfigWindow::addServerBoxes(QVBoxLayout* layout, const PostingConfig& config) {
     // The host box shows the stored text as it is, unless a port or "nntps://" in it
     // has a box of its own.
     const ServerChoices server = readServerChoices(config.Host);
@@ -92,6 +97,9 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     layout->addLayout(serverRow);
     connect(m_host, &QLineEdit::editingFinished, this, &ConfigWindow::splitHostBox);
     connect(m_security, &QComboBox::activated, this, &ConfigWindow::onSecurityChosen);
+}
+
+void ConfigWindow::addLogOnBoxes(QVBoxLayout* layout, const PostingConfig& config) {
     m_userName =
         addLabelledBox(this, layout, QStringLiteral("Text2"),
                        tr("&User Name (Some servers require a user name)"), config.UserName);
@@ -106,7 +114,10 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
         tr("Or&ganization (Used when not using random organization lists)"), config.Organization);
     for (QLineEdit* box : {m_host, m_userName, m_password, m_senderAddress, m_organization})
         box->setMinimumWidth(380);
+}
 
+void ConfigWindow::addPostingChoices(QVBoxLayout* layout, const Project& project) {
+    const PostingConfig& config = project.Config;
     m_randomCharacters =
         new QCheckBox(tr("&Add random characters to the end of each message posted"), this);
     m_randomCharacters->setObjectName(QStringLiteral("Check1"));
@@ -119,12 +130,14 @@ ConfigWindow::ConfigWindow(Project& project, QWidget* parent)
     auto* periodic = new PeriodicPostingBox(project.Name, this);
     layout->addWidget(periodic);
     connect(this, &QDialog::accepted, periodic, &PeriodicPostingBox::store);
+}
 
+void ConfigWindow::addButtons(QVBoxLayout* layout, const QString& projectName) {
     auto* ok = new QPushButton(tr("&Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     auto* cancel = new QPushButton(tr("Ca&ncel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_furtherServers = loadFurtherServers(project.Name);
+    m_furtherServers = loadFurtherServers(projectName);
     auto* further = new QPushButton(tr("Further ser&vers..."), this);
     further->setObjectName(QStringLiteral("furtherServersButton"));
     further->setToolTip(tr("The servers a run goes on with, in order, when this one cannot be "

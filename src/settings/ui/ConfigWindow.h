@@ -6,11 +6,13 @@
 #include "posting/FurtherServers.h"
 #include "settings/ui/SecondaryWindow.h"
 
+struct PostingConfig;
 struct Project;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class QVBoxLayout;
 
 // Form6, "Configure Options": the news server, its log-on, the fixed sender and
 // organization, and the two posting flags of the project. "Ok" stores everything
@@ -23,6 +25,11 @@ public:
     explicit ConfigWindow(Project& project, QWidget* parent = nullptr);
 
 private:
+    // The window's parts, top to bottom.
+    void addServerBoxes(QVBoxLayout* layout, const PostingConfig& config);
+    void addLogOnBoxes(QVBoxLayout* layout, const PostingConfig& config);
+    void addPostingChoices(QVBoxLayout* layout, const Project& project);
+    void addButtons(QVBoxLayout* layout, const QString& projectName);
     void store();
     // A host typed with its port or "nntps://" is taken apart into the three boxes.
     void splitHostBox();
