@@ -2,7 +2,7 @@
 
 // 1,000 small articles over one connection through the news client on its own thread,
 // to the local INN that scripts/news-server runs: what post-1000 and post-1000-signed
-// time.
+// time, and the Python peer they and post-1000-4conn are set against.
 #include "BenchServer.h"
 #include "WaitForClient.h"
 #include "nntp/ArticleComposer.h"
@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QSslCertificate>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <vector>
@@ -131,6 +133,29 @@ inline double peerThousand(const QString& tag) {
     bool ok = false;
     const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
     return ok ? seconds : -1;
+}
+
+// Times the peer's side and ours in turn, runs times, and prints the ratio of the best
+// of each: on a busy machine the other processes only ever add time, to either side.
+// Each side gets the run's number and gives seconds, negative when it failed. Returns
+// the program's exit status.
+inline int printBestOfInterleaved(const char* name, double target, int runs,
+                                  const std::function<double(int run)>& peer,
+                                  const std::function<double(int run)>& ours) {
+    double bestPeer = 1e9, bestOurs = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const double p = peer(i);
+        const double o = ours(i);
+        if (p < 0 || o < 0) {
+            std::fprintf(stderr, "%s: a run failed (is scripts/news-server running?)\n", name);
+            return 1;
+        }
+        bestPeer = std::min(bestPeer, p);
+        bestOurs = std::min(bestOurs, o);
+    }
+    std::printf("bench %s: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n", name,
+                bestOurs / bestPeer, target, bestOurs, bestPeer);
+    return 0;
 }
 
 } // namespace bench

@@ -12,7 +12,6 @@
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,21 +54,10 @@ double ours() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
-    std::vector<double> ourTimes, peerTimes;
-    for (int i = 0; i < Runs; ++i) {
-        peerTimes.push_back(bench::peerThousand(QStringLiteral("peer4.%1.%2").arg(run).arg(i)));
-        ourTimes.push_back(ours());
-        if (peerTimes.back() < 0 || ourTimes.back() < 0) {
-            std::fprintf(stderr,
-                         "post-1000-4conn: a run failed (is scripts/news-server running?)\n");
-            return 1;
-        }
-    }
-    // The best of the interleaved runs: on a busy machine the other processes only
-    // ever add time, to either side.
-    const double o = *std::min_element(ourTimes.begin(), ourTimes.end());
-    const double p = *std::min_element(peerTimes.begin(), peerTimes.end());
-    std::printf("bench post-1000-4conn: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n",
-                o / p, Target, o, p);
-    return 0;
+    return bench::printBestOfInterleaved(
+        "post-1000-4conn", Target, Runs,
+        [&run](int i) {
+            return bench::peerThousand(QStringLiteral("peer4.%1.%2").arg(run).arg(i));
+        },
+        [](int) { return ours(); });
 }

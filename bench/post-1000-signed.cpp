@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -49,30 +48,25 @@ int main(int argc, char** argv) {
     const CancelLock lock(QByteArray(32, 'k'));
     const QString userAgent = NewsClient::userAgent();
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
-    std::vector<double> signedTimes, plainTimes;
-    for (int i = 0; i < Runs; ++i) {
-        plainTimes.push_back(bench::postThousand(QStringLiteral("plain.%1.%2").arg(run).arg(i),
-                                                 [&](ArticleFields& a) {
-                                                     addCancelHeaders(a, lock);
-                                                     return true;
-                                                 }));
-        signedTimes.push_back(bench::postThousand(QStringLiteral("signed.%1.%2").arg(run).arg(i),
-                                                  [&](ArticleFields& a) {
-                                                      addCancelHeaders(a, lock);
-                                                      return bool(signer.value.sign(a, userAgent));
-                                                  }));
-        if (plainTimes.back() < 0 || signedTimes.back() < 0) {
-            std::fprintf(stderr,
-                         "post-1000-signed: a run failed (is scripts/news-server running?)\n");
-            return 1;
-        }
-    }
+    // The peer here is the same batch unsigned, with its Cancel-Lock.
+    const int status = bench::printBestOfInterleaved(
+        "post-1000-signed", Target, Runs,
+        [&](int i) {
+            return bench::postThousand(QStringLiteral("plain.%1.%2").arg(run).arg(i),
+                                       [&](ArticleFields& a) {
+                                           addCancelHeaders(a, lock);
+                                           return true;
+                                       });
+        },
+        [&](int i) {
+            return bench::postThousand(QStringLiteral("signed.%1.%2").arg(run).arg(i),
+                                       [&](ArticleFields& a) {
+                                           addCancelHeaders(a, lock);
+                                           return bool(signer.value.sign(a, userAgent));
+                                       });
+        });
     QProcess::execute(QStringLiteral("gpgconf"),
                       {QStringLiteral("--homedir"), home.path(), QStringLiteral("--kill"),
                        QStringLiteral("gpg-agent")});
-    const double o = *std::min_element(signedTimes.begin(), signedTimes.end());
-    const double p = *std::min_element(plainTimes.begin(), plainTimes.end());
-    std::printf("bench post-1000-signed: ratio %.2f (target %.1f) -- ours %.3f s, peer %.3f s\n",
-                o / p, Target, o, p);
-    return 0;
+    return status;
 }
