@@ -88,8 +88,7 @@ private slots:
         QVERIFY(QFile::exists(PostProgram));
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
-        m_tag = QStringLiteral("cli-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
-                                             QLatin1Char('0'));
+        m_tag = TestServer::uniqueTag(QStringLiteral("cli"));
         save(weekly());
     }
     void init() {

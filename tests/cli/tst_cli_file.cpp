@@ -162,8 +162,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
-        m_tag = QStringLiteral("file-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
-                                              QLatin1Char('0'));
+        m_tag = TestServer::uniqueTag(QStringLiteral("file"));
         const quint32 seed = QRandomGenerator::system()->generate();
         m_random.seed(seed);
         qInfo("files and moments drawn with seed %u", seed);

@@ -135,8 +135,7 @@ private slots:
         QVERIFY(QDir().mkpath(dataDir() + "projects"));
         QString why;
         QVERIFY2(TestServer::isRunning(&why), qPrintable(why));
-        m_tag = QStringLiteral("rec-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
-                                             QLatin1Char('0'));
+        m_tag = TestServer::uniqueTag(QStringLiteral("rec"));
     }
 
     // The server refuses the middle entry; --resume then posts that entry alone, once

@@ -61,8 +61,7 @@ private slots:
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
         m_state.DataDirectory = m_dir.path() + u'/';
-        m_tag = QStringLiteral("recwin-%1")
-                    .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        m_tag = TestServer::uniqueTag(QStringLiteral("recwin"));
     }
     void init() { QFile::remove(recordPath()); }
 

@@ -163,6 +163,11 @@ QString uniqueMessageId(const QString& tag) {
         .arg(QRandomGenerator::global()->generate64(), 0, 36);
 }
 
+QString uniqueTag(const QString& prefix) {
+    return QStringLiteral("%1-%2").arg(prefix).arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                   QLatin1Char('0'));
+}
+
 std::optional<QByteArray> readArticle(const QString& messageId) {
     QElapsedTimer clock;
     clock.start();

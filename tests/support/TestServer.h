@@ -48,6 +48,10 @@ bool isRunning(QString* why = nullptr);
 // A Message-ID no earlier run used: "<tag.time.random@tarnwell.test>".
 QString uniqueMessageId(const QString& tag);
 
+// "prefix-" and eight random hex digits: put into the subjects a test posts, it tells
+// them from those of earlier runs on the same server.
+QString uniqueTag(const QString& prefix);
+
 // The article as stored, read with ARTICLE over a blocking socket: headers, blank line
 // and body with CR LF line ends, dot-unstuffed, without the closing ".". Waits up to
 // 30 seconds for it to show up; nullopt when it never does.
