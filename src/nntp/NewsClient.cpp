@@ -165,7 +165,9 @@ struct NewsClient::Private {
     // waits for our ACK of the first, which the kernel holds back some 40 ms after we
     // have sent a request, hoping to carry it with our next data: four such waits made
     // a log-on take 0.2 s instead of 0.05 s. The kernel drops quick ACKs again by
-    // itself, so they are asked for after every command of the log-on, and for
+    // itself, so they are asked for after every command of the log-on and whenever
+    // the thread waits during it (after the TLS handshake's last message the server
+    // sends its session tickets in two pieces, and the greeting waited 40 ms), and for
     // NEWGROUPS, whose short list (often just its status line and the end) came a
     // wait later and made a refresh of the groups take 0.11 s instead of 0.03 s. Not
     // for the rest: an article's replies are one line, and a newsgroup list
@@ -360,6 +362,9 @@ void NewsClient::Private::startConnect() {
 
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      socket, [this] {
+                         // The TLS handshake sends no command of ours to ask after.
+                         if (socket)
+                             askForQuickAcks();
                          if (depth > 0 && socket && takeUnsignalledInput())
                              drain();
                      });
