@@ -481,13 +481,32 @@ Task<bool> PostingRun::connect() {
     co_return true;
 }
 
-Task<bool> PostingRun::connectFurther(Link& link) {
+int PostingRun::connectionsFor(qsizetype posts) const {
+    return int(std::clamp<qsizetype>(posts, 1, m_settings.connections));
+}
+
+void PostingRun::beginFurtherLogOns(qsizetype posts) {
+    const int wanted = connectionsFor(posts);
+    m_severalLinks = wanted > 1; // a refused log-on's line names its connection
+    for (int number = int(m_links.size()) + 1; number <= wanted; ++number) {
+        Link& link = addLink(std::make_unique<PostingConnection>(number, m_clientOptions));
+        beginLogOn(link);
+        link.logOnBegun = true;
+    }
+}
+
+void PostingRun::beginLogOn(Link& link) {
     link.server = m_server;
     link.connection->setServer(server(link).Host, server(link).UserName, server(link).Password);
-    if (link.flags().begin(OperationKind::Connect)) {
+    if (link.flags().begin(OperationKind::Connect))
         link.connection->connectToServer();
-        co_await link.flags().settled();
-    }
+}
+
+Task<bool> PostingRun::connectFurther(Link& link) {
+    // Begun early on the batch's first server; on a later one, begun now.
+    if (!std::exchange(link.logOnBegun, false))
+        beginLogOn(link);
+    co_await link.flags().settled();
     if (link.flags().state() == OperationState::Failed) {
         link.dropped = true;
         if (isCancelled()) {
@@ -533,6 +552,8 @@ Task<> PostingRun::postPlanned() {
             co_return;
         }
     }
+    if (m_request.mode != PostingMode::Single && !posts.isEmpty())
+        beginFurtherLogOns(posts.size());
     const Result<QList<Outgoing>> outgoing = prepare(posts);
     if (!outgoing) {
         failRun(outgoing.error);
@@ -700,9 +721,9 @@ Task<> PostingRun::postCancel() {
 
 Task<> PostingRun::postEach(QList<Outgoing> posts, QString errorText, QString completedText) {
     m_queue = std::move(posts);
-    const int wanted = int(std::clamp<qsizetype>(m_queue.size(), 1, m_settings.connections));
+    const int wanted = connectionsFor(m_queue.size());
     m_severalLinks = wanted > 1;
-    for (int number = 2; number <= wanted; ++number)
+    for (int number = int(m_links.size()) + 1; number <= wanted; ++number)
         addLink(std::make_unique<PostingConnection>(number, m_clientOptions));
     for (bool firstServer = true;; firstServer = false) {
         m_workersRunning = wanted;

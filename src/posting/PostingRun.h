@@ -283,9 +283,10 @@ private:
     // One connection of the run and what its current request came to.
     struct Link {
         std::unique_ptr<PostingConnection> connection;
-        bool connected = false; // it logged on (and stays so for the run's last steps)
-        bool dropped = false;   // it failed after logging on: it takes no more posts
-        int server = 0;         // of m_servers
+        bool connected = false;  // it logged on (and stays so for the run's last steps)
+        bool dropped = false;    // it failed after logging on: it takes no more posts
+        int server = 0;          // of m_servers
+        bool logOnBegun = false; // its log-on is under way, begun before its worker
         bool articleWentOut = false;
         bool postRefused = false;
         int postCode = 0;
@@ -336,6 +337,14 @@ private:
     Task<> postEach(QList<Outgoing> posts, QString errorText, QString completedText);
     // One connection's share of postEach: logs on (all but the first), then posts.
     Task<> postWorker(Link& link, bool logOn);
+    // The number of connections a batch of this many posts goes out over.
+    int connectionsFor(qsizetype posts) const;
+    // Adds the further connections a batch of this many posts wants and begins their
+    // log-ons, which go on while the run draws up the articles and the first
+    // connection posts: each costs the server a TLS handshake and a log-on, a tenth
+    // of a second or more on a busy machine.
+    void beginFurtherLogOns(qsizetype posts);
+    void beginLogOn(Link& link);
     Task<bool> connectFurther(Link& link);
     // The connection's post failed for good: the batch ends after the posts under way.
     void stopBatch(Link& link);
