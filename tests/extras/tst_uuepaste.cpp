@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +78,7 @@ private slots:
     void largeBlockAsksFirst_data();
     void largeBlockAsksFirst();
     void stopPastesNothing();
+    void blockMadeWhileAskingWaitsForTheAnswer();
     void fileDialogOffersTheFilterList();
     void nameTheProjectFileCannotHoldIsRefused();
     void yencBlockSurvivesTheBox();
@@ -278,6 +280,39 @@ void TestUuePaste::stopPastesNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(!w.paste, DialogHelper::DefaultTimeoutMs);
     QVERIFY(running);
     QCOMPARE(w.stored, QStringLiteral("unchanged"));
+}
+
+// The block of a file that asks first is made while the question is open: Yes to a
+// block already made pastes it, and a No leaves nothing behind that could mix with
+// the next paste.
+void TestUuePaste::blockMadeWhileAskingWaitsForTheAnswer() {
+    QTemporaryDir dir;
+    const QByteArray bytes(45 * 20000, 'x');
+    const QString big = writeTestFile(dir, QStringLiteral("big.bin"), bytes);
+    QVERIFY(uuencodedLength(bytes.size(), 7) > PasteWarningChars);
+    PasteWindow w;
+    DialogHelper::answerNextModal(QStringLiteral("QMessageBox"), [&](QWidget* modal) {
+        // The workers' results are all in: nothing runs but the question.
+        QTRY_VERIFY(w.paste->findChildren<QFutureWatcherBase*>().isEmpty());
+        QVERIFY(w.bar->isHidden() && w.stop->isHidden() && w.busy.isEmpty());
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(w.pasteAndWait(big, QStringLiteral("body\r\n")));
+    QCOMPARE(w.stored.size(), 6 + uuencodedLength(bytes.size(), 7));
+    QCOMPARE(w.body->toPlainText(), bodyForEditor(w.stored));
+    QCOMPARE(w.busy, (QList<bool>{true, false}));
+
+    // No while the block is being made; the next paste at once gets only its own.
+    DialogHelper::answerNextMessageBox(QMessageBox::No);
+    QSignalSpy ended(w.paste.get(), &FilePaste::finished);
+    w.start(big, QStringLiteral("before"));
+    QTRY_VERIFY(w.window.findChildren<QMessageBox*>().isEmpty());
+    QVERIFY(!w.paste->isRunning());
+    const QString small = writeTestFile(dir, QStringLiteral("cat.bin"), "Cat");
+    QVERIFY(w.pasteAndWait(small, QStringLiteral("before")));
+    QCOMPARE(w.stored, QStringLiteral("before\r\nbegin 644 cat.bin\r\n#0V%T\r\n`\r\nend\r\n"));
+    QCOMPARE(w.body->toPlainText(), bodyForEditor(w.stored));
+    QCOMPARE(ended.count(), 1);
 }
 
 void TestUuePaste::fileDialogOffersTheFilterList() {

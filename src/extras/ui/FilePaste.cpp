@@ -88,6 +88,7 @@ struct FilePaste::Job {
     std::atomic<bool> stop{false};
     PieceQueue pieces; // from the encoding to the document
     int partsLeft = 2; // the encoding and the document
+    bool held = false; // started before the answer to the warning, not yet wanted
     // Handed over by the workers.
     EncodedBody result;
     std::unique_ptr<QTextDocument> shown;
@@ -182,20 +183,30 @@ void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path
     connect(
         box, &QMessageBox::finished, this,
         [this, box, postFile, target, path] {
-            QAbstractButton* answer = box->clickedButton();
-            if (postFile && answer == postFile) {
-                m_postFile(path);
-            } else if (answer == box->button(QMessageBox::Yes)) {
-                startJob(target, path);
+            const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
+            if (yes && m_job) {
+                release();
+                return;
             }
+            dropHeldJob();
+            if (yes)
+                startJob(target, path);
+            else if (postFile && box->clickedButton() == postFile)
+                m_postFile(path);
         },
         Qt::SingleShotConnection);
+    // A box that goes without an answer takes the held block with it.
+    connect(box, &QObject::destroyed, this, &FilePaste::dropHeldJob);
     box->open();
+    // The question is modal, so the body stays as it is while the block is made.
+    if (chars <= PasteEarlyStartChars)
+        startJob(target, path, Start::Held);
 }
 
-void FilePaste::startJob(const PasteTarget& target, const QString& path) {
+void FilePaste::startJob(const PasteTarget& target, const QString& path, Start start) {
     m_job = std::make_shared<Job>();
     m_job->target = target;
+    m_job->held = start == Start::Held;
     DocumentLook look;
     if (target.box) {
         const QTextDocument* current = target.box->document();
@@ -204,13 +215,9 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
     if (m_controls.bar) {
         m_controls.bar->setRange(0, 1);
         m_controls.bar->setValue(0);
-        m_controls.bar->show();
-        m_controls.bar->raise();
     }
-    if (m_controls.stop)
-        m_controls.stop->show();
-    if (m_controls.setBusy)
-        m_controls.setBusy(true);
+    if (!m_job->held)
+        showRunning();
 
     const std::shared_ptr<Job> job = m_job;
     m_work.run(
@@ -222,7 +229,7 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
         },
         [this, job](std::unique_ptr<QTextDocument> shown) {
             job->shown = std::move(shown);
-            partEnded();
+            partEnded(job);
         });
     m_work.run(
         [this, job, path] {
@@ -231,9 +238,9 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
             job->pieces.push(boxText.convert(start));
             PastedBody made = m_encoding.append(
                 job->target.body, path,
-                [this](qint64 done, qint64 total) {
+                [this, job](qint64 done, qint64 total) {
                     QMetaObject::invokeMethod(
-                        this, [this, done, total] { showProgress(done, total); },
+                        this, [this, job, done, total] { showProgress(job, done, total); },
                         Qt::QueuedConnection);
                 },
                 &job->stop,
@@ -245,20 +252,57 @@ void FilePaste::startJob(const PasteTarget& target, const QString& path) {
         },
         [this, job](EncodedBody encoded) {
             job->result = std::move(encoded);
-            partEnded();
+            partEnded(job);
         });
 }
 
-void FilePaste::showProgress(qint64 done, qint64 total) {
-    if (!m_job || !m_controls.bar)
+void FilePaste::showRunning() {
+    if (m_controls.bar) {
+        m_controls.bar->show();
+        m_controls.bar->raise();
+    }
+    if (m_controls.stop)
+        m_controls.stop->show();
+    if (m_controls.setBusy)
+        m_controls.setBusy(true);
+}
+
+// Yes to a block made early: it shows as running, and ends from the event loop
+// even when its work is done already, so that a Stop right after Yes still stops it.
+void FilePaste::release() {
+    m_job->held = false;
+    showRunning();
+    if (m_job->partsLeft == 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this, job = m_job] {
+                if (job == m_job)
+                    jobEnded();
+            },
+            Qt::QueuedConnection);
+}
+
+// Its workers stop at their next look and their results are dropped.
+void FilePaste::dropHeldJob() {
+    if (!m_job || !m_job->held)
+        return;
+    m_job->stop = true;
+    m_job->pieces.close(false);
+    m_job.reset();
+}
+
+void FilePaste::showProgress(const std::shared_ptr<Job>& job, qint64 done, qint64 total) {
+    if (job != m_job || !m_controls.bar)
         return;
     const ProgressScale scale(total);
     m_controls.bar->setMaximum(qMax(1, scale(total)));
     m_controls.bar->setValue(scale(done));
 }
 
-void FilePaste::partEnded() {
-    if (--m_job->partsLeft == 0)
+void FilePaste::partEnded(const std::shared_ptr<Job>& job) {
+    if (job != m_job) // dropped
+        return;
+    if (--job->partsLeft == 0 && !job->held)
         jobEnded();
 }
 

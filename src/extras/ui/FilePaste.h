@@ -62,6 +62,10 @@ struct PasteControls {
 // Encoded text above this size draws a warning first: most news servers refuse
 // articles that large.
 inline constexpr qint64 PasteWarningChars = 1024 * 1024;
+// A block up to this size is already made while the warning waits for its answer,
+// and kept back until Yes: the paste then ends soon after it. A longer one waits
+// for Yes, so as not to take hundreds of megabytes for an answer that may be No.
+inline constexpr qint64 PasteEarlyStartChars = 32 * 1024 * 1024;
 
 // What an encoding's append gives back: the new body, or why there is none.
 struct PastedBody {
@@ -115,10 +119,15 @@ private:
     struct Job;
     void pasteChosen(const PasteTarget& target, const QString& path);
     void askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars);
-    void startJob(const PasteTarget& target, const QString& path);
-    void partEnded();
+    // A job started held runs unseen, and its end waits, until release().
+    enum class Start { Shown, Held };
+    void startJob(const PasteTarget& target, const QString& path, Start start = Start::Shown);
+    void showRunning();
+    void release();
+    void dropHeldJob();
+    void partEnded(const std::shared_ptr<Job>& job);
     void jobEnded();
-    void showProgress(qint64 done, qint64 total);
+    void showProgress(const std::shared_ptr<Job>& job, qint64 done, qint64 total);
 
     PasteEncoding m_encoding;
     PasteControls m_controls;
