@@ -115,6 +115,8 @@ DocumentBuilder::DocumentBuilder(const DocumentLook& look)
     m_document->setDefaultTextOption(look.option);
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
     m_cursor = QTextCursor(m_document.get());
+    m_charFormat = m_cursor.charFormat();
+    m_blockFormat = m_cursor.blockFormat();
     // One edit for the whole fill: the layout hears of the change once.
     m_cursor.beginEditBlock();
 }
@@ -128,7 +130,7 @@ void DocumentBuilder::append(const BoxPiece& piece) {
     qsizetype from = 0;
     for (const qsizetype at : piece.breaks) {
         insertRun(piece.text, from, at);
-        m_cursor.insertBlock();
+        m_cursor.insertBlock(m_blockFormat, m_charFormat);
         from = at + 1;
     }
     insertRun(piece.text, from, piece.text.size());
@@ -138,7 +140,7 @@ void DocumentBuilder::insertRun(const QString& text, qsizetype from, qsizetype t
     if (to == from)
         return;
     // Read in place: the document copies the text into its own.
-    m_cursor.insertText(QString::fromRawData(text.constData() + from, to - from));
+    m_cursor.insertText(QString::fromRawData(text.constData() + from, to - from), m_charFormat);
 }
 
 std::unique_ptr<QTextDocument> DocumentBuilder::take(QThread* owner) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
+#include <QTextFormat>
 #include <QTextOption>
 
 #include <condition_variable>
@@ -66,6 +67,10 @@ private:
 
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_cursor; // at the end of m_document, inside one edit block until take()
+    // The plain formats every paragraph and run takes, looked up once: asked for
+    // each insertion, the cursor makes them afresh tens of thousands of times.
+    QTextCharFormat m_charFormat;
+    QTextBlockFormat m_blockFormat;
 };
 
 // The pieces the encoding hands on, kept until the thread that builds the box's
