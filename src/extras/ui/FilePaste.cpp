@@ -156,6 +156,10 @@ void FilePaste::pasteChosen(const PasteTarget& target, const QString& path) {
 // Opened, not waited for: the answer goes on with the paste, or hands the file to
 // Post File, or ends it.
 void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path, qint64 chars) {
+    // First, so that the workers start while the box is built. The question is
+    // modal, so the body stays as it is while the block is made.
+    if (chars <= PasteEarlyStartChars)
+        startJob(target, path, Start::Held);
     const QString size = m_encoding.lengthIsEstimate ? tr("about %1 MB").arg(megabytes(chars))
                                                      : tr("%1 MB").arg(megabytes(chars));
     QString text = tr("The encoded file is %1 long. Most news servers refuse "
@@ -198,9 +202,6 @@ void FilePaste::askAboutLargeFile(const PasteTarget& target, const QString& path
     // A box that goes without an answer takes the held block with it.
     connect(box, &QObject::destroyed, this, &FilePaste::dropHeldJob);
     box->open();
-    // The question is modal, so the body stays as it is while the block is made.
-    if (chars <= PasteEarlyStartChars)
-        startJob(target, path, Start::Held);
 }
 
 void FilePaste::startJob(const PasteTarget& target, const QString& path, Start start) {
