@@ -397,7 +397,7 @@ Task<> PostingRun::runSequence() {
     } else if (!openSigner()) {
         m_tally.failed = true;
     } else if (co_await connect()) {
-        if (m_request.mode != PostingMode::Cancel)
+        if (m_request.mode != PostingMode::Cancel && !m_prepared)
             co_await settleUnknownPosts();
         if (!m_runError.isEmpty())
             stepLine(m_runError); // the look-ups could not use the record
@@ -460,6 +460,8 @@ Task<bool> PostingRun::connect() {
         link.connection->setServer(server(link).Host, server(link).UserName, server(link).Password);
         if (link.flags().begin(OperationKind::Connect)) {
             link.connection->connectToServer();
+            if (m_server == 0)
+                co_await prepareWhileConnecting();
             co_await link.flags().settled();
         }
         if (link.flags().state() != OperationState::Failed)
@@ -536,25 +538,29 @@ Task<> PostingRun::postPlanned() {
         co_await postCancel();
         co_return;
     }
-    QList<PlannedPost> posts = plannedPosts(m_project, m_request);
-    posts.removeIf(
-        [this](const PlannedPost& post) { return m_request.skip.contains(entryKey(post)); });
-    if (m_record->resumed()) {
-        const Result<QHash<int, int>> accepted =
-            m_record->acceptedSinceRunBegan(m_project.Name, m_request.batchDay);
-        if (!accepted) {
-            failRun(RecordWriteFailedText(accepted.error));
-            co_return;
+    if (!m_prepared) {
+        QList<PlannedPost> posts = postsToPlan();
+        if (m_record->resumed()) {
+            const Result<QHash<int, int>> accepted =
+                m_record->acceptedSinceRunBegan(m_project.Name, m_request.batchDay);
+            if (!accepted) {
+                failRun(RecordWriteFailedText(accepted.error));
+                co_return;
+            }
+            posts = postsLeft(posts, accepted.value);
+            if (posts.isEmpty()) {
+                stepLine(QStringLiteral("Nothing to resume."));
+                co_return;
+            }
         }
-        posts = postsLeft(posts, accepted.value);
-        if (posts.isEmpty()) {
-            stepLine(QStringLiteral("Nothing to resume."));
-            co_return;
-        }
+        if (m_request.mode != PostingMode::Single && !posts.isEmpty())
+            beginFurtherLogOns(posts.size());
+        m_prepared = co_await prepare(posts);
+    } else if (m_request.mode != PostingMode::Single && *m_prepared &&
+               !m_prepared->value.isEmpty()) {
+        beginFurtherLogOns(m_prepared->value.size()); // drawn up during the first log-on
     }
-    if (m_request.mode != PostingMode::Single && !posts.isEmpty())
-        beginFurtherLogOns(posts.size());
-    const Result<QList<Outgoing>> outgoing = prepare(posts);
+    const Result<QList<Outgoing>>& outgoing = *m_prepared;
     if (!outgoing) {
         failRun(outgoing.error);
         stepLine(QStringLiteral("Error during post! ") + errorText(firstLink()));
@@ -588,16 +594,39 @@ Task<> PostingRun::postPlanned() {
     }
 }
 
-Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>& posts) {
+QList<PlannedPost> PostingRun::postsToPlan() const {
+    QList<PlannedPost> posts = plannedPosts(m_project, m_request);
+    posts.removeIf(
+        [this](const PlannedPost& post) { return m_request.skip.contains(entryKey(post)); });
+    return posts;
+}
+
+Task<> PostingRun::prepareWhileConnecting() {
+    // Most of a log-on is the server's own time (a new process, TLS, the password
+    // check); a fresh run draws up and plans its articles meanwhile. Not a resumed
+    // run, nor one with posts to look up: what the server has decides what they post.
+    if (m_request.mode == PostingMode::Cancel || m_record->resumed())
+        co_return;
+    const Result<QList<PostRow>> unresolved =
+        m_record->unresolved(m_project.Name, m_request.batchDay);
+    if (!unresolved || !unresolved.value.isEmpty())
+        co_return;
+    m_prepared = co_await prepare(postsToPlan());
+}
+
+Task<Result<QList<PostingRun::Outgoing>>> PostingRun::prepare(QList<PlannedPost> posts) {
+    constexpr int PostsPerTurn = 64;
     QList<Outgoing> outgoing;
     QList<PostRow> rows;
     const QDateTime now = QDateTime::currentDateTime();
     for (const PlannedPost& post : posts) {
+        if (outgoing.size() % PostsPerTurn == PostsPerTurn - 1)
+            co_await NextTurn{*this};
         Outgoing out{post, {}, 0};
         if (post.error.isEmpty()) {
             Result<ArticleFields> drawn = drawUp(post, now);
             if (!drawn)
-                return Result<QList<Outgoing>>::failure(drawn.error);
+                co_return Result<QList<Outgoing>>::failure(drawn.error);
             out.article = std::move(drawn.value);
             if (!out.article.MessageId.isEmpty() && m_record->isKept()) {
                 PostRow row;
@@ -619,12 +648,12 @@ Result<QList<PostingRun::Outgoing>> PostingRun::prepare(const QList<PlannedPost>
     }
     const Result<QList<qint64>> ids = m_record->plan(rows);
     if (!ids)
-        return Result<QList<Outgoing>>::failure(RecordWriteFailedText(ids.error));
+        co_return Result<QList<Outgoing>>::failure(RecordWriteFailedText(ids.error));
     auto id = ids.value.cbegin();
     for (Outgoing& out : outgoing)
         if (out.post.error.isEmpty() && id != ids.value.cend())
             out.rowId = *id++;
-    return Result<QList<Outgoing>>::success(outgoing);
+    co_return Result<QList<Outgoing>>::success(outgoing);
 }
 
 Result<ArticleFields> PostingRun::drawUp(const PlannedPost& post, const QDateTime& now) {

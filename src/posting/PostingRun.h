@@ -327,9 +327,15 @@ private:
     // Opens the settings' signing key, when they name one; false: the run ends.
     bool openSigner();
     Task<> postCancel();
+    // The request's posts, less those it skips.
+    QList<PlannedPost> postsToPlan() const;
+    // Prepares the posts while the first connection logs on, when nothing has to be
+    // looked up on the server first (see m_prepared).
+    Task<> prepareWhileConnecting();
     // Draws up every article (ids, sender, trailer, date, headers) and writes their
-    // rows, planned, in one transaction on the disk before anything is sent.
-    Result<QList<Outgoing>> prepare(const QList<PlannedPost>& posts);
+    // rows, planned, in one transaction on the disk before anything is sent. Gives the
+    // thread's events a turn now and then, so that a log-on under way goes on.
+    Task<Result<QList<Outgoing>>> prepare(QList<PlannedPost> posts);
     Result<ArticleFields> drawUp(const PlannedPost& post, const QDateTime& now);
     // The batch and bulk loop: the posts go out over the settings' number of
     // connections, each taking the next post of one queue, until the queue is empty or
@@ -359,6 +365,16 @@ private:
         bool await_ready() const noexcept { return run.m_workersRunning == 0; }
         void await_suspend(std::coroutine_handle<> waiting) noexcept {
             run.m_workersWaiting = waiting;
+        }
+        void await_resume() const noexcept {}
+    };
+    // Goes on from the thread's event loop, after the events waiting there.
+    struct NextTurn {
+        PostingRun& run;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept {
+            QMetaObject::invokeMethod(
+                &run, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         }
         void await_resume() const noexcept {}
     };
@@ -412,6 +428,9 @@ private:
     QHash<int, NzbSegment> m_acceptedParts;
     QString m_poster;
     PostingTally m_tally;
+    // The posts drawn up and planned, once they are: before the log-on has ended when
+    // the run has nothing to look up first, else after it.
+    std::optional<Result<QList<Outgoing>>> m_prepared;
     // The batch's queue, shared by its connections, and why the batch ended early.
     QList<Outgoing> m_queue;
     bool m_batchStopped = false;
