@@ -403,13 +403,14 @@ PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
     std::optional<PostRecord> record;
     if (!recordPath.isEmpty() && QFileInfo::exists(recordPath)) // a dry run creates no record
         record.emplace(recordPath);
-    const bool recorded = record && record->isOpen();
+    const bool recorded = record && record->opened();
     const int day = request.batchDay;
     ArticleDrawing drawing{project,        day,      idKey,     QDate::currentDate(), 0,
                            request.repeat, settings, cancelLock};
     QList<PlannedPost> posts = plannedPosts(project, request);
     if (request.resume && recorded) {
-        if (const auto run = record->latestRun(project.Name, day, int(PostingMode::DayBatch))) {
+        if (const auto run =
+                record->latestRun(project.Name, day, int(PostingMode::DayBatch)).value) {
             drawing.runDate = run->runDate;
             drawing.runId = run->id;
             drawing.repeat = run->repeated;
@@ -426,11 +427,12 @@ PostExit showDryRun(QTextStream& out, QTextStream& err, const Project& project,
             out << "Error during post! " << post.error << Qt::endl;
             return PostExit::Refused;
         }
-        const QString superseded =
-            settings.supersede && recorded
-                ? record->lastAcceptedId(project.Name, day, post.messageNumber,
-                                         post.message.Newsgroups)
-                : QString();
+        const QString superseded = settings.supersede && recorded
+                                       ? record
+                                             ->lastAcceptedId(project.Name, day, post.messageNumber,
+                                                              post.message.Newsgroups)
+                                             .value
+                                       : QString();
         if (!show(drawUpArticle(drawing, post, superseded, QDateTime::currentDateTime()),
                   QStringLiteral("Article %1 of %2").arg(i + 1).arg(posts.size())))
             return PostExit::Refused;
@@ -476,8 +478,8 @@ PostExit showScheduleStatus(QTextStream& out, QTextStream& err, const QString& p
         return PostExit::AllAccepted;
     }
     PostRecord record(PostRecord::pathIn(dataDir));
-    if (!record.isOpen()) {
-        err << "tarnwell-post: " << record.error() << Qt::endl;
+    if (!record.opened()) {
+        err << "tarnwell-post: " << record.opened().error << Qt::endl;
         return PostExit::Refused;
     }
     const QList<DayRunStatus> status = scheduleStatus(schedule, record);
@@ -507,8 +509,8 @@ std::optional<PostExit> PostCommand::findCancelled(const QString& messageId, con
     const QString recordPath = PostRecord::pathIn(dataDir);
     if (QFileInfo::exists(recordPath)) {
         PostRecord record(recordPath);
-        if (record.isOpen())
-            cancelled = record.postWithId(messageId);
+        if (record.opened())
+            cancelled = record.postWithId(messageId).value;
     }
     if (!cancelled || (cancelled->outcome != PostOutcome::Accepted &&
                        cancelled->outcome != PostOutcome::Cancelled))
@@ -630,7 +632,7 @@ std::optional<PostExit> PostCommand::start(const PostOptions& options) {
     if (options.resume && !keys.recordPath.isEmpty() && request.mode == PostingMode::DayBatch) {
         // No connection for nothing: only posts of unknown outcome need the server.
         PostRecord record(keys.recordPath);
-        if (record.isOpen() && record.unresolved(project.Name, request.batchDay).isEmpty() &&
+        if (record.opened() && record.unresolved(project.Name, request.batchDay).value.isEmpty() &&
             resumePosts(project, request.batchDay, record).isEmpty()) {
             m_out << "Nothing to resume." << Qt::endl;
             return PostExit::AllAccepted;

@@ -65,7 +65,7 @@ HistoryPage readHistoryPage(const QString& recordPath, const PostFilter& filter,
                             const std::optional<HistoryCursor>& after, int size) {
     return readRecordAt(recordPath, HistoryPage{}, [&](PostRecord& record) {
         // One row more than the page tells whether another page follows.
-        HistoryPage page{record.historyPage(filter, after, size + 1), true};
+        HistoryPage page{record.historyPage(filter, after, size + 1).value, true};
         if (page.rows.size() > size) {
             page.rows.removeLast();
             page.complete = false;
@@ -76,12 +76,12 @@ HistoryPage readHistoryPage(const QString& recordPath, const PostFilter& filter,
 
 QStringList readRecordProjects(const QString& recordPath) {
     return readRecordAt(recordPath, QStringList(),
-                        [](PostRecord& record) { return record.projects(); });
+                        [](PostRecord& record) { return record.projects().value; });
 }
 
 std::optional<PostRow> readPostRow(const QString& recordPath, qint64 id) {
     return readRecordAt(recordPath, std::optional<PostRow>(),
-                        [id](PostRecord& record) { return record.post(id); });
+                        [id](PostRecord& record) { return record.post(id).value; });
 }
 
 // The names the window shows; the record, the log and tarnwell-post keep the

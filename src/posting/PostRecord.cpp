@@ -118,6 +118,11 @@ PostRow rowFrom(const QSqlQuery& q) {
     return r;
 }
 
+// What a step gathered, or why it failed.
+template <typename T, typename Step> Result<T> gathered(const Step& step, T value) {
+    return step ? Result<T>::success(std::move(value)) : Result<T>::failure(step.error);
+}
+
 void addFilter(const PostFilter& filter, QStringList& where, QVariantList& values) {
     if (!filter.project.isEmpty()) {
         where << QStringLiteral("project = ?");
@@ -168,23 +173,21 @@ QString bodyKey(const QString& body) {
 
 PostRecord::PostRecord(const QString& path)
     : m_connection(QStringLiteral("post-record-") + QUuid::createUuid().toString(QUuid::Id128)) {
+    m_opened = open(path);
+}
+
+Result<> PostRecord::open(const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    if (!db.isValid()) {
-        m_error = QStringLiteral("The SQLite driver of Qt is not installed.");
-        return;
-    }
+    if (!db.isValid())
+        return Result<>::failure(QStringLiteral("The SQLite driver of Qt is not installed."));
     // SQLite gives its log and shared-memory files the mode of the record's file.
-    if (const Result<void> made = createOwnerOnlyFile(path); !made) {
-        m_error = made.error;
-        return;
-    }
+    if (Result<> made = createOwnerOnlyFile(path); !made)
+        return made;
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        m_error = reasonOf(db.lastError());
-        return;
-    }
-    m_open = createSchema();
+    if (!db.open())
+        return Result<>::failure(reasonOf(db.lastError()));
+    return createSchema();
 }
 
 PostRecord::~PostRecord() {
@@ -197,52 +200,57 @@ PostRecord::~PostRecord() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlQuery* PostRecord::prepared(const QString& sql) {
+Result<QSqlQuery*> PostRecord::prepared(const QString& sql) {
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            m_error = reasonOf(q.lastError());
-            return nullptr;
-        }
+        if (!q.prepare(sql))
+            return Result<QSqlQuery*>::failure(reasonOf(q.lastError()));
         found = m_statements.emplace(sql, std::move(q)).first;
     }
-    return &found->second;
+    return Result<QSqlQuery*>::success(&found->second);
 }
 
-bool PostRecord::exec(const QString& sql, const QVariantList& values) {
+Result<> PostRecord::exec(const QString& sql, const QVariantList& values) {
     return read(sql, values, [](const QSqlQuery&) {});
 }
 
-qint64 PostRecord::insert(const QString& sql, const QVariantList& values) {
-    QSqlQuery* q = prepared(sql);
-    if (!q)
-        return 0;
+Result<> PostRecord::execAll(const QStringList& statements) {
+    for (const QString& sql : statements)
+        if (Result<> done = exec(sql); !done)
+            return done;
+    return Result<>::success();
+}
+
+Result<qint64> PostRecord::insert(const QString& sql, const QVariantList& values) {
+    const Result<QSqlQuery*> found = prepared(sql);
+    if (!found)
+        return Result<qint64>::failure(found.error);
+    QSqlQuery* q = found.value;
     for (qsizetype i = 0; i < values.size(); ++i)
         q->bindValue(int(i), values[i]);
-    qint64 id = 0;
-    if (q->exec())
-        id = q->lastInsertId().toLongLong(); // only while the query is active
-    else
-        m_error = reasonOf(q->lastError());
+    const Result<qint64> id = q->exec() // the id only while the query is active
+                                  ? Result<qint64>::success(q->lastInsertId().toLongLong())
+                                  : Result<qint64>::failure(reasonOf(q->lastError()));
     q->finish();
     return id;
 }
 
-bool PostRecord::read(const QString& sql, const QVariantList& values,
-                      const std::function<void(const QSqlQuery&)>& each) {
-    QSqlQuery* q = prepared(sql);
-    if (!q)
-        return false;
+Result<> PostRecord::read(const QString& sql, const QVariantList& values,
+                          const std::function<void(const QSqlQuery&)>& each) {
+    const Result<QSqlQuery*> found = prepared(sql);
+    if (!found)
+        return Result<>::failure(found.error);
+    QSqlQuery* q = found.value;
     for (qsizetype i = 0; i < values.size(); ++i)
         q->bindValue(int(i), values[i]);
-    const bool done = q->exec();
-    if (done) {
+    Result<> done = Result<>::success();
+    if (q->exec()) {
         while (q->next())
             each(*q);
     } else {
-        m_error = reasonOf(q->lastError());
+        done = Result<>::failure(reasonOf(q->lastError()));
     }
     q->finish(); // a statement left open would keep its read transaction
     return done;
@@ -255,38 +263,40 @@ QStringList PostRecord::statements() const {
     return texts;
 }
 
-bool PostRecord::createSchema() {
+Result<> PostRecord::createSchema() {
     // WAL lets the window read while tarnwell-post writes, and neither blocks the
     // other for longer than one statement. The mode stays with the file, as does the
     // page size, which a file takes when it is created.
     QSqlQuery mode(QSqlDatabase::database(m_connection, false));
     if (!mode.exec(QStringLiteral("PRAGMA page_size=%1").arg(PageSize)) ||
-        !mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        m_error = reasonOf(mode.lastError());
-        return false;
-    }
+        !mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return Result<>::failure(reasonOf(mode.lastError()));
     mode.finish();
+    if (Result<> durable = setDurable(false); !durable)
+        return durable;
     // A run writes some six pages to the log for every article. SQLite copies the
     // log into the file (a checkpoint, with two syncs of some 15 ms here) each
     // time it has grown by wal_autocheckpoint pages: at its default of 1000, every
     // 170 or so articles. So the log may grow to 40 MB first, and is cut back
     // to 4 MB after each checkpoint.
-    return setDurable(false) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000")) &&
-           exec(QStringLiteral("PRAGMA journal_size_limit=4194304")) &&
-           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
-                               "id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
-                               "project TEXT NOT NULL, day INTEGER NOT NULL, "
-                               "mode INTEGER NOT NULL)")) &&
-           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS posts ("
-                               "id INTEGER PRIMARY KEY, run INTEGER NOT NULL, "
-                               "time TEXT NOT NULL, project TEXT NOT NULL, "
-                               "day INTEGER NOT NULL, message INTEGER NOT NULL, "
-                               "newsgroups TEXT NOT NULL, subject TEXT NOT NULL, "
-                               "message_id TEXT NOT NULL, server_id TEXT NOT NULL, "
-                               "outcome INTEGER NOT NULL, code INTEGER NOT NULL, "
-                               "reply TEXT NOT NULL, arrival INTEGER NOT NULL, "
-                               "body_key TEXT NOT NULL, article TEXT NOT NULL)")) &&
-           migrate();
+    const Result<> made = execAll({
+        QStringLiteral("PRAGMA wal_autocheckpoint=10000"),
+        QStringLiteral("PRAGMA journal_size_limit=4194304"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
+                       "id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
+                       "project TEXT NOT NULL, day INTEGER NOT NULL, "
+                       "mode INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS posts ("
+                       "id INTEGER PRIMARY KEY, run INTEGER NOT NULL, "
+                       "time TEXT NOT NULL, project TEXT NOT NULL, "
+                       "day INTEGER NOT NULL, message INTEGER NOT NULL, "
+                       "newsgroups TEXT NOT NULL, subject TEXT NOT NULL, "
+                       "message_id TEXT NOT NULL, server_id TEXT NOT NULL, "
+                       "outcome INTEGER NOT NULL, code INTEGER NOT NULL, "
+                       "reply TEXT NOT NULL, arrival INTEGER NOT NULL, "
+                       "body_key TEXT NOT NULL, article TEXT NOT NULL)"),
+    });
+    return made ? migrate() : made;
 }
 
 int PostRecord::schemaVersion() {
@@ -303,41 +313,45 @@ QStringList PostRecord::columnsOf(const QString& table) {
     return names;
 }
 
-bool PostRecord::migrate() {
+Result<> PostRecord::migrate() {
     if (schemaVersion() >= SchemaVersion)
-        return true;
+        return Result<>::success();
     // Read again inside the transaction, which holds the write lock from its start:
     // the other program may have brought the file up to date meanwhile.
-    const bool laidOut = readThenWrite([this] {
-        if (schemaVersion() >= SchemaVersion)
-            return true;
-        const QStringList runs = columnsOf(QStringLiteral("runs"));
-        const QStringList posts = columnsOf(QStringLiteral("posts"));
-        // A run written before the date was kept takes the local date it began on.
-        return (runs.contains(QLatin1String("run_date")) ||
-                exec(QStringLiteral(
-                    "ALTER TABLE runs ADD COLUMN run_date TEXT NOT NULL DEFAULT ''"))) &&
-               (runs.contains(QLatin1String("repeated")) ||
-                exec(QStringLiteral(
-                    "ALTER TABLE runs ADD COLUMN repeated TEXT NOT NULL DEFAULT ''"))) &&
-               // The row's article names its text; NULL: the row keeps all of it.
-               (posts.contains(QLatin1String("text_id")) ||
-                exec(QStringLiteral("ALTER TABLE posts ADD COLUMN text_id INTEGER"))) &&
-               // Rows written before it was kept name no server.
-               (posts.contains(QLatin1String("server")) ||
-                exec(QStringLiteral(
-                    "ALTER TABLE posts ADD COLUMN server TEXT NOT NULL DEFAULT ''"))) &&
-               exec(QStringLiteral("CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY, "
-                                   "hash BLOB NOT NULL UNIQUE, text TEXT NOT NULL)")) &&
-               createIndexes();
-    });
-    int moved = 0;
-    if (!laidOut || !moveTextsOut(moved) ||
-        !exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)))
-        return false;
-    if (moved > 0)
+    if (Result<> laidOut = readThenWrite(
+            [this] { return schemaVersion() >= SchemaVersion ? Result<>::success() : layOut(); });
+        !laidOut)
+        return laidOut;
+    const Result<int> moved = moveTextsOut();
+    if (!moved)
+        return Result<>::failure(moved.error);
+    if (Result<> versioned = exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+        !versioned)
+        return versioned;
+    if (moved.value > 0)
         compact();
-    return true;
+    return Result<>::success();
+}
+
+Result<> PostRecord::layOut() {
+    const QStringList runs = columnsOf(QStringLiteral("runs"));
+    const QStringList posts = columnsOf(QStringLiteral("posts"));
+    QStringList steps;
+    // A run written before the date was kept takes the local date it began on.
+    if (!runs.contains(QLatin1String("run_date")))
+        steps << QStringLiteral("ALTER TABLE runs ADD COLUMN run_date TEXT NOT NULL DEFAULT ''");
+    if (!runs.contains(QLatin1String("repeated")))
+        steps << QStringLiteral("ALTER TABLE runs ADD COLUMN repeated TEXT NOT NULL DEFAULT ''");
+    // The row's article names its text; NULL: the row keeps all of it.
+    if (!posts.contains(QLatin1String("text_id")))
+        steps << QStringLiteral("ALTER TABLE posts ADD COLUMN text_id INTEGER");
+    // Rows written before it was kept name no server.
+    if (!posts.contains(QLatin1String("server")))
+        steps << QStringLiteral("ALTER TABLE posts ADD COLUMN server TEXT NOT NULL DEFAULT ''");
+    steps << QStringLiteral("CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY, "
+                            "hash BLOB NOT NULL UNIQUE, text TEXT NOT NULL)");
+    const Result<> altered = execAll(steps);
+    return altered ? createIndexes() : altered;
 }
 
 void PostRecord::compact() {
@@ -347,16 +361,15 @@ void PostRecord::compact() {
     // WAL mode is left only while no other connection has the file open: the rewrite
     // holds the file, for a minute at a million rows, and would keep the other
     // program's writes out for longer than they wait. The page size changes only
-    // with the rewrite, and only outside WAL mode.
+    // with the rewrite, and only outside WAL mode. None of it is needed.
     if (mode == QLatin1String("delete")) {
         if (exec(QStringLiteral("PRAGMA page_size=%1").arg(PageSize)))
             exec(QStringLiteral("VACUUM"));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
-    m_error.clear(); // none of it is needed
 }
 
-bool PostRecord::createIndexes() {
+Result<> PostRecord::createIndexes() {
     const QStringList indexes{
         // A run's rows: its end, its arrival check, whether it wrote any.
         QStringLiteral("posts_by_run ON posts (run, outcome)"),
@@ -381,90 +394,97 @@ bool PostRecord::createIndexes() {
         QStringLiteral("runs_by_start ON runs (started)"),
     };
     // The index by body alone gave way to the one by body and time.
-    if (!exec(QStringLiteral("DROP INDEX IF EXISTS posts_by_body")))
-        return false;
+    QStringList steps{QStringLiteral("DROP INDEX IF EXISTS posts_by_body")};
     for (const QString& index : indexes)
-        if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index))
-            return false;
+        steps << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + index;
     // A text goes with the last post that names it.
-    return exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS texts_unnamed AFTER DELETE ON posts "
-                               "WHEN old.text_id IS NOT NULL BEGIN "
-                               "DELETE FROM texts WHERE id = old.text_id AND NOT EXISTS "
-                               "(SELECT 1 FROM posts WHERE text_id = old.text_id); END"));
+    steps << QStringLiteral("CREATE TRIGGER IF NOT EXISTS texts_unnamed AFTER DELETE ON posts "
+                            "WHEN old.text_id IS NOT NULL BEGIN "
+                            "DELETE FROM texts WHERE id = old.text_id AND NOT EXISTS "
+                            "(SELECT 1 FROM posts WHERE text_id = old.text_id); END");
+    return execAll(steps);
 }
 
-bool PostRecord::moveTextsOut(int& moved) {
+Result<int> PostRecord::moveTextsOut() {
     struct Kept {
         qint64 id;
         QString bodyKey;
         QString body;
     };
+    int moved = 0;
     qint64 last = 0;
     for (bool more = true; more;) {
-        const bool written = readThenWrite([&] {
+        const Result<> written = readThenWrite([&]() -> Result<> {
             QList<Kept> slice;
             // SQLite takes the body out of the article's JSON and puts the rest back:
             // what is not JSON stays as it is.
-            if (!read(QStringLiteral("SELECT id, body_key, CASE WHEN json_valid(article) THEN "
-                                     "CASE json_type(article, '$.Body') WHEN 'text' THEN "
-                                     "json_extract(article, '$.Body') END END FROM posts WHERE "
-                                     "id > ? AND text_id IS NULL ORDER BY id LIMIT %1")
-                          .arg(MigrationSlice),
-                      {last}, [&slice](const QSqlQuery& q) {
-                          slice.append({q.value(0).toLongLong(), q.value(1).toString(),
-                                        q.isNull(2) ? QString() : text(q.value(2).toString())});
-                      }))
-                return false;
+            const Result<> found =
+                read(QStringLiteral("SELECT id, body_key, CASE WHEN json_valid(article) THEN "
+                                    "CASE json_type(article, '$.Body') WHEN 'text' THEN "
+                                    "json_extract(article, '$.Body') END END FROM posts WHERE "
+                                    "id > ? AND text_id IS NULL ORDER BY id LIMIT %1")
+                         .arg(MigrationSlice),
+                     {last}, [&slice](const QSqlQuery& q) {
+                         slice.append({q.value(0).toLongLong(), q.value(1).toString(),
+                                       q.isNull(2) ? QString() : text(q.value(2).toString())});
+                     });
+            if (!found)
+                return found;
             more = slice.size() == MigrationSlice;
             for (const Kept& kept : std::as_const(slice)) {
                 last = kept.id;
                 if (kept.body.isNull())
                     continue;
                 const qsizetype shared = sharedBodyLength(kept.body, kept.bodyKey);
-                const qint64 textId = this->textId(kept.body.left(shared));
-                if (textId == 0 ||
-                    !exec(QStringLiteral("UPDATE posts SET article = json_set(article, '$.Body', "
-                                         "?), text_id = ? WHERE id = ?"),
-                          {text(kept.body.mid(shared)), textId, kept.id}))
-                    return false;
+                const Result<qint64> textId = this->textId(kept.body.left(shared));
+                if (!textId)
+                    return Result<>::failure(textId.error);
+                if (Result<> set = exec(QStringLiteral("UPDATE posts SET article = json_set("
+                                                       "article, '$.Body', ?), text_id = ? "
+                                                       "WHERE id = ?"),
+                                        {text(kept.body.mid(shared)), textId.value, kept.id});
+                    !set)
+                    return set;
                 ++moved;
             }
-            return true;
+            return Result<>::success();
         });
         if (!written)
-            return false;
+            return Result<int>::failure(written.error);
     }
-    return true;
+    return Result<int>::success(moved);
 }
 
-qint64 PostRecord::textId(const QString& body) {
+Result<qint64> PostRecord::textId(const QString& body) {
     const QString value = text(body);
     const QByteArray hash = QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256);
     // The write first: a transaction whose first step is a read could find the file
     // changed by the other program when it comes to write, and fail at once.
-    if (!exec(QStringLiteral("INSERT INTO texts (hash, text) VALUES (?, ?) "
-                             "ON CONFLICT (hash) DO NOTHING"),
-              {hash, value}))
-        return 0;
+    if (Result<> stored = exec(QStringLiteral("INSERT INTO texts (hash, text) VALUES (?, ?) "
+                                              "ON CONFLICT (hash) DO NOTHING"),
+                               {hash, value});
+        !stored)
+        return Result<qint64>::failure(stored.error);
     qint64 id = 0;
-    read(QStringLiteral("SELECT id FROM texts WHERE hash = ?"), {hash},
-         [&id](const QSqlQuery& q) { id = q.value(0).toLongLong(); });
-    return id;
+    const Result<> found = read(QStringLiteral("SELECT id FROM texts WHERE hash = ?"), {hash},
+                                [&id](const QSqlQuery& q) { id = q.value(0).toLongLong(); });
+    return gathered(found, id);
 }
 
-std::pair<QString, qint64> PostRecord::storedArticle(const ArticleFields& article,
-                                                     const QString& bodyKey) {
+Result<std::pair<QString, qint64>> PostRecord::storedArticle(const ArticleFields& article,
+                                                             const QString& bodyKey) {
+    using Stored = Result<std::pair<QString, qint64>>;
     const qsizetype shared = sharedBodyLength(article.Body, bodyKey);
-    const qint64 id = textId(article.Body.left(shared));
-    if (id == 0)
-        return {QString(), 0};
+    const Result<qint64> id = textId(article.Body.left(shared));
+    if (!id)
+        return Stored::failure(id.error);
     ArticleFields rest = article;
     rest.Body = article.Body.mid(shared);
-    return {storedArticleText(rest), id};
+    return Stored::success({storedArticleText(rest), id.value});
 }
 
-qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDate& runDate,
-                            const QStringList& repeated) {
+Result<qint64> PostRecord::startRun(const QString& project, int day, int mode, const QDate& runDate,
+                                    const QStringList& repeated) {
     const QDateTime started = QDateTime::currentDateTime();
     return insert(
         QStringLiteral("INSERT INTO runs (started, project, day, mode, run_date, repeated) "
@@ -474,113 +494,119 @@ qint64 PostRecord::startRun(const QString& project, int day, int mode, const QDa
          text(repeated.join(u','))});
 }
 
-std::optional<PostRecord::RunStart> PostRecord::latestRun(const QString& project, int day,
-                                                          int mode) {
+Result<std::optional<PostRecord::RunStart>> PostRecord::latestRun(const QString& project, int day,
+                                                                  int mode) {
     std::optional<RunStart> run;
-    read(QStringLiteral("SELECT id, started, run_date, repeated FROM runs WHERE project = ? "
-                        "AND day = ? AND mode = ? AND EXISTS (SELECT 1 FROM posts WHERE "
-                        "posts.run = runs.id) ORDER BY id DESC LIMIT 1"),
-         {text(project), day, mode}, [&run](const QSqlQuery& q) {
-             run = RunStart{q.value(0).toLongLong(),
-                            timeFrom(q.value(1).toString()),
-                            QDate::fromString(q.value(2).toString(), Qt::ISODate),
-                            {}};
-             if (!run->runDate.isValid())
-                 run->runDate = run->started.toLocalTime().date();
-             if (const QString repeated = q.value(3).toString(); !repeated.isEmpty())
-                 run->repeated = repeated.split(u',');
-         });
-    return run;
+    const Result<> found =
+        read(QStringLiteral("SELECT id, started, run_date, repeated FROM runs WHERE project = ? "
+                            "AND day = ? AND mode = ? AND EXISTS (SELECT 1 FROM posts WHERE "
+                            "posts.run = runs.id) ORDER BY id DESC LIMIT 1"),
+             {text(project), day, mode}, [&run](const QSqlQuery& q) {
+                 run = RunStart{q.value(0).toLongLong(),
+                                timeFrom(q.value(1).toString()),
+                                QDate::fromString(q.value(2).toString(), Qt::ISODate),
+                                {}};
+                 if (!run->runDate.isValid())
+                     run->runDate = run->started.toLocalTime().date();
+                 if (const QString repeated = q.value(3).toString(); !repeated.isEmpty())
+                     run->repeated = repeated.split(u',');
+             });
+    return gathered(found, std::move(run));
 }
 
-bool PostRecord::resumeRun(qint64 run) {
+Result<> PostRecord::resumeRun(qint64 run) {
     return exec(QStringLiteral("UPDATE runs SET started = started WHERE id = ?"), {run});
 }
 
-bool PostRecord::removeEmptyRun(qint64 run) {
+Result<> PostRecord::removeEmptyRun(qint64 run) {
     return exec(QStringLiteral("DELETE FROM runs WHERE id = ? AND NOT EXISTS (SELECT 1 FROM posts "
                                "WHERE posts.run = runs.id)"),
                 {run});
 }
 
-bool PostRecord::setDurable(bool durable) {
+Result<> PostRecord::setDurable(bool durable) {
     // In WAL mode FULL syncs the log at each commit, and with it every commit before.
     return exec(durable ? QStringLiteral("PRAGMA synchronous=FULL")
                         : QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
-QList<qint64> PostRecord::addPosts(const QList<PostRow>& rows) {
-    QList<qint64> ids;
-    if (!setDurable(true))
-        return ids;
+Result<QList<qint64>> PostRecord::addPosts(const QList<PostRow>& rows) {
+    using Ids = Result<QList<qint64>>;
+    if (Result<> durable = setDurable(true); !durable)
+        return Ids::failure(durable.error);
     const QString now = timeText(QDateTime::currentDateTimeUtc());
-    const bool written = writeTogether([&] {
+    QList<qint64> ids;
+    const Result<> written = writeTogether([&]() -> Result<> {
         for (const PostRow& row : rows) {
-            const auto [article, textId] = storedArticle(row.article, row.bodyKey);
-            if (textId == 0)
-                return false;
-            const qint64 id = insert(
-                QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
-                               "subject, message_id, server_id, outcome, code, reply, arrival, "
-                               "body_key, article, text_id, server) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project), row.day,
-                 row.message, text(row.newsgroups), text(row.subject), text(row.messageId),
-                 text(row.serverId), int(row.outcome), row.code, text(row.reply), int(row.arrival),
-                 text(row.bodyKey), article, textId, text(row.server)});
-            if (id == 0)
-                return false;
-            ids.append(id);
+            const Result<qint64> id = insertPost(row, now);
+            if (!id)
+                return Result<>::failure(id.error);
+            ids.append(id.value);
         }
-        return true;
+        return Result<>::success();
     });
-    if (!written)
-        ids.clear();
     setDurable(false);
-    return ids;
+    return gathered(written, std::move(ids));
 }
 
-qint64 PostRecord::addPost(const PostRow& row) {
-    return addPosts({row}).value(0, 0);
+Result<qint64> PostRecord::insertPost(const PostRow& row, const QString& now) {
+    const Result<std::pair<QString, qint64>> stored = storedArticle(row.article, row.bodyKey);
+    if (!stored)
+        return Result<qint64>::failure(stored.error);
+    const auto& [article, textId] = stored.value;
+    return insert(QStringLiteral("INSERT INTO posts (run, time, project, day, message, newsgroups, "
+                                 "subject, message_id, server_id, outcome, code, reply, arrival, "
+                                 "body_key, article, text_id, server) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {row.run, row.time.isValid() ? timeText(row.time) : now, text(row.project),
+                   row.day, row.message, text(row.newsgroups), text(row.subject),
+                   text(row.messageId), text(row.serverId), int(row.outcome), row.code,
+                   text(row.reply), int(row.arrival), text(row.bodyKey), article, textId,
+                   text(row.server)});
 }
 
-bool PostRecord::removePost(qint64 id) {
+Result<qint64> PostRecord::addPost(const PostRow& row) {
+    const Result<QList<qint64>> ids = addPosts({row});
+    return gathered(ids, ids.value.value(0, 0));
+}
+
+Result<> PostRecord::removePost(qint64 id) {
     return exec(QStringLiteral("DELETE FROM posts WHERE id = ?"), {id});
 }
 
-bool PostRecord::removePlanned(qint64 run) {
+Result<> PostRecord::removePlanned(qint64 run) {
     return exec(QStringLiteral("DELETE FROM posts WHERE run = ? AND outcome = ?"),
                 {run, int(PostOutcome::Planned)});
 }
 
-bool PostRecord::removeUnsent(const QString& project, int day) {
+Result<> PostRecord::removeUnsent(const QString& project, int day) {
     return exec(QStringLiteral("DELETE FROM posts WHERE project = ? AND day = ? AND ") +
                     UnsettledRows + QStringLiteral(" AND outcome = ?"),
                 {text(project), day, int(PostOutcome::Planned)});
 }
 
-bool PostRecord::writeTogether(const std::function<bool()>& writes) {
+Result<> PostRecord::writeTogether(const std::function<Result<>()>& writes) {
     return transaction(QStringLiteral("BEGIN"), writes);
 }
 
-bool PostRecord::readThenWrite(const std::function<bool()>& steps) {
+Result<> PostRecord::readThenWrite(const std::function<Result<>()>& steps) {
     return transaction(QStringLiteral("BEGIN IMMEDIATE"), steps);
 }
 
-bool PostRecord::transaction(const QString& begin, const std::function<bool()>& writes) {
-    if (!exec(begin))
-        return false;
-    if (writes() && exec(QStringLiteral("COMMIT")))
-        return true;
-    const QString error = m_error;
-    exec(QStringLiteral("ROLLBACK"));
-    m_error = error;
-    return false;
+Result<> PostRecord::transaction(const QString& begin, const std::function<Result<>()>& writes) {
+    if (Result<> begun = exec(begin); !begun)
+        return begun;
+    Result<> done = writes();
+    if (done)
+        done = exec(QStringLiteral("COMMIT"));
+    if (!done)
+        exec(QStringLiteral("ROLLBACK"));
+    return done;
 }
 
-bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                            const QString& serverId, const QDateTime& sentAt,
-                            const QString& server) {
+Result<> PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
+                                const QString& serverId, const QDateTime& sentAt,
+                                const QString& server) {
     // A null time (no sentAt) leaves the row's time as it is, no server its server.
     return exec(QStringLiteral("UPDATE posts SET outcome = ?, code = ?, reply = ?, server_id = ?, "
                                "time = COALESCE(?, time), server = COALESCE(?, server) "
@@ -590,12 +616,12 @@ bool PostRecord::setOutcome(qint64 id, PostOutcome outcome, int code, const QStr
                  server.isEmpty() ? QVariant() : QVariant(text(server)), id});
 }
 
-bool PostRecord::setArrival(qint64 id, Arrival arrival) {
+Result<> PostRecord::setArrival(qint64 id, Arrival arrival) {
     return exec(QStringLiteral("UPDATE posts SET arrival = ? WHERE id = ?"), {int(arrival), id});
 }
 
-QList<PostRow> PostRecord::select(const QString& where, const QVariantList& values,
-                                  const QString& order, int limit) {
+Result<QList<PostRow>> PostRecord::select(const QString& where, const QVariantList& values,
+                                          const QString& order, int limit) {
     QList<PostRow> rows;
     QString sql = QStringLiteral("SELECT ") + AllColumns + PostsAndTexts;
     if (!where.isEmpty())
@@ -603,12 +629,24 @@ QList<PostRow> PostRecord::select(const QString& where, const QVariantList& valu
     sql += QStringLiteral(" ORDER BY ") + order;
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
-    read(sql, values, [&rows](const QSqlQuery& q) { rows.append(rowFrom(q)); });
-    return rows;
+    const Result<> found =
+        read(sql, values, [&rows](const QSqlQuery& q) { rows.append(rowFrom(q)); });
+    return gathered(found, std::move(rows));
 }
 
-QList<PostRow> PostRecord::historyPage(const PostFilter& filter,
-                                       const std::optional<HistoryCursor>& after, int limit) {
+Result<std::optional<PostRow>> PostRecord::first(const QString& where, const QVariantList& values,
+                                                 const QString& order) {
+    using Row = Result<std::optional<PostRow>>;
+    const Result<QList<PostRow>> rows = select(where, values, order);
+    if (!rows)
+        return Row::failure(rows.error);
+    return Row::success(rows.value.isEmpty() ? std::nullopt
+                                             : std::optional<PostRow>(rows.value.first()));
+}
+
+Result<QList<PostRow>> PostRecord::historyPage(const PostFilter& filter,
+                                               const std::optional<HistoryCursor>& after,
+                                               int limit) {
     QStringList where;
     QVariantList values;
     addFilter(filter, where, values);
@@ -623,11 +661,12 @@ QList<PostRow> PostRecord::historyPage(const PostFilter& filter,
     sql += QStringLiteral(" ORDER BY time DESC, posts.id DESC LIMIT ?");
     values << limit;
     QList<PostRow> rows;
-    read(sql, values, [&rows](const QSqlQuery& q) { rows.append(shownRowFrom(q)); });
-    return rows;
+    const Result<> found =
+        read(sql, values, [&rows](const QSqlQuery& q) { rows.append(shownRowFrom(q)); });
+    return gathered(found, std::move(rows));
 }
 
-QList<PostRow> PostRecord::posts(const PostFilter& filter) {
+Result<QList<PostRow>> PostRecord::posts(const PostFilter& filter) {
     QStringList where;
     QVariantList values;
     addFilter(filter, where, values);
@@ -635,33 +674,26 @@ QList<PostRow> PostRecord::posts(const PostFilter& filter) {
                   QStringLiteral("time DESC, posts.id DESC"));
 }
 
-std::optional<PostRow> PostRecord::post(qint64 id) {
-    const QList<PostRow> rows =
-        select(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+Result<std::optional<PostRow>> PostRecord::post(qint64 id) {
+    return first(QStringLiteral("posts.id = ?"), {id}, QStringLiteral("posts.id"));
 }
 
-std::optional<PostRow> PostRecord::postWithId(const QString& messageId) {
+Result<std::optional<PostRow>> PostRecord::postWithId(const QString& messageId) {
     // A server id that is empty or ours is found by ours: the index by server id
     // leaves those rows out.
-    const QList<PostRow> rows =
-        select(QStringLiteral("message_id = ? OR (server_id = ? AND ") + RenamedRows + u')',
-               {messageId, messageId}, QStringLiteral("posts.id DESC"));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return first(QStringLiteral("message_id = ? OR (server_id = ? AND ") + RenamedRows + u')',
+                 {messageId, messageId}, QStringLiteral("posts.id DESC"));
 }
 
-QStringList PostRecord::projects() {
+Result<QStringList> PostRecord::projects() {
     QStringList names;
-    read(QStringLiteral("SELECT DISTINCT project FROM runs ORDER BY project"), {},
-         [&names](const QSqlQuery& q) { names << q.value(0).toString(); });
-    return names;
+    const Result<> found =
+        read(QStringLiteral("SELECT DISTINCT project FROM runs ORDER BY project"), {},
+             [&names](const QSqlQuery& q) { names << q.value(0).toString(); });
+    return gathered(found, std::move(names));
 }
 
-QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
+Result<QList<PostRow>> PostRecord::unresolved(const QString& project, int day) {
     // The unknown rows, and of the planned ones the first two of their run.
     return select(QStringLiteral("project = ? AND day = ? AND ") + UnsettledRows +
                       QStringLiteral(" AND (outcome = ? OR posts.id IN (SELECT early.id FROM "
@@ -671,25 +703,26 @@ QList<PostRow> PostRecord::unresolved(const QString& project, int day) {
                   QStringLiteral("posts.id"));
 }
 
-QList<PostRow> PostRecord::acceptedInRun(qint64 run) {
+Result<QList<PostRow>> PostRecord::acceptedInRun(qint64 run) {
     return select(QStringLiteral("run = ? AND outcome = ?"), {run, int(PostOutcome::Accepted)},
                   QStringLiteral("posts.id"));
 }
 
-QHash<int, int> PostRecord::acceptedSince(const QString& project, int day, const QDateTime& since,
-                                          const QDateTime& until) {
+Result<QHash<int, int>> PostRecord::acceptedSince(const QString& project, int day,
+                                                  const QDateTime& since, const QDateTime& until) {
     QHash<int, int> counts;
     // ISO times sort as text; "9" is past every one of them.
-    read(QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
-                        "AND time >= ? AND time < ? AND outcome = ? GROUP BY message"),
-         {text(project), day, timeText(since),
-          until.isValid() ? timeText(until) : QStringLiteral("9"), int(PostOutcome::Accepted)},
-         [&counts](const QSqlQuery& q) { counts.insert(q.value(0).toInt(), q.value(1).toInt()); });
-    return counts;
+    const Result<> found = read(
+        QStringLiteral("SELECT message, COUNT(*) FROM posts WHERE project = ? AND day = ? "
+                       "AND time >= ? AND time < ? AND outcome = ? GROUP BY message"),
+        {text(project), day, timeText(since),
+         until.isValid() ? timeText(until) : QStringLiteral("9"), int(PostOutcome::Accepted)},
+        [&counts](const QSqlQuery& q) { counts.insert(q.value(0).toInt(), q.value(1).toInt()); });
+    return gathered(found, std::move(counts));
 }
 
-QString PostRecord::lastAcceptedId(const QString& project, int day, int message,
-                                   const QString& newsgroups) {
+Result<QString> PostRecord::lastAcceptedId(const QString& project, int day, int message,
+                                           const QString& newsgroups) {
     QString sql = QStringLiteral("SELECT message_id, server_id FROM posts WHERE project = ? AND "
                                  "day = ? AND message = ? AND outcome = ?");
     QVariantList values{text(project), day, message, int(PostOutcome::Accepted)};
@@ -698,49 +731,51 @@ QString PostRecord::lastAcceptedId(const QString& project, int day, int message,
         values << text(newsgroups);
     }
     QString id;
-    read(sql + QStringLiteral(" ORDER BY id DESC LIMIT 1"), values, [&id](const QSqlQuery& q) {
-        PostRow row;
-        row.messageId = q.value(0).toString();
-        row.serverId = q.value(1).toString();
-        id = row.postedId();
-    });
-    return id;
+    const Result<> found =
+        read(sql + QStringLiteral(" ORDER BY id DESC LIMIT 1"), values, [&id](const QSqlQuery& q) {
+            PostRow row;
+            row.messageId = q.value(0).toString();
+            row.serverId = q.value(1).toString();
+            id = row.postedId();
+        });
+    return gathered(found, id);
 }
 
-double PostRecord::bodyIndexSince(const QString& bodyKey, const QDateTime& since) {
+Result<double> PostRecord::bodyIndexSince(const QString& bodyKey, const QDateTime& since) {
     QStringList copies;
-    read(QStringLiteral(
-             "SELECT newsgroups FROM posts WHERE body_key = ? AND time >= ? AND outcome = ?"),
-         {text(bodyKey), timeText(since), int(PostOutcome::Accepted)},
-         [&copies](const QSqlQuery& q) { copies << q.value(0).toString(); });
-    return breidbartIndex(copies);
+    const Result<> found =
+        read(QStringLiteral(
+                 "SELECT newsgroups FROM posts WHERE body_key = ? AND time >= ? AND outcome = ?"),
+             {text(bodyKey), timeText(since), int(PostOutcome::Accepted)},
+             [&copies](const QSqlQuery& q) { copies << q.value(0).toString(); });
+    return gathered(found, breidbartIndex(copies));
 }
 
-int PostRecord::prune(int keepDays, const QDateTime& now) {
+Result<int> PostRecord::prune(int keepDays, const QDateTime& now) {
     const QString cutoff = timeText(now.addDays(-std::max(keepDays, MinimumKeepDays)));
     int gone = 0;
     // A run goes once none of its posts is left (a run resumed days later keeps its
     // start); the texts go with the last post naming them.
-    const bool pruned = writeTogether([&] {
-        QSqlQuery* q = prepared(QStringLiteral("DELETE FROM posts WHERE time < ?"));
-        if (!q)
-            return false;
+    const Result<> pruned = writeTogether([&]() -> Result<> {
+        const Result<QSqlQuery*> found =
+            prepared(QStringLiteral("DELETE FROM posts WHERE time < ?"));
+        if (!found)
+            return Result<>::failure(found.error);
+        QSqlQuery* q = found.value;
         q->bindValue(0, cutoff);
-        if (!q->exec()) {
-            m_error = reasonOf(q->lastError());
-            return false;
-        }
+        if (!q->exec())
+            return Result<>::failure(reasonOf(q->lastError()));
         gone = q->numRowsAffected();
         q->finish();
         return exec(QStringLiteral("DELETE FROM runs WHERE started < ? AND NOT EXISTS (SELECT 1 "
                                    "FROM posts WHERE posts.run = runs.id)"),
                     {cutoff});
     });
-    return pruned ? gone : 0;
+    return gathered(pruned, gone);
 }
 
 double recentBodyIndex(const QString& recordPath, const QString& body, const QDateTime& now) {
     return readRecordAt(recordPath, 0.0, [&](PostRecord& record) {
-        return record.bodyIndexSince(bodyKey(body), now.addDays(-SpamIndexDays));
+        return record.bodyIndexSince(bodyKey(body), now.addDays(-SpamIndexDays)).value;
     });
 }

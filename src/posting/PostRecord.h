@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "nntp/NewsClient.h"
 
 #include <QDate>
@@ -97,7 +98,7 @@ QString bodyKey(const QString& body);
 
 class PostRecord {
 public:
-    // Opens (and on first use creates) the record; see isOpen() and error().
+    // Opens (and on first use creates) the record; opened() says whether it could.
     explicit PostRecord(const QString& path);
     ~PostRecord();
     PostRecord(const PostRecord&) = delete;
@@ -107,11 +108,10 @@ public:
         return dataDirectory + PostRecordFileName;
     }
 
-    bool isOpen() const { return m_open; }
-    // Why the last step that failed did; a read that fails returns nothing and says
-    // why here (clearError() before it tells the two apart).
-    QString error() const { return m_error; }
-    void clearError() { m_error.clear(); }
+    // Whether the record could be opened, and why not: nothing else works without it.
+    // Every step below that fails says why in its result; a read that fails holds
+    // nothing.
+    const Result<>& opened() const { return m_opened; }
 
     // A run of a project's day: when it began (its posts are found by time from then
     // on), the local date its articles' ids take, and the entries it posts again on
@@ -122,122 +122,128 @@ public:
         QDate runDate;
         QStringList repeated;
     };
-    // A new run, begun now; 0 when it could not be written.
-    qint64 startRun(const QString& project, int day, int mode, const QDate& runDate = {},
-                    const QStringList& repeated = {});
+    // A new run, begun now; its id.
+    Result<qint64> startRun(const QString& project, int day, int mode, const QDate& runDate = {},
+                            const QStringList& repeated = {});
     // The latest run of the given mode for the project's day that wrote any rows;
     // nullopt when there was none.
-    std::optional<RunStart> latestRun(const QString& project, int day, int mode);
+    Result<std::optional<RunStart>> latestRun(const QString& project, int day, int mode);
     // Takes up a run again (a resume): a write, so that a record that cannot be
     // written says so before anything is posted.
-    bool resumeRun(qint64 run);
+    Result<> resumeRun(qint64 run);
     // Removes a run that wrote no rows.
-    bool removeEmptyRun(qint64 run);
+    Result<> removeEmptyRun(qint64 run);
 
     // Writes new rows in one transaction that is on the disk when this returns (each
-    // row's run and time are taken from it; a null time is now); returns their ids in
-    // order, or nothing on failure.
-    QList<qint64> addPosts(const QList<PostRow>& rows);
-    // One row the same way; its id, 0 on failure.
-    qint64 addPost(const PostRow& row);
+    // row's run and time are taken from it; a null time is now); their ids in order.
+    Result<QList<qint64>> addPosts(const QList<PostRow>& rows);
+    // One row the same way; its id.
+    Result<qint64> addPost(const PostRow& row);
     // sentAt, when given, becomes the row's time: when its article went out.
     // server, when given, becomes the server that answered.
-    bool setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
-                    const QString& serverId, const QDateTime& sentAt = {},
-                    const QString& server = {});
-    bool setArrival(qint64 id, Arrival arrival);
-    bool removePost(qint64 id);
+    Result<> setOutcome(qint64 id, PostOutcome outcome, int code, const QString& reply,
+                        const QString& serverId, const QDateTime& sentAt = {},
+                        const QString& server = {});
+    Result<> setArrival(qint64 id, Arrival arrival);
+    Result<> removePost(qint64 id);
     // Removes the run's rows that are still planned: the articles it did not send.
-    bool removePlanned(qint64 run);
+    Result<> removePlanned(qint64 run);
     // Removes the planned rows of the project's day: once the possibly sent ones are
     // settled, the rest never went out.
-    bool removeUnsent(const QString& project, int day);
+    Result<> removeUnsent(const QString& project, int day);
     // The changes that writes makes, as one transaction: one commit, and a page that
     // several of them change goes to the log once (a run writes the outcomes it held
-    // this way). False, and nothing changed,
-    // when writes says false or the commit fails.
-    bool writeTogether(const std::function<bool()>& writes);
+    // this way). Nothing changes when writes or the commit fails.
+    Result<> writeTogether(const std::function<Result<>()>& writes);
 
     // Up to limit rows after the cursor (from the newest without one), newest first,
     // with the fields the history shows: not the stored article nor its body key.
-    QList<PostRow> historyPage(const PostFilter& filter, const std::optional<HistoryCursor>& after,
-                               int limit);
+    Result<QList<PostRow>> historyPage(const PostFilter& filter,
+                                       const std::optional<HistoryCursor>& after, int limit);
     // Every row of the filter, whole, newest first: for tools and tests, since it
     // reads them all.
-    QList<PostRow> posts(const PostFilter& filter = {});
-    std::optional<PostRow> post(qint64 id);
+    Result<QList<PostRow>> posts(const PostFilter& filter = {});
+    Result<std::optional<PostRow>> post(qint64 id);
     // The newest row whose article has this Message-ID (sent or named by the server).
-    std::optional<PostRow> postWithId(const QString& messageId);
+    Result<std::optional<PostRow>> postWithId(const QString& messageId);
     // The projects that ran, by their runs.
-    QStringList projects();
+    Result<QStringList> projects();
 
     // Rows of the project's day whose article may be on the server without the record
     // knowing: those whose outcome is unknown, and the first two planned rows of each
     // run that left planned rows (a run that ended removed its own), oldest first.
-    QList<PostRow> unresolved(const QString& project, int day);
+    Result<QList<PostRow>> unresolved(const QString& project, int day);
     // The accepted rows of a run, oldest first.
-    QList<PostRow> acceptedInRun(qint64 run);
+    Result<QList<PostRow>> acceptedInRun(qint64 run);
     // How many accepted articles each message number of the project's day got from
     // since on (and before until, when given).
-    QHash<int, int> acceptedSince(const QString& project, int day, const QDateTime& since,
-                                  const QDateTime& until = {});
+    Result<QHash<int, int>> acceptedSince(const QString& project, int day, const QDateTime& since,
+                                          const QDateTime& until = {});
     // The id of the last accepted post of the project, day and message number (for a
     // bulk row, of the same newsgroups too); empty when there is none.
-    QString lastAcceptedId(const QString& project, int day, int message, const QString& newsgroups);
+    Result<QString> lastAcceptedId(const QString& project, int day, int message,
+                                   const QString& newsgroups);
     // The Breidbart index of the accepted posts with this body key since then.
-    double bodyIndexSince(const QString& bodyKey, const QDateTime& since);
+    Result<double> bodyIndexSince(const QString& bodyKey, const QDateTime& since);
 
     // Deletes rows older than keepDays (never fewer than MinimumKeepDays); how many went.
     static constexpr int MinimumKeepDays = 366;
-    int prune(int keepDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    Result<int> prune(int keepDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // The text of every statement this connection has run, each once: their query
     // plans are checked against a large record.
     QStringList statements() const;
 
 private:
-    // The statement for sql, prepared once and kept; null (and error() says why)
-    // when it cannot be prepared.
-    QSqlQuery* prepared(const QString& sql);
+    // The statement for sql, prepared once and kept.
+    Result<QSqlQuery*> prepared(const QString& sql);
     // Runs a statement that returns no rows.
-    bool exec(const QString& sql, const QVariantList& values = {});
-    // Runs an INSERT; the new row's id, 0 on failure.
-    qint64 insert(const QString& sql, const QVariantList& values);
+    Result<> exec(const QString& sql, const QVariantList& values = {});
+    // Runs statements in order, up to the first that fails.
+    Result<> execAll(const QStringList& statements);
+    // Runs an INSERT; the new row's id.
+    Result<qint64> insert(const QString& sql, const QVariantList& values);
     // Runs a statement and hands each row it returns to each.
-    bool read(const QString& sql, const QVariantList& values,
-              const std::function<void(const QSqlQuery&)>& each);
+    Result<> read(const QString& sql, const QVariantList& values,
+                  const std::function<void(const QSqlQuery&)>& each);
     // A transaction whose first step reads: it takes the write lock from the start (or
     // waits for it), since a read the other program's write overtakes could not
     // write after it. Others write first, and lock only then (writeTogether).
-    bool readThenWrite(const std::function<bool()>& steps);
-    bool transaction(const QString& begin, const std::function<bool()>& writes);
+    Result<> readThenWrite(const std::function<Result<>()>& steps);
+    Result<> transaction(const QString& begin, const std::function<Result<>()>& writes);
     // Whether each commit waits until it is on the disk.
-    bool setDurable(bool durable);
-    bool createSchema();
+    Result<> setDurable(bool durable);
+    Result<> open(const QString& path);
+    Result<> createSchema();
     // The file's user_version; -1 when it cannot be read.
     int schemaVersion();
     QStringList columnsOf(const QString& table);
     // Brings a record of an earlier version of the program up to this one's schema.
-    bool migrate();
-    bool createIndexes();
+    Result<> migrate();
+    // The tables' columns and the indexes of this version, added to what is there.
+    Result<> layOut();
+    Result<> createIndexes();
     // Version 2 keeps each article's shared text in the table of texts: moves the
-    // texts of rows written before, a slice at a time; moved counts them.
-    bool moveTextsOut(int& moved);
+    // texts of rows written before, a slice at a time; how many rows it moved.
+    Result<int> moveTextsOut();
     // After the texts moved out, the file is mostly free pages: it is written again,
     // whole, at the page size of a new file. Only while no other connection has it
     // open; else it keeps its size, and the free pages serve the rows to come.
     void compact();
+    Result<qint64> insertPost(const PostRow& row, const QString& now);
     // The row's article in the record's form: its JSON without the shared part of
-    // the body, and the id of that part in the table of texts; 0 on failure.
-    std::pair<QString, qint64> storedArticle(const ArticleFields& article, const QString& bodyKey);
-    // The id of the text in the table of texts, stored there when new; 0 on failure.
-    qint64 textId(const QString& text);
-    QList<PostRow> select(const QString& where, const QVariantList& values, const QString& order,
-                          int limit = -1);
+    // the body, and the id of that part in the table of texts.
+    Result<std::pair<QString, qint64>> storedArticle(const ArticleFields& article,
+                                                     const QString& bodyKey);
+    // The id of the text in the table of texts, stored there when new.
+    Result<qint64> textId(const QString& text);
+    Result<QList<PostRow>> select(const QString& where, const QVariantList& values,
+                                  const QString& order, int limit = -1);
+    Result<std::optional<PostRow>> first(const QString& where, const QVariantList& values,
+                                         const QString& order);
 
     QString m_connection;
-    bool m_open = false;
-    QString m_error;
+    Result<> m_opened;
     // The statements exec() has run, kept compiled: a run repeats the same few for
     // every article.
     std::unordered_map<QString, QSqlQuery> m_statements;
@@ -250,7 +256,7 @@ template <typename T, typename Read> T readRecordAt(const QString& path, T none,
     if (path.isEmpty() || !QFileInfo::exists(path))
         return none;
     PostRecord record(path);
-    return record.isOpen() ? read(record) : none;
+    return record.opened() ? read(record) : none;
 }
 
 // How far back the index of a body's earlier copies reaches.

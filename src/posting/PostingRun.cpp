@@ -88,31 +88,31 @@ QList<PlannedPost> postsLeft(const QList<PlannedPost>& posts, QHash<int, int> ac
 QList<PlannedPost> resumePosts(const Project& project, int day, PostRecord& record) {
     const QList<PlannedPost> batch =
         plannedPosts(project, PostingRequest{PostingMode::DayBatch, day, {}});
-    const auto run = record.latestRun(project.Name, day, int(PostingMode::DayBatch));
+    const auto run = record.latestRun(project.Name, day, int(PostingMode::DayBatch)).value;
     if (!run)
         return batch;
-    return postsLeft(batch, record.acceptedSince(project.Name, day, run->started));
+    return postsLeft(batch, record.acceptedSince(project.Name, day, run->started).value);
 }
 
 bool hasUnfinishedBatch(const Project& project, int day, PostRecord& record) {
-    if (!record.unresolved(project.Name, day).isEmpty())
+    if (!record.unresolved(project.Name, day).value.isEmpty())
         return true;
-    return record.latestRun(project.Name, day, int(PostingMode::DayBatch)) &&
+    return record.latestRun(project.Name, day, int(PostingMode::DayBatch)).value &&
            !resumePosts(project, day, record).isEmpty();
 }
 
 bool hasUnfinishedFile(const Project& project, const PostingRequest& request, PostRecord& record) {
-    const auto run = record.latestRun(project.Name, FileDay, int(PostingMode::File));
+    const auto run = record.latestRun(project.Name, FileDay, int(PostingMode::File)).value;
     if (!run)
         return false;
-    const QList<PostRow> accepted = record.acceptedInRun(run->id);
+    const QList<PostRow> accepted = record.acceptedInRun(run->id).value;
     if (!isRunOfFile(accepted, request))
         return false;
     QSet<int> parts;
     for (const PostRow& row : accepted)
         parts.insert(row.message);
     return parts.size() < request.file.partCount() ||
-           !record.unresolved(project.Name, FileDay).isEmpty();
+           !record.unresolved(project.Name, FileDay).value.isEmpty();
 }
 
 QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& request,
@@ -120,7 +120,8 @@ QList<PlannedPost> acceptedOnDate(const Project& project, const PostingRequest& 
     const QList<PlannedPost> posts = plannedPosts(project, request);
     const QDateTime from = date.startOfDay();
     QHash<int, int> accepted =
-        record.acceptedSince(project.Name, request.batchDay, from, date.addDays(1).startOfDay());
+        record.acceptedSince(project.Name, request.batchDay, from, date.addDays(1).startOfDay())
+            .value;
     QList<PlannedPost> already;
     for (const PlannedPost& post : posts) {
         int& left = accepted[post.messageNumber];
@@ -413,7 +414,7 @@ Result<void> PostingRun::openRecord() {
     RunRecord::Resumable resumable;
     if (file) {
         resumable = [this](PostRecord& record, const PostRecord::RunStart& run) {
-            return isRunOfFile(record.acceptedInRun(run.id), m_request);
+            return isRunOfFile(record.acceptedInRun(run.id).value, m_request);
         };
     }
     const Result<void> opened =

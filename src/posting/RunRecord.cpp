@@ -23,19 +23,10 @@ template <typename T, typename Step> Result<T> RunRecord::use(Step step) {
         else
             return Result<T>::success({});
     }
-    if (!m_held.isEmpty() && !writeHeld())
-        return Result<T>::failure(m_record->error());
-    m_record->clearError();
-    if constexpr (std::is_void_v<T>) {
-        if (!step(*m_record))
-            return Result<T>::failure(m_record->error());
-        return Result<T>::success();
-    } else {
-        T value = step(*m_record);
-        if (!m_record->error().isEmpty())
-            return Result<T>::failure(m_record->error());
-        return Result<T>::success(std::move(value));
-    }
+    if (!m_held.isEmpty())
+        if (const Result<void> written = writeHeld(); !written)
+            return Result<T>::failure(written.error);
+    return step(*m_record);
 }
 
 Result<void> RunRecord::open(const QString& project, int day, int mode, bool resume,
@@ -44,23 +35,24 @@ Result<void> RunRecord::open(const QString& project, int day, int mode, bool res
     if (m_path.isEmpty())
         return Result<void>::success();
     auto record = std::make_unique<PostRecord>(m_path);
-    if (!record->isOpen())
-        return Result<void>::failure(record->error());
+    if (!record->opened())
+        return record->opened();
     if (const int keepDays = recordKeepDays(); keepDays > 0)
         record->prune(keepDays);
     if (resume) {
-        const auto latest = record->latestRun(project, day, mode);
+        const auto latest = record->latestRun(project, day, mode).value;
         if (latest && (!resumable || resumable(*record, *latest))) {
-            if (!record->resumeRun(latest->id))
-                return Result<void>::failure(record->error());
+            if (const Result<void> resumed = record->resumeRun(latest->id); !resumed)
+                return resumed;
             m_run = *latest;
             m_resumed = true;
         }
     }
     if (!m_resumed) {
-        m_run.id = record->startRun(project, day, mode, today, repeated);
-        if (m_run.id == 0)
-            return Result<void>::failure(record->error());
+        const Result<qint64> started = record->startRun(project, day, mode, today, repeated);
+        if (!started)
+            return Result<void>::failure(started.error);
+        m_run.id = started.value;
         m_run.started = QDateTime::currentDateTimeUtc();
         m_run.runDate = today;
         m_run.repeated = repeated;
@@ -83,13 +75,14 @@ void RunRecord::hold(qint64 rowId, const SentOutcome& outcome) {
     m_held.append({rowId, outcome});
 }
 
-bool RunRecord::writeHeld() {
-    const bool written = m_record->writeTogether([this] {
+Result<void> RunRecord::writeHeld() {
+    const Result<void> written = m_record->writeTogether([this] {
         for (const auto& [rowId, o] : std::as_const(m_held))
-            if (!m_record->setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt,
-                                      o.server))
-                return false;
-        return true;
+            if (Result<void> set = m_record->setOutcome(rowId, o.outcome, o.code, o.reply,
+                                                        o.serverId, o.sentAt, o.server);
+                !set)
+                return set;
+        return Result<void>::success();
     });
     m_held.clear(); // written, or the run ends with the failure
     return written;
@@ -102,13 +95,14 @@ Result<void> RunRecord::flushWhenDue() {
 }
 
 Result<void> RunRecord::flush() {
-    return use<void>([](PostRecord&) { return true; });
+    return use<void>([](PostRecord&) { return Result<void>::success(); });
 }
 
 Result<void> RunRecord::write(qint64 rowId, const SentOutcome& o) {
     return use<void>([&](PostRecord& record) {
-        return rowId <= 0 ||
-               record.setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt, o.server);
+        if (rowId <= 0)
+            return Result<void>::success();
+        return record.setOutcome(rowId, o.outcome, o.code, o.reply, o.serverId, o.sentAt, o.server);
     });
 }
 
@@ -151,7 +145,8 @@ Result<QList<PostRow>> RunRecord::acceptedInRun() {
 
 Result<void> RunRecord::end() {
     const Result<void> ended = use<void>([this](PostRecord& record) {
-        return record.removePlanned(m_run.id) && record.removeEmptyRun(m_run.id);
+        const Result<void> removed = record.removePlanned(m_run.id);
+        return removed ? record.removeEmptyRun(m_run.id) : removed;
     });
     m_record.reset();
     return ended;

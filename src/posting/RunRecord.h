@@ -84,11 +84,10 @@ public:
     Result<void> end();
 
 private:
-    // Runs one step of the record after writing what is held; its failure, with the
-    // record's reason, when it fails or reports an error.
+    // Runs one step of the record after writing what is held.
     template <typename T, typename Step> Result<T> use(Step step);
     // The held outcomes in one transaction.
-    bool writeHeld();
+    Result<void> writeHeld();
 
     QString m_path;
     std::unique_ptr<PostRecord> m_record;

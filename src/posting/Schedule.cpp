@@ -317,10 +317,11 @@ QList<DayRunStatus> scheduleStatus(const Schedule& schedule, PostRecord& record,
         day.scheduled = scheduled;
         day.lastDue = lastDueTime(scheduled, now);
         if (const auto run =
-                record.latestRun(schedule.project, scheduled.day, int(PostingMode::DayBatch))) {
+                record.latestRun(schedule.project, scheduled.day, int(PostingMode::DayBatch))
+                    .value) {
             day.lastRun = run->started.toLocalTime();
             QList<PostRow> rows;
-            for (const PostRow& row : record.posts({schedule.project, scheduled.day})) {
+            for (const PostRow& row : record.posts({schedule.project, scheduled.day}).value) {
                 if (row.run == run->id)
                     rows << row;
             }

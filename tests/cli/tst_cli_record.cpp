@@ -122,7 +122,7 @@ class TestCliRecord : public QObject {
     // The record's rows of a project, oldest first.
     QList<PostRow> rows(const QString& name) {
         PostRecord record(recordPath());
-        QList<PostRow> all = record.posts(PostFilter{name, -1});
+        QList<PostRow> all = record.posts(PostFilter{name, -1}).value;
         std::reverse(all.begin(), all.end());
         return all;
     }
@@ -437,8 +437,8 @@ private slots:
         QVERIFY(SaveProject(p, data + "projects/", [](const QString&) {}).ok);
         {
             PostRecord made(record); // a good record with a row in it, to spoil
-            QVERIFY(made.isOpen());
-            QVERIFY(made.addPost(PostRow{}) > 0);
+            QVERIFY(made.opened());
+            QVERIFY(made.addPost(PostRow{}).value > 0);
         }
         QFile file(record);
         std::optional<QSqlDatabase> holder;
@@ -540,29 +540,29 @@ private slots:
         int written = 0;
         {
             PostRecord window(recordPath());
-            QVERIFY2(window.isOpen(), qPrintable(window.error()));
+            QVERIFY2(window.opened(), qPrintable(window.opened().error));
             // A row every few milliseconds for as long as both programs run: a window
             // writes far less often, but a writer that never pauses would keep the
             // others waiting longer than the few seconds a run waits for the record.
             QTimer writer;
-            bool writeFailed = false;
+            QString writeFailed;
             connect(&writer, &QTimer::timeout, this, [&] {
                 PostRow row;
                 row.project = QStringLiteral("window");
                 row.subject = QStringLiteral("row %1").arg(written);
                 row.messageId = QStringLiteral("<w%1@record.test>").arg(written);
-                if (window.addPost(row) > 0)
+                if (const Result<qint64> added = window.addPost(row); added)
                     ++written;
                 else
-                    writeFailed = true;
+                    writeFailed = added.error;
             });
             writer.start(5);
-            QTRY_VERIFY_WITH_TIMEOUT(writeFailed ||
+            QTRY_VERIFY_WITH_TIMEOUT(!writeFailed.isEmpty() ||
                                          (one.state() == QProcess::NotRunning &&
                                           two.state() == QProcess::NotRunning && written >= 20),
                                      120000);
             writer.stop();
-            QVERIFY2(!writeFailed, qPrintable(window.error()));
+            QVERIFY2(writeFailed.isEmpty(), qPrintable(writeFailed));
         }
         const Outcome first = finished(one), second = finished(two);
         QVERIFY2(first.exitCode == 0, qPrintable(first.lines.join(u'\n')));

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto record = std::make_unique<PostRecord>(recordPath());
-    if (!record->isOpen())
-        fuzz::fail("the record opens", record->error().toUtf8());
+    if (!record->opened())
+        fuzz::fail("the record opens", record->opened().error.toUtf8());
     const QByteArray input = fuzz::bytesOf(data, size);
     QList<QByteArray> fields = input.split('\x1e');
     fields.resize(Columns);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::fail("a row of any values is stored", input.toPercentEncoding());
     const qint64 id = insert.lastInsertId().toLongLong();
 
-    const std::optional<PostRow> row = record->post(id);
+    const std::optional<PostRow> row = record->post(id).value;
     FUZZ_REQUIRE(row.has_value(), QByteArray("a stored row reads"));
     const QByteArray article = fields.at(Columns - 1);
     const QString articleText =
@@ -77,12 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(storedArticleFields(storedArticleText(row->article)) == row->article, article);
 
     // A row that a run writes keeps the article as the run sends it.
-    const QList<qint64> added = record->addPosts({*row});
-    FUZZ_REQUIRE(added.size() == 1, record->error().toUtf8());
-    const std::optional<PostRow> written = record->post(added.first());
+    const Result<QList<qint64>> added = record->addPosts({*row});
+    FUZZ_REQUIRE(added && added.value.size() == 1, added.error.toUtf8());
+    const std::optional<PostRow> written = record->post(added.value.first()).value;
     FUZZ_REQUIRE(written && written->article == row->article, article);
-    FUZZ_REQUIRE(record->removePost(added.first()), record->error().toUtf8());
+    const Result<> removedCopy = record->removePost(added.value.first());
+    FUZZ_REQUIRE(removedCopy, removedCopy.error.toUtf8());
     record->posts(PostFilter{row->project, row->day});
-    FUZZ_REQUIRE(record->removePost(id), record->error().toUtf8());
+    const Result<> removed = record->removePost(id);
+    FUZZ_REQUIRE(removed, removed.error.toUtf8());
     return 0;
 }

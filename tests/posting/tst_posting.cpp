@@ -488,8 +488,8 @@ private slots:
         QVERIFY2(log.last().startsWith("\"Disconnected from newsgroup host. "),
                  qPrintable(log.join(u'\n')));
         PostRecord record(PostRecord::pathIn(m_state.DataDirectory));
-        QVERIFY(record.posts().isEmpty()); // the article never went out
-        QVERIFY(!record.latestRun(project.Name, 3, int(PostingMode::DayBatch)));
+        QVERIFY(record.posts().value.isEmpty()); // the article never went out
+        QVERIFY(!record.latestRun(project.Name, 3, int(PostingMode::DayBatch)).value);
     }
 
     // The conversation runs on a thread of its own: it goes from the first line to

@@ -322,7 +322,7 @@ private slots:
     // and the first two planned rows of a run that did not end. The rest never went out.
     void unresolvedAreTheRowsThatMayHaveGoneOut() {
         PostRecord record(freshPath());
-        const qint64 dead = record.startRun("weekly", 2, 2);
+        const qint64 dead = record.startRun("weekly", 2, 2).value;
         QList<PostRow> rows;
         for (int message = 1; message <= 5; ++message) {
             PostRow planned = row("weekly", 2, message, "alt.test", PostOutcome::Planned);
@@ -332,17 +332,17 @@ private slots:
         }
         rows[0].outcome = PostOutcome::Accepted;
         PostRow unknown = row("weekly", 2, 9, "alt.test", PostOutcome::Unknown);
-        unknown.run = record.startRun("weekly", 2, 1);
+        unknown.run = record.startRun("weekly", 2, 1).value;
         rows << unknown << row("weekly", 3, 1, "alt.test", PostOutcome::Planned);
-        QCOMPARE(record.addPosts(rows).size(), rows.size());
+        QCOMPARE(record.addPosts(rows).value.size(), rows.size());
 
         QStringList ids;
-        for (const PostRow& open : record.unresolved("weekly", 2))
+        for (const PostRow& open : record.unresolved("weekly", 2).value)
             ids << open.messageId;
         QCOMPARE(ids, (QStringList{"<2@dead.test>", "<3@dead.test>", unknown.messageId}));
         QVERIFY(record.removeUnsent("weekly", 2));
-        QCOMPARE(record.posts(PostFilter{"weekly", 2}).size(), 2);
-        QCOMPARE(record.posts(PostFilter{"weekly", 3}).size(), 1); // another day's stays
+        QCOMPARE(record.posts(PostFilter{"weekly", 2}).value.size(), 2);
+        QCOMPARE(record.posts(PostFilter{"weekly", 3}).value.size(), 1); // another day's stays
     }
 
     // A record written before runs kept their date is brought up to date in place,
@@ -400,29 +400,29 @@ private slots:
         QSqlDatabase::removeDatabase("old");
 
         PostRecord record(path);
-        QVERIFY2(record.isOpen(), qPrintable(record.error()));
+        QVERIFY2(record.opened(), qPrintable(record.opened().error));
         QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 3);
-        QCOMPARE(record.posts().size(), 5);
-        QCOMPARE(record.post(1)->server, QString()); // kept before the server was
-        QCOMPARE(record.post(1)->messageId, QStringLiteral("<old@x>"));
-        QCOMPARE(record.post(1)->article.Subject, QStringLiteral("FAQ"));
+        QCOMPARE(record.posts().value.size(), 5);
+        QCOMPARE(record.post(1).value->server, QString()); // kept before the server was
+        QCOMPARE(record.post(1).value->messageId, QStringLiteral("<old@x>"));
+        QCOMPARE(record.post(1).value->article.Subject, QStringLiteral("FAQ"));
         const QString body = QStringLiteral("Weekly notes.\r\nSecond line.\r\n");
-        QCOMPARE(record.post(2)->article.Body, body + "\r\r\r\r;<=;<=;<=;<=;<=;<=;<");
-        QCOMPARE(record.post(2)->article.MessageId, QStringLiteral("<a@x>"));
-        QCOMPARE(record.post(3)->article.Body, body + "\r\r\r=;<=;<=;<=;<=;<=;<=;");
+        QCOMPARE(record.post(2).value->article.Body, body + "\r\r\r\r;<=;<=;<=;<=;<=;<=;<");
+        QCOMPARE(record.post(2).value->article.MessageId, QStringLiteral("<a@x>"));
+        QCOMPARE(record.post(3).value->article.Body, body + "\r\r\r=;<=;<=;<=;<=;<=;<=;");
         QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 1); // the two weeks' body
-        QVERIFY(record.post(4)->article.Body.isEmpty());
+        QVERIFY(record.post(4).value->article.Body.isEmpty());
         QCOMPARE(scalar(path, "SELECT article FROM posts WHERE id = 4").toString(),
                  QStringLiteral("not JSON ") + QString(body).replace("\r\n", "\\r\\n"));
         QCOMPARE(scalar(path, "SELECT article FROM posts WHERE id = 5").toString(),
                  QStringLiteral("{\"Body\":5}"));
-        const auto run = record.latestRun("weekly", 2, 2);
+        const auto run = record.latestRun("weekly", 2, 2).value;
         QVERIFY(run);
         QCOMPARE(run->id, 7);
         QCOMPARE(run->runDate, started.date());
-        QVERIFY(record.startRun("weekly", 2, 2, QDate(2026, 12, 16), {"1:0"}) > 7);
+        QVERIFY(record.startRun("weekly", 2, 2, QDate(2026, 12, 16), {"1:0"}).value > 7);
         PostRecord again(path); // opened again: nothing left to migrate
-        QVERIFY(again.isOpen());
+        QVERIFY(again.opened());
         QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
 
@@ -432,10 +432,10 @@ private slots:
         const QString path = freshPath();
         {
             PostRecord record(path);
-            QVERIFY2(record.isOpen(), qPrintable(record.error()));
+            QVERIFY2(record.opened(), qPrintable(record.opened().error));
             PostRow renamed = row("alpha", 1, 1, "local.a", PostOutcome::Accepted);
             renamed.serverId = QStringLiteral("<given@news.example>");
-            QVERIFY(record.addPost(renamed) > 0);
+            QVERIFY(record.addPost(renamed).value > 0);
         }
         const QString indexesById = QStringLiteral(
             "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('posts_by_message_id', "
@@ -448,10 +448,10 @@ private slots:
         QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 2);
 
         PostRecord record(path);
-        QVERIFY2(record.isOpen(), qPrintable(record.error()));
+        QVERIFY2(record.opened(), qPrintable(record.opened().error));
         QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 3);
         QCOMPARE(scalar(path, indexesById).toInt(), 2);
-        QCOMPARE(record.postWithId(QStringLiteral("<given@news.example>"))->messageId,
+        QCOMPARE(record.postWithId(QStringLiteral("<given@news.example>")).value->messageId,
                  QStringLiteral("<alpha.1.1@record.test>"));
     }
 
@@ -513,7 +513,7 @@ private slots:
 
         PostRecord record(path);
         int accepted = 0;
-        for (const PostRow& row : record.posts()) {
+        for (const PostRow& row : record.posts().value) {
             QCOMPARE(row.outcome, PostOutcome::Accepted);
             ++accepted;
         }
@@ -587,7 +587,7 @@ private slots:
 
         PostRecord record(path);
         int accepted = 0;
-        for (const PostRow& row : record.posts()) {
+        for (const PostRow& row : record.posts().value) {
             QCOMPARE(row.outcome, PostOutcome::Accepted);
             ++accepted;
         }
@@ -702,7 +702,7 @@ private slots:
 
         PostRecord record(path);
         int onSecondInRecord = 0;
-        for (const PostRow& row : record.posts()) {
+        for (const PostRow& row : record.posts().value) {
             if (row.outcome == PostOutcome::Refused) {
                 QCOMPARE(row.server, firstHost);
                 continue;
@@ -746,8 +746,8 @@ private slots:
         if (earlierUnknown) {
             PostRecord record(path);
             PostRow lost = row("weekly", 2, 1, "alt.test", PostOutcome::Unknown);
-            lost.run = record.startRun("weekly", 2, 2);
-            QVERIFY(record.addPost(lost));
+            lost.run = record.startRun("weekly", 2, 2).value;
+            QVERIFY(record.addPost(lost).value);
         }
         for (int i = 2; i <= 2 * connections; ++i) {
             project.Days[2].Messages << Message{"alt.test", "More", "More.\r\n"};
@@ -791,7 +791,7 @@ private slots:
         for (const QByteArray& command : server.commands.mid(commandsAtStop))
             QCOMPARE(command, QByteArray("QUIT"));
         PostRecord record(path);
-        for (const PostRow& row : record.posts())
+        for (const PostRow& row : record.posts().value)
             QVERIFY(row.outcome != PostOutcome::Planned); // the run's own are tidied away
         QCOMPARE(sqliteIntegrity(path), QStringLiteral("ok"));
     }
@@ -801,10 +801,10 @@ private slots:
     void rowsAndQueries() {
         const QString path = freshPath();
         PostRecord record(path);
-        QVERIFY2(record.isOpen(), qPrintable(record.error()));
+        QVERIFY2(record.opened(), qPrintable(record.opened().error));
         const QDateTime now = QDateTime::currentDateTimeUtc();
 
-        const qint64 oldRun = record.startRun("alpha", 2, 2);
+        const qint64 oldRun = record.startRun("alpha", 2, 2).value;
         PostRow first = row("alpha", 2, 1, "local.a", PostOutcome::Accepted, now.addDays(-7));
         first.run = oldRun;
         first.serverId = QStringLiteral("<server.1@news.example>");
@@ -813,25 +813,25 @@ private slots:
         first.arrival = Arrival::Arrived;
         first.article.ExtraHeaders = {QStringLiteral("Expires: Sat, 1 Jan 2028 00:00:00 +0000")};
         first.article.From = QStringLiteral("Poster <p@example>");
-        QVERIFY(record.addPost(first) > 0);
-        QVERIFY(
-            record.addPost(row("alpha", 2, 2, "local.a", PostOutcome::Refused, now.addDays(-7))));
+        QVERIFY(record.addPost(first).value > 0);
+        QVERIFY(record.addPost(row("alpha", 2, 2, "local.a", PostOutcome::Refused, now.addDays(-7)))
+                    .value);
         PostRow beta = row("beta", 4, 1, "local.b", PostOutcome::Accepted, now.addDays(-1));
-        beta.run = record.startRun("beta", 4, 2);
+        beta.run = record.startRun("beta", 4, 2).value;
         beta.serverId = beta.messageId; // the server kept ours
-        QVERIFY(record.addPost(beta));
+        QVERIFY(record.addPost(beta).value);
 
-        const qint64 newRun = record.startRun("alpha", 2, 2);
+        const qint64 newRun = record.startRun("alpha", 2, 2).value;
         QVERIFY(newRun > oldRun);
         PostRow unknown = row("alpha", 2, 3, "local.a", PostOutcome::Unknown);
         unknown.run = newRun;
-        const qint64 unknownId = record.addPost(unknown);
+        const qint64 unknownId = record.addPost(unknown).value;
         PostRow again = row("alpha", 2, 1, "local.a", PostOutcome::Unknown);
         again.messageId = QStringLiteral("<again@record.test>");
-        const qint64 againId = record.addPost(again);
+        const qint64 againId = record.addPost(again).value;
         QVERIFY(record.setOutcome(againId, PostOutcome::Accepted, 240, "ok", QString()));
 
-        const QList<PostRow> all = record.posts();
+        const QList<PostRow> all = record.posts().value;
         QCOMPARE(all.size(), 5);
         QCOMPARE(all.first().id, againId); // newest first
         QCOMPARE(all.last().messageId, first.messageId);
@@ -845,38 +845,40 @@ private slots:
         QCOMPARE(back.article.From, first.article.From);
         QCOMPARE(back.time.toSecsSinceEpoch(), first.time.toSecsSinceEpoch());
 
-        QCOMPARE(record.posts(PostFilter{"alpha", -1}).size(), 4);
-        QCOMPARE(record.posts(PostFilter{{}, 4}).size(), 1);
-        QCOMPARE(record.posts(PostFilter{"beta", 2}).size(), 0);
-        QCOMPARE(record.projects(), (QStringList{"alpha", "beta"}));
+        QCOMPARE(record.posts(PostFilter{"alpha", -1}).value.size(), 4);
+        QCOMPARE(record.posts(PostFilter{{}, 4}).value.size(), 1);
+        QCOMPARE(record.posts(PostFilter{"beta", 2}).value.size(), 0);
+        QCOMPARE(record.projects().value, (QStringList{"alpha", "beta"}));
 
-        const QList<PostRow> open = record.unresolved("alpha", 2);
+        const QList<PostRow> open = record.unresolved("alpha", 2).value;
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.first().id, unknownId);
-        QCOMPARE(record.latestRun("alpha", 2, 2)->id, newRun);
-        QVERIFY(!record.latestRun("alpha", 3, 2));
+        QCOMPARE(record.latestRun("alpha", 2, 2).value->id, newRun);
+        QVERIFY(!record.latestRun("alpha", 3, 2).value);
         const QHash<int, int> since =
-            record.acceptedSince("alpha", 2, record.latestRun("alpha", 2, 2)->started);
+            record.acceptedSince("alpha", 2, record.latestRun("alpha", 2, 2).value->started).value;
         QCOMPARE(since, (QHash<int, int>{{1, 1}}));
 
         // Supersedes names the newest accepted copy of the message; a bulk copy (no
         // message number) only one to the same groups.
-        QCOMPARE(record.lastAcceptedId("alpha", 2, 1, {}), QStringLiteral("<again@record.test>"));
-        QCOMPARE(record.lastAcceptedId("alpha", 2, 2, {}), QString());
-        QVERIFY(record.addPost(row("alpha", 2, NoMessageNumber, "local.x", PostOutcome::Accepted)));
-        QCOMPARE(record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.y"), QString());
-        QVERIFY(!record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.x").isEmpty());
+        QCOMPARE(record.lastAcceptedId("alpha", 2, 1, {}).value,
+                 QStringLiteral("<again@record.test>"));
+        QCOMPARE(record.lastAcceptedId("alpha", 2, 2, {}).value, QString());
+        QVERIFY(record.addPost(row("alpha", 2, NoMessageNumber, "local.x", PostOutcome::Accepted))
+                    .value);
+        QCOMPARE(record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.y").value, QString());
+        QVERIFY(!record.lastAcceptedId("alpha", 2, NoMessageNumber, "local.x").value.isEmpty());
 
         // A cancel names the post by our Message-ID or by the one the server gave it.
-        QCOMPARE(record.postWithId(first.messageId)->id, back.id);
-        QCOMPARE(record.postWithId(first.serverId)->id, back.id);
-        QCOMPARE(record.postWithId(beta.messageId)->project, QStringLiteral("beta"));
-        QCOMPARE(record.postWithId(QStringLiteral("<again@record.test>"))->id, againId);
-        QVERIFY(!record.postWithId(QStringLiteral("<nobody@record.test>")));
+        QCOMPARE(record.postWithId(first.messageId).value->id, back.id);
+        QCOMPARE(record.postWithId(first.serverId).value->id, back.id);
+        QCOMPARE(record.postWithId(beta.messageId).value->project, QStringLiteral("beta"));
+        QCOMPARE(record.postWithId(QStringLiteral("<again@record.test>")).value->id, againId);
+        QVERIFY(!record.postWithId(QStringLiteral("<nobody@record.test>")).value);
 
         // A second connection (the other program) sees it all, the file being in WAL mode.
         PostRecord other(path);
-        QCOMPARE(other.posts().size(), 6);
+        QCOMPARE(other.posts().value.size(), 6);
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
     }
 
@@ -887,35 +889,38 @@ private slots:
         const QDateTime planned = QDateTime::currentDateTimeUtc().addSecs(-60);
         const QDateTime sent = planned.addSecs(30);
         const qint64 first =
-            record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned, planned));
+            record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned, planned)).value;
         const qint64 second =
-            record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned, planned));
+            record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned, planned)).value;
         QVERIFY(record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}, sent));
         QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
-        QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
-        QCOMPARE(record.post(first)->time.toSecsSinceEpoch(), sent.toSecsSinceEpoch());
-        QCOMPARE(record.post(second)->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
+        QCOMPARE(record.post(first).value->outcome, PostOutcome::Accepted);
+        QCOMPARE(record.post(first).value->time.toSecsSinceEpoch(), sent.toSecsSinceEpoch());
+        QCOMPARE(record.post(second).value->time.toSecsSinceEpoch(), planned.toSecsSinceEpoch());
     }
 
     // Changes written together go in whole or not at all.
     void writesTogetherAllOrNone() {
         PostRecord record(freshPath());
-        const qint64 first = record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned));
-        const qint64 second = record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned));
+        const qint64 first = record.addPost(row("p", 1, 1, "local.a", PostOutcome::Planned)).value;
+        const qint64 second = record.addPost(row("p", 1, 2, "local.a", PostOutcome::Planned)).value;
         QVERIFY(record.writeTogether([&] {
-            return record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {}) &&
-                   record.setOutcome(second, PostOutcome::Unknown, 0, {}, {});
+            const Result<> accepted =
+                record.setOutcome(first, PostOutcome::Accepted, 240, "ok", {});
+            return accepted ? record.setOutcome(second, PostOutcome::Unknown, 0, {}, {}) : accepted;
         }));
-        QCOMPARE(record.post(first)->outcome, PostOutcome::Accepted);
-        QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
+        QCOMPARE(record.post(first).value->outcome, PostOutcome::Accepted);
+        QCOMPARE(record.post(second).value->outcome, PostOutcome::Unknown);
 
-        QVERIFY(!record.writeTogether([&] {
+        const Result<> refused = record.writeTogether([&] {
             record.setOutcome(second, PostOutcome::Refused, 441, "no", {});
-            return false;
-        }));
-        QCOMPARE(record.post(second)->outcome, PostOutcome::Unknown);
+            return Result<>::failure(QStringLiteral("changed my mind"));
+        });
+        QVERIFY(!refused);
+        QCOMPARE(refused.error, QStringLiteral("changed my mind"));
+        QCOMPARE(record.post(second).value->outcome, PostOutcome::Unknown);
         QVERIFY(record.setOutcome(second, PostOutcome::Refused, 441, "no", {}));
-        QCOMPARE(record.post(second)->outcome, PostOutcome::Refused);
+        QCOMPARE(record.post(second).value->outcome, PostOutcome::Refused);
     }
 
     // A run's outcomes wait to share a write, but never past a read, the run's end
@@ -969,14 +974,14 @@ private slots:
             auto copy = [&](const QString& groups, PostOutcome outcome, int daysAgo) {
                 PostRow r = row("p", 0, 0, groups, outcome, now.addDays(-daysAgo));
                 r.bodyKey = bodyKey(QStringLiteral("same body"));
-                QVERIFY(record.addPost(r));
+                QVERIFY(record.addPost(r).value);
             };
             copy("a", PostOutcome::Accepted, 1);
             copy("b", PostOutcome::Accepted, 44);
             copy("c,d,e,f", PostOutcome::Accepted, 10); // a cross-post counts sqrt(4)
             copy("g", PostOutcome::Refused, 1);         // never went out
             copy("h", PostOutcome::Accepted, 46);       // too old
-            QVERIFY(record.addPost(row("p", 0, 0, "i", PostOutcome::Accepted, now)));
+            QVERIFY(record.addPost(row("p", 0, 0, "i", PostOutcome::Accepted, now)).value);
         }
         QCOMPARE(recentBodyIndex(path, "same body", now), 4.0);
     }
@@ -988,25 +993,26 @@ private slots:
         PostRecord record(path);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         PostRow old = row("p", 0, 1, "a", PostOutcome::Accepted, now.addDays(-400));
-        old.run = record.startRun("p", 0, 2);
+        old.run = record.startRun("p", 0, 2).value;
         PostRow resumed = row("p", 0, 3, "a", PostOutcome::Accepted, now);
-        resumed.run = record.startRun("p", 0, 2);
+        resumed.run = record.startRun("p", 0, 2).value;
         QVERIFY(scalar(path, QStringLiteral("UPDATE runs SET started = '%1' RETURNING id")
                                  .arg(now.addDays(-400).toString(Qt::ISODateWithMs)))
                     .isValid());
-        QVERIFY(record.addPost(old));
-        QVERIFY(record.addPost(row("p", 0, 2, "a", PostOutcome::Accepted, now.addDays(-300))));
-        QVERIFY(record.addPost(resumed));
+        QVERIFY(record.addPost(old).value);
+        QVERIFY(
+            record.addPost(row("p", 0, 2, "a", PostOutcome::Accepted, now.addDays(-300))).value);
+        QVERIFY(record.addPost(resumed).value);
         QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 3);
-        QCOMPARE(record.prune(30, now), 1); // asked for 30 days, kept a year
-        QCOMPARE(record.posts().size(), 2);
+        QCOMPARE(record.prune(30, now).value, 1); // asked for 30 days, kept a year
+        QCOMPARE(record.posts().value.size(), 2);
         QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 2);
         QCOMPARE(scalar(path, "SELECT GROUP_CONCAT(id) FROM runs").toString(),
                  QString::number(resumed.run));
-        QCOMPARE(record.prune(200, now), 0);
-        QCOMPARE(record.prune(30, now.addDays(100)), 1); // 100 days on, the next goes
-        QCOMPARE(record.posts().size(), 1);
-        QCOMPARE(record.posts().first().message, 3);
+        QCOMPARE(record.prune(200, now).value, 0);
+        QCOMPARE(record.prune(30, now.addDays(100)).value, 1); // 100 days on, the next goes
+        QCOMPARE(record.posts().value.size(), 1);
+        QCOMPARE(record.posts().value.first().message, 3);
     }
 
     // A weekly post repeated for a year costs one copy of its text: every week's
@@ -1032,13 +1038,13 @@ private slots:
             weeks << r;
         }
         QVERIFY(weeks[0].article.Body != weeks[1].article.Body); // trailers of their own
-        const QList<qint64> ids = record.addPosts(weeks);
+        const QList<qint64> ids = record.addPosts(weeks).value;
         QCOMPARE(ids.size(), weeks.size());
         QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 1);
         for (int i = 0; i < ids.size(); ++i)
-            QCOMPARE(fieldsOf(record.post(ids[i])->article), fieldsOf(weeks[i].article));
+            QCOMPARE(fieldsOf(record.post(ids[i]).value->article), fieldsOf(weeks[i].article));
 
-        QVERIFY(record.addPost(row("weekly", 2, 2, "alt.test", PostOutcome::Accepted)));
+        QVERIFY(record.addPost(row("weekly", 2, 2, "alt.test", PostOutcome::Accepted)).value);
         QCOMPARE(scalar(path, "SELECT COUNT(*) FROM texts").toInt(), 2);
         for (int i = 1; i < ids.size(); ++i)
             QVERIFY(record.removePost(ids[i]));
@@ -1059,7 +1065,7 @@ private slots:
         const QStringList first = runBatch(project, path);
         QVERIFY(first.contains("Error during post! The server closed the connection."));
         PostRecord record(path);
-        QList<PostRow> rows = record.posts();
+        QList<PostRow> rows = record.posts().value;
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().outcome, PostOutcome::Unknown);
         const QString id = rows.first().messageId;
@@ -1073,13 +1079,13 @@ private slots:
         // The batch of that day posts anew (a fresh run), but the lost article is not
         // sent a second time.
         QVERIFY(second.contains("Found on the server: Weekly FAQ<alt.test>"));
-        rows = record.posts();
+        rows = record.posts().value;
         QCOMPARE(rows.last().outcome, PostOutcome::Accepted);
         int posts = 0;
         for (const QByteArray& c : std::as_const(server.commands))
             posts += c == "POST";
         QCOMPARE(posts, 1); // the new run's own article only
-        QCOMPARE(record.unresolved("weekly", 2).size(), 0);
+        QCOMPARE(record.unresolved("weekly", 2).value.size(), 0);
     }
 
     // Every row is written, planned, before the first article goes out; a batch that
@@ -1101,7 +1107,7 @@ private slots:
         const QStringList lines = runBatch(project, path);
         QVERIFY(lines.contains("Error during post! The server closed the connection."));
         PostRecord record(path);
-        const QList<PostRow> rows = record.posts();
+        const QList<PostRow> rows = record.posts().value;
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last().subject, QStringLiteral("One"));
         QCOMPARE(rows.last().outcome, PostOutcome::Accepted);
@@ -1123,7 +1129,7 @@ private slots:
             PostRow arrived = row("weekly", 2, 1, "alt.test", PostOutcome::Planned);
             PostRow lost = row("weekly", 2, 1, "alt.test", PostOutcome::Planned);
             lost.messageId = QStringLiteral("<lost@record.test>");
-            QCOMPARE(record.addPosts({arrived, lost}).size(), 2);
+            QCOMPARE(record.addPosts({arrived, lost}).value.size(), 2);
         }
         FakeNewsServer server;
         QVERIFY(server.listen());
@@ -1136,11 +1142,11 @@ private slots:
         QVERIFY(lines.contains("Found on the server: Subject 1<alt.test>"));
         QVERIFY(!server.commands.contains("POST"));
         PostRecord record(path);
-        const QList<PostRow> rows = record.posts();
+        const QList<PostRow> rows = record.posts().value;
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().messageId, QStringLiteral("<weekly.2.1@record.test>"));
         QCOMPARE(rows.first().outcome, PostOutcome::Accepted);
-        QVERIFY(record.unresolved("weekly", 2).isEmpty());
+        QVERIFY(record.unresolved("weekly", 2).value.isEmpty());
     }
 
     // Absent from the server: the same article goes out again, Message-ID and all. A
@@ -1153,8 +1159,8 @@ private slots:
         Project project = fakeProject(server);
         runBatch(project, path);
         PostRecord record(path);
-        QCOMPARE(record.posts().size(), 1);
-        const PostRow lost = record.posts().first();
+        QCOMPARE(record.posts().value.size(), 1);
+        const PostRow lost = record.posts().value.first();
         const QByteArray firstBlock = server.lastBlock;
 
         server.on("POST", Reply{"340 send it\r\n", false, false, "441 435 Duplicate\r\n"});
@@ -1165,13 +1171,13 @@ private slots:
         const QStringList lines = runBatch(project, path);
         QVERIFY(lines.contains("Posting again: Weekly FAQ<alt.test>"));
         QCOMPARE(server.lastBlock, firstBlock); // byte for byte what went out before
-        const PostRow settled = *record.post(lost.id);
+        const PostRow settled = *record.post(lost.id).value;
         QCOMPARE(settled.outcome, PostOutcome::Accepted);
         QCOMPARE(settled.code, 240);
 
         project.Days[2].Batch = {QStringLiteral("1<Weekly FAQ>alt.test")};
         QVERIFY(runBatch(project, path).contains("Already on the server: Weekly FAQ"));
-        const PostRow duplicate = record.posts().first();
+        const PostRow duplicate = record.posts().value.first();
         QCOMPARE(duplicate.outcome, PostOutcome::Accepted);
         QCOMPARE(duplicate.code, 441);
         QCOMPARE(duplicate.reply, QStringLiteral("435 Duplicate"));

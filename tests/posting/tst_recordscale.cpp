@@ -138,16 +138,16 @@ private slots:
         const QString project = largerecord::projectName(1);
         {
             PostRecord record(path);
-            QVERIFY2(record.isOpen(), qPrintable(record.error()));
+            QVERIFY2(record.opened(), qPrintable(record.opened().error));
             // What a run does, beginning to end, and what the windows and
             // tarnwell-post ask.
-            QVERIFY(record.prune(400, m_now) >= 0);
-            const auto latest = record.latestRun(project, 3, int(PostingMode::DayBatch));
+            QVERIFY(record.prune(400, m_now).value >= 0);
+            const auto latest = record.latestRun(project, 3, int(PostingMode::DayBatch)).value;
             QVERIFY(latest);
             QVERIFY(record.resumeRun(latest->id));
-            const qint64 run = record.startRun(project, 3, int(PostingMode::DayBatch));
+            const qint64 run = record.startRun(project, 3, int(PostingMode::DayBatch)).value;
             QVERIFY(run > 0);
-            record.unresolved(project, 3);
+            QVERIFY(record.unresolved(project, 3));
             PostRow planned;
             planned.run = run;
             planned.project = project;
@@ -159,38 +159,41 @@ private slots:
             planned.outcome = PostOutcome::Planned;
             planned.article.Body = largerecord::textOf(1, 3, 7, 0);
             planned.bodyKey = bodyKey(planned.article.Body);
-            const QList<qint64> ids = record.addPosts({planned, planned, planned});
+            const QList<qint64> ids = record.addPosts({planned, planned, planned}).value;
             QCOMPARE(ids.size(), 3);
             QVERIFY(record.writeTogether([&] {
-                return record.setOutcome(ids[0], PostOutcome::Accepted, 240, "ok", {}, m_now) &&
-                       record.setOutcome(ids[1], PostOutcome::Unknown, 0, {}, {});
+                const Result<> first =
+                    record.setOutcome(ids[0], PostOutcome::Accepted, 240, "ok", {}, m_now);
+                return first ? record.setOutcome(ids[1], PostOutcome::Unknown, 0, {}, {}) : first;
             }));
             QVERIFY(record.setArrival(ids[0], Arrival::Arrived));
-            QVERIFY(!record.lastAcceptedId(project, 3, 7, {}).isEmpty());
-            record.lastAcceptedId(project, 3, NoMessageNumber, QStringLiteral("alt.fixture.all"));
-            QCOMPARE(record.acceptedSince(project, 3, m_now.addSecs(-1)).value(7), 1);
-            record.acceptedSince(project, 3, m_now.addDays(-1), m_now.addDays(1));
-            QCOMPARE(record.acceptedInRun(run).size(), 1);
-            QVERIFY(record.bodyIndexSince(planned.bodyKey, m_now.addDays(-SpamIndexDays)) >= 1);
-            QVERIFY(record.unresolved(project, 3).size() >= 2); // ours, unknown and planned
-            QVERIFY(record.post(ids[0]));
-            QCOMPARE(record.postWithId(planned.messageId)->messageId, planned.messageId);
-            QVERIFY(record.projects().contains(project));
+            QVERIFY(!record.lastAcceptedId(project, 3, 7, {}).value.isEmpty());
+            QVERIFY(record.lastAcceptedId(project, 3, NoMessageNumber,
+                                          QStringLiteral("alt.fixture.all")));
+            QCOMPARE(record.acceptedSince(project, 3, m_now.addSecs(-1)).value.value(7), 1);
+            QVERIFY(record.acceptedSince(project, 3, m_now.addDays(-1), m_now.addDays(1)));
+            QCOMPARE(record.acceptedInRun(run).value.size(), 1);
+            QVERIFY(record.bodyIndexSince(planned.bodyKey, m_now.addDays(-SpamIndexDays)).value >=
+                    1);
+            QVERIFY(record.unresolved(project, 3).value.size() >= 2); // ours, unknown and planned
+            QVERIFY(record.post(ids[0]).value);
+            QCOMPARE(record.postWithId(planned.messageId).value->messageId, planned.messageId);
+            QVERIFY(record.projects().value.contains(project));
             for (const PostFilter& filter : {PostFilter{}, PostFilter{project, -1},
                                              PostFilter{{}, 3}, PostFilter{project, 3}}) {
-                const QList<PostRow> page = record.historyPage(filter, std::nullopt, 200);
+                const QList<PostRow> page = record.historyPage(filter, std::nullopt, 200).value;
                 QCOMPARE(page.size(), 200);
                 QCOMPARE(
                     record.historyPage(filter, HistoryCursor{page.last().time, page.last().id}, 200)
-                        .size(),
+                        .value.size(),
                     200);
             }
             QVERIFY(record.removePost(ids[2]));
             QVERIFY(record.removeUnsent(project, 3));
             QVERIFY(record.removePlanned(run));
             QVERIFY(record.removeEmptyRun(run)); // it wrote rows: it stays
-            QCOMPARE(record.latestRun(project, 3, int(PostingMode::DayBatch))->id, run);
-            const qint64 empty = record.startRun(project, 3, int(PostingMode::Single));
+            QCOMPARE(record.latestRun(project, 3, int(PostingMode::DayBatch)).value->id, run);
+            const qint64 empty = record.startRun(project, 3, int(PostingMode::Single)).value;
             QVERIFY(record.removeEmptyRun(empty));
 
             Inspector inspector(path);
@@ -341,10 +344,10 @@ private slots:
 
         {
             PostRecord record(path);
-            QVERIFY2(record.isOpen(), qPrintable(record.error()));
+            QVERIFY2(record.opened(), qPrintable(record.opened().error));
             int same = 0;
             for (auto row = before.cbegin(); row != before.cend(); ++row) {
-                const std::optional<PostRow> after = record.post(row.key());
+                const std::optional<PostRow> after = record.post(row.key()).value;
                 QVERIFY(after);
                 same += rowDigest(*after) == row.value();
             }

@@ -102,7 +102,7 @@ private slots:
         QVERIFY(!resume->isVisible());
 
         PostRecord record(recordPath());
-        QCOMPARE(record.posts(PostFilter{project.Name, 4}).size(), 4);
+        QCOMPARE(record.posts(PostFilter{project.Name, 4}).value.size(), 4);
         QCOMPARE(resumePosts(project, 4, record).size(), 0);
         exitButton->click();
         QVERIFY(!window.isVisible());
@@ -290,7 +290,7 @@ private slots:
             auto add = [&](const QString& project, int day, int message, int minutesAgo,
                            PostOutcome outcome) {
                 PostRow row;
-                row.run = record.startRun(project, day, int(PostingMode::DayBatch));
+                row.run = record.startRun(project, day, int(PostingMode::DayBatch)).value;
                 row.project = project;
                 row.day = day;
                 row.message = message;
@@ -300,7 +300,7 @@ private slots:
                     QStringLiteral("<%1.%2.%3@ours.example>").arg(project).arg(day).arg(message);
                 row.outcome = outcome;
                 row.time = now.addSecs(-60 * minutesAgo);
-                const qint64 id = record.addPost(row);
+                const qint64 id = record.addPost(row).value;
                 if (outcome == PostOutcome::Accepted)
                     record.setOutcome(id, outcome, 240, "Article received",
                                       QStringLiteral("<theirs.%1@news.example>").arg(message));
@@ -390,12 +390,12 @@ private slots:
             row.subject = QStringLiteral("first");
             row.messageId = QStringLiteral("<first@ours.example>");
             row.outcome = PostOutcome::Accepted;
-            row.run = record.startRun(alpha.Name, 2, int(PostingMode::DayBatch));
-            QVERIFY(record.addPost(row) > 0);
+            row.run = record.startRun(alpha.Name, 2, int(PostingMode::DayBatch)).value;
+            QVERIFY(record.addPost(row).value > 0);
             row.project = QStringLiteral("beta");
             row.messageId = QStringLiteral("<beta@ours.example>");
-            row.run = record.startRun(row.project, 2, int(PostingMode::DayBatch));
-            QVERIFY(record.addPost(row) > 0);
+            row.run = record.startRun(row.project, 2, int(PostingMode::DayBatch)).value;
+            QVERIFY(record.addPost(row).value > 0);
         }
         HistoryWindow window(m_state, alpha);
         QSignalSpy checked(&window, &HistoryWindow::resumeChecked);
@@ -421,8 +421,8 @@ private slots:
             second.message = 2;
             second.messageId = QStringLiteral("<second@ours.example>");
             second.outcome = PostOutcome::Accepted;
-            second.run = record.latestRun(alpha.Name, 2, int(PostingMode::DayBatch))->id;
-            QVERIFY(record.addPost(second) > 0);
+            second.run = record.latestRun(alpha.Name, 2, int(PostingMode::DayBatch)).value->id;
+            QVERIFY(record.addPost(second).value > 0);
         }
         checked.clear();
         projects->setCurrentIndex(projects->findText("alpha"));
@@ -460,7 +460,7 @@ private slots:
         const PostRow posted = window.model().row(0);
         // The table holds what it shows; the record has the article whole.
         const std::optional<PostRow> whole =
-            PostRecord(PostRecord::pathIn(m_state.DataDirectory)).post(posted.id);
+            PostRecord(PostRecord::pathIn(m_state.DataDirectory)).post(posted.id).value;
         QVERIFY(whole);
         QVERIFY(whole->article.ExtraHeaders.first().startsWith("Cancel-Lock: sha256:"));
         QVERIFY(postRowDetails(*whole, m_state.DayNames).contains("Signed: no"));

@@ -180,21 +180,24 @@ private slots:
         const int unknownDay = (today + 4) % 7;
         {
             PostRecord record(recordPath);
-            QVERIFY(record.isOpen());
+            QVERIFY(record.opened());
             const auto runWith = [&](int day, QList<PostOutcome> outcomes) {
-                const qint64 run = record.startRun(project, day, int(PostingMode::DayBatch));
+                const qint64 run = record.startRun(project, day, int(PostingMode::DayBatch)).value;
                 QVERIFY(run > 0);
                 for (const PostOutcome outcome : outcomes)
-                    QVERIFY(record.addPost(row(run, project, day, outcome)) > 0);
+                    QVERIFY(record.addPost(row(run, project, day, outcome)).value > 0);
             };
             runWith(today, {PostOutcome::Accepted, PostOutcome::Accepted});
             runWith(refusedDay, {PostOutcome::Accepted, PostOutcome::Refused});
             runWith(unknownDay, {PostOutcome::Accepted, PostOutcome::Unknown});
             // Another project's run of yesterday is not this one's.
             const qint64 other =
-                record.startRun(QStringLiteral("other"), yesterday, int(PostingMode::DayBatch));
-            QVERIFY(record.addPost(
-                        row(other, QStringLiteral("other"), yesterday, PostOutcome::Accepted)) > 0);
+                record.startRun(QStringLiteral("other"), yesterday, int(PostingMode::DayBatch))
+                    .value;
+            QVERIFY(
+                record
+                    .addPost(row(other, QStringLiteral("other"), yesterday, PostOutcome::Accepted))
+                    .value > 0);
         }
         QList<ScheduledDay> days;
         for (int day : {today, yesterday, refusedDay, unknownDay})

@@ -114,8 +114,8 @@ inline bool fill(const QString& path, int rows, const QDateTime& now,
                  Layout layout = Layout::Current, const std::function<void(int)>& progress = {}) {
     if (layout == Layout::Current) {
         PostRecord record(path);
-        if (!record.isOpen()) {
-            std::fprintf(stderr, "large record: %s\n", qPrintable(record.error()));
+        if (!record.opened()) {
+            std::fprintf(stderr, "large record: %s\n", qPrintable(record.opened().error));
             return false;
         }
     }

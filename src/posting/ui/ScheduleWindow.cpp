@@ -154,7 +154,7 @@ void ScheduleWindow::showLastRuns(const Schedule& installed) {
     if (m_recordPath.isEmpty() || !QFileInfo::exists(m_recordPath))
         return;
     PostRecord record(m_recordPath);
-    if (!record.isOpen())
+    if (!record.opened())
         return;
     for (const DayRunStatus& day : scheduleStatus(installed, record)) {
         QString text = day.lastRun
