@@ -271,23 +271,15 @@ private slots:
     // block the part went out with, which INN's pgpverify accepts as read back and
     // refuses once a byte of the block changes.
     void partsAreLockedAndSigned() {
-        using namespace Gnupg;
-        QVERIFY2(!tool("gpg1").isEmpty() && QFile::exists(PgpVerify),
-                 "gpg1 or INN's pgpverify is missing: run scripts/setup");
-        QTemporaryDir keys;
-        const QString signerHome = makeHome(keys, "signer"), readerHome = makeHome(keys, "reader");
-        const QString key = makeKey(signerHome, "File Poster <files@example.test>", "rsa2048");
-        QVERIFY(!key.isEmpty());
-        QVERIFY(exportToGpg1(signerHome, key, readerHome));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("GNUPGHOME", signerHome);
+        const Gnupg::PgpVerifiedKey signer("File Poster <files@example.test>");
+        QVERIFY2(signer.problem.isEmpty(), qPrintable(signer.problem));
+        const QString& key = signer.key;
 
         World w;
         makeWorld(w, QStringLiteral("signed.bin"), 3 * 1024 - 10);
         const qint64 from = TestServer::nextArticleNumber("local.test");
         const ProgramOutcome o =
-            runProgram(PostProgram, arguments(w, 1) << "--sign" << key, environment);
-        stopAgent(signerHome);
+            runProgram(PostProgram, arguments(w, 1) << "--sign" << key, signer.environment);
         QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
         QVERIFY2(countStarting(unstampedLines(o.out, Stamps::Optional),
                                "Signing with key " + key.right(16)) == 1,
@@ -300,7 +292,7 @@ private slots:
                 TestServer::readArticle(it.value().constFirst());
             QVERIFY(article);
             QVERIFY(TestServer::headerValue(*article, "Cancel-Lock").startsWith("sha256:"));
-            const ProgramOutcome verified = pgpverify(readerHome, *article);
+            const ProgramOutcome verified = Gnupg::pgpverify(signer.readerHome, *article);
             QVERIFY2(verified.exitCode == 0, qPrintable(QStringLiteral("part %1: ").arg(it.key()) +
                                                         verified.out + verified.err));
             QCOMPARE(verified.out.trimmed(), QStringLiteral("File"));
@@ -308,7 +300,7 @@ private slots:
             const qsizetype block = changed.indexOf('\n', changed.indexOf("=ypart ")) + 1;
             QVERIFY(block > 0);
             changed[block] = changed.at(block) == 'A' ? 'B' : 'A';
-            QVERIFY(pgpverify(readerHome, changed).exitCode != 0);
+            QVERIFY(Gnupg::pgpverify(signer.readerHome, changed).exitCode != 0);
         }
 
         const QString first = parts.value(1).constFirst();

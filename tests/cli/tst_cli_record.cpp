@@ -355,16 +355,10 @@ private slots:
     // signed article, so a resend goes out with the same signature. A key the keyring
     // does not have stops the run before it connects.
     void signedRunVerifiesWithPgpverify() {
-        using namespace Gnupg;
-        QVERIFY2(!tool("gpg1").isEmpty() && QFile::exists(PgpVerify),
-                 "gpg1 or INN's pgpverify is missing: run scripts/setup");
-        QTemporaryDir keys;
-        const QString signerHome = makeHome(keys, "signer"), readerHome = makeHome(keys, "reader");
-        const QString key = makeKey(signerHome, "Weekly Poster <poster@example.test>", "rsa2048");
-        QVERIFY(!key.isEmpty());
-        QVERIFY(exportToGpg1(signerHome, key, readerHome));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("GNUPGHOME", signerHome);
+        const Gnupg::PgpVerifiedKey signer("Weekly Poster <poster@example.test>");
+        QVERIFY2(signer.problem.isEmpty(), qPrintable(signer.problem));
+        const QString& key = signer.key;
+        const QProcessEnvironment& environment = signer.environment;
 
         save(project("signed", {message("local.test", "signed faq")}));
         const Outcome wrongKey = run("signed", {"--sign", "nobody@example.test"}, environment);
@@ -390,7 +384,7 @@ private slots:
         const PostRow row = rows("signed").first();
         const std::optional<QByteArray> stored = TestServer::readArticle(row.postedId());
         QVERIFY(stored);
-        const ProgramOutcome verified = pgpverify(readerHome, *stored);
+        const ProgramOutcome verified = Gnupg::pgpverify(signer.readerHome, *stored);
         QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
         QCOMPARE(verified.out.trimmed(), QStringLiteral("Weekly")); // the signer, as it names one
         const QString recorded =
@@ -406,8 +400,7 @@ private slots:
         const qsizetype body = changed.indexOf("signed faq body");
         QVERIFY(body > 0);
         changed[body] = 'S';
-        QVERIFY(pgpverify(readerHome, changed).exitCode != 0);
-        stopAgent(signerHome);
+        QVERIFY(Gnupg::pgpverify(signer.readerHome, changed).exitCode != 0);
     }
 
     // A record that cannot be kept posts nothing: the run says why and exits 1, and

@@ -65,4 +65,25 @@ ProgramOutcome pgpverify(const QString& readerHome, const QByteArray& article) {
                                environment);
 }
 
+PgpVerifiedKey::PgpVerifiedKey(const QString& uid) {
+    if (tool("gpg1").isEmpty() || !QFile::exists(PgpVerify)) {
+        problem = QStringLiteral("gpg1 or INN's pgpverify is missing: run scripts/setup");
+        return;
+    }
+    signerHome = makeHome(m_homes, QStringLiteral("signer"));
+    readerHome = makeHome(m_homes, QStringLiteral("reader"));
+    key = makeKey(signerHome, uid, QStringLiteral("rsa2048"));
+    if (key.isEmpty())
+        problem = QStringLiteral("gpg made no key for ") + uid;
+    else if (!exportToGpg1(signerHome, key, readerHome))
+        problem = QStringLiteral("gpg1 did not take the public key of ") + uid;
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GNUPGHOME"), signerHome);
+}
+
+PgpVerifiedKey::~PgpVerifiedKey() {
+    if (!signerHome.isEmpty())
+        stopAgent(signerHome);
+}
+
 } // namespace Gnupg

@@ -3,10 +3,10 @@
 #include "support/ProgramRun.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-
-class QTemporaryDir;
+#include <QTemporaryDir>
 
 // GnuPG homes and keys of a test's own, made with the gpg command, and INN's pgpverify
 // that checks X-PGP-Sig the way readers and the news hierarchies' tools do.
@@ -28,5 +28,27 @@ void stopAgent(const QString& home);
 bool exportToGpg1(const QString& fromHome, const QString& fingerprint, const QString& toHome);
 // pgpverify over the article (any line ends) with the reader's gpg1 home.
 ProgramOutcome pgpverify(const QString& readerHome, const QByteArray& article);
+
+// A new signing key in a home of its own, and a reader's gpg1 keyring that holds its
+// public half for pgpverify: what a run of tarnwell-post with --sign needs, and what
+// checks its articles. The signer's agent stops when this goes, however the test ends.
+class PgpVerifiedKey {
+public:
+    explicit PgpVerifiedKey(const QString& uid);
+    ~PgpVerifiedKey();
+    PgpVerifiedKey(const PgpVerifiedKey&) = delete;
+    PgpVerifiedKey& operator=(const PgpVerifiedKey&) = delete;
+
+    // Empty when the key is ready; else what is missing or failed.
+    QString problem;
+    QString key; // the fingerprint
+    QString signerHome;
+    QString readerHome;
+    // The system's environment with GNUPGHOME the signer's home.
+    QProcessEnvironment environment;
+
+private:
+    QTemporaryDir m_homes;
+};
 
 } // namespace Gnupg
