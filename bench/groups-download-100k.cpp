@@ -1,48 +1,24 @@
 // The newsgroup window's whole download of a 100,000-group list from a local INN
 // (connect, list, filter, show, disconnect), against the raw list arriving through
-// a plain socket reader. The server is an instance of its own with 100,000 extra
-// groups (scripts/news-server with its own INN_ROOT and port base), set up on the
-// first run, which takes a while; later runs start it in about a second.
+// a plain socket reader. The server is the instance of HundredThousandGroups.h.
 // A second line gives the longest gap of a 10 ms timer on the window's thread
 // during the downloads, against a budget of 50 ms.
+#include "HundredThousandGroups.h"
 #include "newsgroups/DownloadWorker.h"
 #include "newsgroups/SortedTextModel.h"
-#include "newsgroups/ui/NewsgroupWindow.h"
-#include "nntp/ServerSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-int portBase() {
-    bool ok = false;
-    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
-    return (ok && base > 0 ? base : 11119) + 500;
-}
-
-bool newsServer(const QString& command) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARNWELL_NNTP_PORT_BASE", QString::number(portBase()));
-    env.insert("INN_ROOT", QStringLiteral("/tmp/tarnwell-inn-bench100k-%1").arg(portBase()));
-    env.insert("TARNWELL_NNTP_EXTRA_GROUPS", "100000");
-    QProcess script;
-    script.setProcessEnvironment(env);
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral(TARNWELL_SOURCE_DIR "/scripts/news-server"), {command});
-    return script.waitForFinished(600000) && script.exitCode() == 0;
-}
 
 // The peer: greeting, the list in the form the window asks for (LIST COUNTS, which
 // the server offers), and every byte up to the closing line.
@@ -71,11 +47,11 @@ qint64 rawList(quint16 port) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (!newsServer("start")) {
+    if (!bench::groupsServer("start")) {
         std::fprintf(stderr, "groups-download-100k: the news server did not start\n");
         return 1;
     }
-    const quint16 port = quint16(portBase() + 1);
+    const quint16 port = bench::groupsServerPort();
 
     double peer = 1e9;
     qint64 lines = 0;
@@ -86,26 +62,8 @@ int main(int argc, char** argv) {
         peer = std::min(peer, clock.nsecsElapsed() / 1e9);
     }
 
-    QTemporaryDir dir;
-    ProgramState state;
-    state.DataDirectory = dir.path() + u'/';
-    Project project;
-    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(port);
-    NewsgroupWindow window(project, state);
-    window.download().clientOptions().timeoutMs = 5000; // a stall shows as a failure, quickly
-    // Plain text, like the peer's socket: the list, not the encryption, is measured.
-    window.download().clientOptions().serverSettingsReader = [](const QString&) {
-        ServerSettings plain;
-        plain.security = ServerSecurity::None;
-        return plain;
-    };
-    window.show();
-    QEventLoop untilRead;
-    QObject::connect(&window, &NewsgroupWindow::masterListReady, &untilRead, &QEventLoop::quit);
-    if (!window.isMasterListReady())
-        untilRead.exec();
-    window.findChild<QLineEdit*>("Text1")->setText("0");
-    window.findChild<QLineEdit*>("Text2")->setText("99999");
+    bench::GroupsWindow groups;
+    NewsgroupWindow& window = groups.window();
     auto* get = window.findChild<QPushButton*>("Command1");
 
     // How long the window went without handling its events while downloading.
@@ -142,7 +100,7 @@ int main(int argc, char** argv) {
             ++stalled;
         }
     }
-    newsServer("stop");
+    bench::groupsServer("stop");
 
     if (lines < 100000 || shown < 100000) {
         std::fprintf(stderr, "groups-download-100k: %lld lines listed, %lld shown\n",

@@ -1,24 +1,20 @@
 // "Get New Groups" on a 100,000-group master list after the server's operator made
 // 100 groups (connect, DATE, NEWGROUPS, filter, drop what is listed, merge,
 // disconnect), against the newsgroup window's full download of the same list.
-// The server is an instance of its own with 100,000 extra groups (scripts/news-server
-// with its own INN_ROOT and port base), set up on the first run; each run makes its
-// 100 groups with ctlinnd and takes them away at the end.
+// The server is the instance of HundredThousandGroups.h; each run makes its 100
+// groups with ctlinnd and takes them away at the end.
+#include "HundredThousandGroups.h"
 #include "newsgroups/DownloadWorker.h"
 #include "newsgroups/GroupDownload.h"
 #include "newsgroups/SortedTextModel.h"
-#include "newsgroups/ui/NewsgroupWindow.h"
-#include "nntp/ServerSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,32 +22,11 @@
 
 namespace {
 
-int portBase() {
-    bool ok = false;
-    const int base = qEnvironmentVariableIntValue("TARNWELL_NNTP_PORT_BASE", &ok);
-    return (ok && base > 0 ? base : 11119) + 600;
-}
-
-QString innRoot() {
-    return QStringLiteral("/tmp/tarnwell-inn-newgroups100k-%1").arg(portBase());
-}
-
-bool newsServer(const QString& command) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARNWELL_NNTP_PORT_BASE", QString::number(portBase()));
-    env.insert("INN_ROOT", innRoot());
-    env.insert("TARNWELL_NNTP_EXTRA_GROUPS", "100000");
-    QProcess script;
-    script.setProcessEnvironment(env);
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral(TARNWELL_SOURCE_DIR "/scripts/news-server"), {command});
-    return script.waitForFinished(600000) && script.exitCode() == 0;
-}
-
 bool ctlinnd(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("runuser"),
-                  QStringList{"-u", "news", "--", "env", "INNCONF=" + innRoot() + "/etc/inn.conf",
+                  QStringList{"-u", "news", "--", "env",
+                              "INNCONF=" + bench::groupsServerRoot() + "/etc/inn.conf",
                               "/usr/lib/news/bin/ctlinnd", "-t", "30"} +
                       arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
@@ -82,31 +57,13 @@ QString statusOf(NewsgroupWindow& window) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (!newsServer("start")) {
+    if (!bench::groupsServer("start")) {
         std::fprintf(stderr, "newgroups-refresh: the news server did not start\n");
         return 1;
     }
 
-    QTemporaryDir dir;
-    ProgramState state;
-    state.DataDirectory = dir.path() + u'/';
-    Project project;
-    project.Config.Host = QStringLiteral("127.0.0.1:%1").arg(portBase() + 1);
-    NewsgroupWindow window(project, state);
-    window.download().clientOptions().timeoutMs = 5000;
-    // Plain text for both: the list, not the encryption, is measured.
-    window.download().clientOptions().serverSettingsReader = [](const QString&) {
-        ServerSettings plain;
-        plain.security = ServerSecurity::None;
-        return plain;
-    };
-    window.show();
-    QEventLoop untilRead;
-    QObject::connect(&window, &NewsgroupWindow::masterListReady, &untilRead, &QEventLoop::quit);
-    if (!window.isMasterListReady())
-        untilRead.exec();
-    window.findChild<QLineEdit*>("Text1")->setText("0");
-    window.findChild<QLineEdit*>("Text2")->setText("99999");
+    bench::GroupsWindow groups;
+    NewsgroupWindow& window = groups.window();
 
     double peer = 1e9;
     double ours = 1e9;
@@ -148,7 +105,7 @@ int main(int argc, char** argv) {
         for (const QString& name : made)
             ctlinnd({"rmgroup", name});
     }
-    newsServer("stop");
+    bench::groupsServer("stop");
 
     if (failed == Runs) {
         std::fprintf(stderr, "newgroups-refresh: every run failed\n");
