@@ -3,13 +3,9 @@
 // 1,000 articles on one connection (bench/run-1000.py), also timed from the start
 // of its process to its exit. Both use STARTTLS and log on, to the local news
 // server that scripts/news-server runs (scripts/bench starts it).
-#include "BenchServer.h"
-#include "project/ProjectFile.h"
+#include "PostProgramRun.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,44 +17,17 @@ namespace {
 constexpr int ArticleCount = 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
-bool writeProject(const QString& dataDir) {
-    Project project = bench::batchProject(ArticleCount);
-    project.Name = QStringLiteral("bench");
-    const QString projects = dataDir + QStringLiteral("projects/");
-    return QDir().mkpath(projects) && SaveProject(project, projects, [](const QString&) {}).ok;
-}
-
-// Seconds from start to exit; negative when the program failed.
-double timed(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        std::fprintf(stderr, "bench cli-1000: %s failed (exit %d)\n", qPrintable(program),
-                     process.exitCode());
-        return -1;
-    }
-    return clock.nsecsElapsed() / 1e9;
-}
+constexpr int TimeoutMs = 300000;
 
 double ours(const QString& dataDir) {
-    return timed(QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post"),
-                 {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--project"),
-                  QStringLiteral("bench"), QStringLiteral("--day"), QStringLiteral("mon"),
-                  QStringLiteral("--ca-file"), bench::serverCaFile()});
+    return bench::timedRun(
+        "cli-1000", bench::PostProgram,
+        bench::postArguments(dataDir, {QStringLiteral("--day"), QStringLiteral("mon")}), TimeoutMs);
 }
 
 double peer() {
-    return timed(QStringLiteral("python3"),
-                 {QStringLiteral("-W"), QStringLiteral("ignore"),
-                  QStringLiteral(TARNWELL_SOURCE_DIR "/bench/run-1000.py"),
-                  QStringLiteral("127.0.0.1"), QString::number(bench::serverPortBase() + 1),
-                  bench::ServerUser, bench::ServerPassword, bench::serverCaFile(),
-                  bench::BatchGroup, QString::number(ArticleCount)});
+    return bench::timedPeer("cli-1000", QStringLiteral("run-1000.py"),
+                            {bench::BatchGroup, QString::number(ArticleCount)}, TimeoutMs);
 }
 
 double best(const std::vector<double>& times) {
@@ -76,7 +45,7 @@ int main(int argc, char* argv[]) {
         // the server refuses.
         QTemporaryDir dir;
         const QString dataDir = dir.path() + QLatin1Char('/');
-        if (!dir.isValid() || !writeProject(dataDir)) {
+        if (!dir.isValid() || !bench::writeBenchProject(dataDir, ArticleCount)) {
             std::fprintf(stderr, "bench cli-1000: cannot write the project\n");
             return 1;
         }

@@ -4,18 +4,15 @@
 // also from the start of its process to its exit. Both use STARTTLS and log on, to
 // the local news server that scripts/news-server runs (scripts/bench starts it).
 // A second line gives our peak memory above the idle program's.
-#include "BenchServer.h"
+#include "PostProgramRun.h"
 #include "extras/FileParts.h"
 #include "nntp/ArticleComposer.h"
 #include "nntp/NntpArticle.h"
 #include "posting/PostingRun.h"
-#include "project/ProjectFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -31,19 +28,7 @@ constexpr qint64 FileBytes = 50 * 1000 * 1000;
 constexpr int Rounds = 3;
 constexpr double Target = 1.0;
 constexpr double MemoryAllowedMb = 64;
-const QString Program = QStringLiteral(TARNWELL_BINARY_DIR "/src/cli/tarnwell-post");
-
-Project benchProject() {
-    Project project = bench::batchProject(0);
-    project.Name = QStringLiteral("bench");
-    return project;
-}
-
-bool writeProject(const QString& dataDir) {
-    const QString projects = dataDir + QStringLiteral("projects/");
-    return QDir().mkpath(projects) &&
-           SaveProject(benchProject(), projects, [](const QString&) {}).ok;
-}
+constexpr int TimeoutMs = 600000;
 
 bool writeRandomFile(const QString& path) {
     QFile file(path);
@@ -66,7 +51,7 @@ bool writePeerArticles(const QString& path, const QString& folder) {
     const Result<FilePlan> plan = planFileParts(path, qint64(DefaultPartKiB) * 1024);
     if (!plan || !QDir().mkpath(folder))
         return false;
-    const Project project = benchProject();
+    const Project project = bench::benchProject(0);
     PostingRequest request;
     request.mode = PostingMode::File;
     request.message = Message{bench::BatchGroup, QStringLiteral("Bench file"), {}};
@@ -88,37 +73,18 @@ bool writePeerArticles(const QString& path, const QString& folder) {
     return true;
 }
 
-// Seconds from start to exit; negative when the program failed.
-double timed(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        std::fprintf(stderr, "bench post-file-50mb: %s failed (exit %d)\n", qPrintable(program),
-                     process.exitCode());
-        return -1;
-    }
-    return clock.nsecsElapsed() / 1e9;
-}
-
 double ours(const QString& dataDir, const QString& path) {
-    return timed(Program, {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--project"),
-                           QStringLiteral("bench"), QStringLiteral("--file"), path,
-                           QStringLiteral("--subject"), QStringLiteral("Bench file"),
-                           QStringLiteral("--newsgroups"), bench::BatchGroup,
-                           QStringLiteral("--ca-file"), bench::serverCaFile()});
+    return bench::timedRun(
+        "post-file-50mb", bench::PostProgram,
+        bench::postArguments(dataDir, {QStringLiteral("--file"), path, QStringLiteral("--subject"),
+                                       QStringLiteral("Bench file"), QStringLiteral("--newsgroups"),
+                                       bench::BatchGroup}),
+        TimeoutMs);
 }
 
 double peer(const QString& folder) {
-    return timed(QStringLiteral("python3"),
-                 {QStringLiteral("-W"), QStringLiteral("ignore"),
-                  QStringLiteral(TARNWELL_SOURCE_DIR "/bench/post-file-50mb.py"),
-                  QStringLiteral("127.0.0.1"), QString::number(bench::serverPortBase() + 1),
-                  bench::ServerUser, bench::ServerPassword, bench::serverCaFile(), folder});
+    return bench::timedPeer("post-file-50mb", QStringLiteral("post-file-50mb.py"), {folder},
+                            TimeoutMs);
 }
 
 // The largest resident size any finished child has had, in MB.
@@ -139,7 +105,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench post-file-50mb: cannot write the file or its articles\n");
         return 1;
     }
-    if (timed(Program, {QStringLiteral("--version")}) < 0)
+    if (bench::timedRun("post-file-50mb", bench::PostProgram, {QStringLiteral("--version")},
+                        TimeoutMs) < 0)
         return 1;
     const double idle = childrenPeakMb();
     std::vector<double> ourTimes, peerTimes;
@@ -150,7 +117,7 @@ int main(int argc, char* argv[]) {
         // server refuses.
         QTemporaryDir data;
         const QString dataDir = data.path() + QLatin1Char('/');
-        if (!data.isValid() || !writeProject(dataDir)) {
+        if (!data.isValid() || !bench::writeBenchProject(dataDir, 0)) {
             std::fprintf(stderr, "bench post-file-50mb: cannot write the project\n");
             return 1;
         }
