@@ -212,8 +212,31 @@ Result<QSqlQuery*> PostRecord::prepared(const QString& sql) {
     return Result<QSqlQuery*>::success(&found->second);
 }
 
+Result<> PostRecord::run(const QString& sql, const QVariantList& values,
+                         const std::function<void(QSqlQuery&)>& done) {
+    const Result<QSqlQuery*> found = prepared(sql);
+    if (!found)
+        return Result<>::failure(found.error);
+    QSqlQuery* q = found.value;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q->bindValue(int(i), values[i]);
+    const Result<> ran =
+        q->exec() ? Result<>::success() : Result<>::failure(reasonOf(q->lastError()));
+    if (ran)
+        done(*q);
+    q->finish();
+    return ran;
+}
+
 Result<> PostRecord::exec(const QString& sql, const QVariantList& values) {
-    return read(sql, values, [](const QSqlQuery&) {});
+    return run(sql, values, [](QSqlQuery&) {});
+}
+
+Result<int> PostRecord::change(const QString& sql, const QVariantList& values) {
+    int changed = 0;
+    const Result<> ran =
+        run(sql, values, [&changed](QSqlQuery& q) { changed = q.numRowsAffected(); });
+    return gathered(ran, changed);
 }
 
 Result<> PostRecord::execAll(const QStringList& statements) {
@@ -224,36 +247,18 @@ Result<> PostRecord::execAll(const QStringList& statements) {
 }
 
 Result<qint64> PostRecord::insert(const QString& sql, const QVariantList& values) {
-    const Result<QSqlQuery*> found = prepared(sql);
-    if (!found)
-        return Result<qint64>::failure(found.error);
-    QSqlQuery* q = found.value;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        q->bindValue(int(i), values[i]);
-    const Result<qint64> id = q->exec() // the id only while the query is active
-                                  ? Result<qint64>::success(q->lastInsertId().toLongLong())
-                                  : Result<qint64>::failure(reasonOf(q->lastError()));
-    q->finish();
-    return id;
+    qint64 id = 0;
+    const Result<> ran =
+        run(sql, values, [&id](QSqlQuery& q) { id = q.lastInsertId().toLongLong(); });
+    return gathered(ran, id);
 }
 
 Result<> PostRecord::read(const QString& sql, const QVariantList& values,
                           const std::function<void(const QSqlQuery&)>& each) {
-    const Result<QSqlQuery*> found = prepared(sql);
-    if (!found)
-        return Result<>::failure(found.error);
-    QSqlQuery* q = found.value;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        q->bindValue(int(i), values[i]);
-    Result<> done = Result<>::success();
-    if (q->exec()) {
-        while (q->next())
-            each(*q);
-    } else {
-        done = Result<>::failure(reasonOf(q->lastError()));
-    }
-    q->finish(); // a statement left open would keep its read transaction
-    return done;
+    return run(sql, values, [&each](QSqlQuery& q) {
+        while (q.next())
+            each(q);
+    });
 }
 
 QStringList PostRecord::statements() const {
@@ -757,16 +762,11 @@ Result<int> PostRecord::prune(int keepDays, const QDateTime& now) {
     // A run goes once none of its posts is left (a run resumed days later keeps its
     // start); the texts go with the last post naming them.
     const Result<> pruned = writeTogether([&]() -> Result<> {
-        const Result<QSqlQuery*> found =
-            prepared(QStringLiteral("DELETE FROM posts WHERE time < ?"));
-        if (!found)
-            return Result<>::failure(found.error);
-        QSqlQuery* q = found.value;
-        q->bindValue(0, cutoff);
-        if (!q->exec())
-            return Result<>::failure(reasonOf(q->lastError()));
-        gone = q->numRowsAffected();
-        q->finish();
+        const Result<int> removed =
+            change(QStringLiteral("DELETE FROM posts WHERE time < ?"), {cutoff});
+        if (!removed)
+            return Result<>::failure(removed.error);
+        gone = removed.value;
         return exec(QStringLiteral("DELETE FROM runs WHERE started < ? AND NOT EXISTS (SELECT 1 "
                                    "FROM posts WHERE posts.run = runs.id)"),
                     {cutoff});

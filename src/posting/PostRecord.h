@@ -197,8 +197,15 @@ public:
 private:
     // The statement for sql, prepared once and kept.
     Result<QSqlQuery*> prepared(const QString& sql);
+    // Runs the statement for sql with values bound and, when it ran, hands it to
+    // done while it is still active (its rows, the id it inserted, the rows it
+    // changed); then closes it, so that no open statement keeps a read transaction.
+    Result<> run(const QString& sql, const QVariantList& values,
+                 const std::function<void(QSqlQuery&)>& done);
     // Runs a statement that returns no rows.
     Result<> exec(const QString& sql, const QVariantList& values = {});
+    // Runs a statement that changes rows; how many it changed.
+    Result<int> change(const QString& sql, const QVariantList& values);
     // Runs statements in order, up to the first that fails.
     Result<> execAll(const QStringList& statements);
     // Runs an INSERT; the new row's id.
