@@ -21,6 +21,7 @@
 #include <QSslCertificate>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,15 @@ struct PostOption {
     QCommandLineOption option; // names, value and line in --help
     OptionEffect effect;       // run once per occurrence, in order; value empty for a switch
 };
+
+// An option's whole number from low to high; none when the value is anything else.
+std::optional<int> numberIn(const QString& value, int low, int high) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
 
 // Every option of tarnwell-post, in the order of --help and of the synopsis. A new option
 // is one entry here, one field in PostOptions, and one paragraph in the manual page.
@@ -68,11 +78,9 @@ QList<PostOption> postOptionTable(const QDate& today) {
         {{QStringLiteral("message"), PostCommand::tr("Post only message N of that day."),
           QStringLiteral("N")},
          [](PostOptions& o, const QString& value) {
-             bool ok = false;
-             const int number = value.toInt(&ok);
-             if (!ok || number < 1)
+             o.message = numberIn(value, 1, std::numeric_limits<int>::max());
+             if (!o.message)
                  return PostCommand::tr("bad message number \"%1\"").arg(value);
-             o.message = number;
              return QString();
          }},
         {{QStringLiteral("dry-run"),
@@ -101,11 +109,9 @@ QList<PostOption> postOptionTable(const QDate& today) {
           PostCommand::tr("Each article expires (Expires:) DAYS days from now."),
           QStringLiteral("DAYS")},
          [](PostOptions& o, const QString& value) {
-             bool ok = false;
-             const int days = value.toInt(&ok);
-             if (!ok || days < 0 || days > MaxExpiresDays)
+             o.expiresDays = numberIn(value, 0, MaxExpiresDays);
+             if (!o.expiresDays)
                  return PostCommand::tr("bad number of days \"%1\"").arg(value);
-             o.expiresDays = days;
              return QString();
          }},
         {{QStringLiteral("connections"),
@@ -115,14 +121,12 @@ QList<PostOption> postOptionTable(const QDate& today) {
               .arg(MaxConnections),
           QStringLiteral("N")},
          [](PostOptions& o, const QString& value) {
-             bool ok = false;
-             const int connections = value.toInt(&ok);
-             if (!ok || connections < MinConnections || connections > MaxConnections)
+             o.connections = numberIn(value, MinConnections, MaxConnections);
+             if (!o.connections)
                  return PostCommand::tr("bad number of connections \"%1\": give %2 to %3")
                      .arg(value)
                      .arg(MinConnections)
                      .arg(MaxConnections);
-             o.connections = connections;
              return QString();
          }},
         {{QStringLiteral("server"),
@@ -224,14 +228,12 @@ QList<PostOption> postOptionTable(const QDate& today) {
                           "project's choice, 700)."),
           QStringLiteral("KIB")},
          [](PostOptions& o, const QString& value) {
-             bool ok = false;
-             const int kib = value.toInt(&ok);
-             if (!ok || kib < MinPartKiB || kib > MaxPartKiB)
+             o.partKiB = numberIn(value, MinPartKiB, MaxPartKiB);
+             if (!o.partKiB)
                  return PostCommand::tr("bad part size \"%1\": give %2 to %3 KiB")
                      .arg(value)
                      .arg(MinPartKiB)
                      .arg(MaxPartKiB);
-             o.partKiB = kib;
              return QString();
          }},
         {{QStringLiteral("nzb"),
